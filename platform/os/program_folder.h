@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace vx {
+
+// The program folder: the folder of the running executable, also when asked
+// from inside a loaded library. No trailing "/". SetProgramFolder (this
+// module only) or the environment variable VX_PROGRAM_FOLDER (every module of
+// the process) name another one.
+std::string ProgramFolder();
+void SetProgramFolder(const std::string& folder);
+
+// The running executable's full path and its file name without folder.
+std::string ProgramFilePath();
+std::string ProgramFileName();
+
+// Folder + "/" + relative path ("lib/Connect.dat").
+std::string ProgramPath(const std::string& relative);
+
+}  // namespace vx

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/os/ini_file.h"
+#include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
+#include "platform/text/cp936.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/vx_test_XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(Cp936, RoundTripsChineseAndRefusesWhatItCannotWrite) {
+  auto bytes = vx::Utf8ToCp936("住院号abc");
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->size(), 3u * 2 + 3);  // two bytes per Chinese character
+  EXPECT_EQ(vx::Cp936ToUtf8(*bytes), "住院号abc");
+  EXPECT_FALSE(vx::Utf8ToCp936("emoji \xF0\x9F\x98\x80").has_value());
+  EXPECT_FALSE(vx::Utf8ToCp936("\xFF\xFE").has_value());  // not UTF-8
+  EXPECT_EQ(vx::Cp936ToUtf8(std::string("a\xFF", 2)), "a\xEF\xBF\xBD");
+}
+
+TEST(IniFile, ReadsWithoutRegardToCaseAndKeepsOtherLinesOnWrite) {
+  TempDir dir;
+  const std::string ini = dir.file("systeminfo.ini");
+  EXPECT_EQ(vx::IniRead(ini, "s", "k", "dflt"), "dflt");  // missing file
+
+  std::ofstream(ini) << "; a comment\r\n[Main]\r\nTxs = 12\r\nodd line without equals\r\n"
+                        "[other]\r\nkey=\"quoted\"\r\n";
+  EXPECT_EQ(vx::IniRead(ini, "MAIN", "txs"), "12");
+  EXPECT_EQ(vx::IniRead(ini, "other", "KEY"), "quoted");
+  EXPECT_EQ(vx::IniRead(ini, "main", "missing", "d"), "d");
+
+  ASSERT_TRUE(vx::IniWrite(ini, "main", "TXS", "7"));
+  ASSERT_TRUE(vx::IniWrite(ini, "main", "conmain", "3"));
+  ASSERT_TRUE(vx::IniWrite(ini, "new", "a", "b"));
+  EXPECT_EQ(vx::IniRead(ini, "main", "txs"), "7");
+  EXPECT_EQ(vx::IniRead(ini, "main", "conmain"), "3");
+  EXPECT_EQ(vx::IniRead(ini, "new", "a"), "b");
+  const std::string text = ReadAll(ini);
+  EXPECT_NE(text.find("; a comment"), std::string::npos);
+  EXPECT_NE(text.find("odd line without equals"), std::string::npos);
+  EXPECT_EQ(vx::IniRead(ini, "other", "key"), "quoted");
+
+  EXPECT_TRUE(vx::IniWrite(dir.file("created.ini"), "x", "y", "z"));
+  EXPECT_EQ(vx::IniRead(dir.file("created.ini"), "X", "Y"), "z");
+  EXPECT_FALSE(vx::IniWrite(dir.file("no/such/folder.ini"), "x", "y", "z"));
+}
+
+TEST(ProgramFolder, IsTheExecutablesFolderUnlessSet) {
+  EXPECT_EQ(vx::ProgramFolder(), fs::path(vx::ProgramFilePath()).parent_path().string());
+  EXPECT_EQ(vx::ProgramFileName(), "platform_os_test");
+  vx::SetProgramFolder("/opt/his/");
+  EXPECT_EQ(vx::ProgramFolder(), "/opt/his");
+  EXPECT_EQ(vx::ProgramPath("lib/Connect.dat"), "/opt/his/lib/Connect.dat");
+  vx::SetProgramFolder("");
+}
+
+TEST(SecuritySettings, DefaultsUntilSysSetIniSaysOtherwise) {
+  TempDir dir;
+  vx::SetProgramFolder(dir.path());
+  vx::SecuritySettings s = vx::LoadSecuritySettings();
+  EXPECT_EQ(s.adminLogin, "tovrisk");
+  EXPECT_EQ(s.cipherKey.size(), 26u);
+  EXPECT_FALSE(s.datafilePassword.empty());
+  ASSERT_TRUE(vx::IniWrite(dir.file("sysset.ini"), "security", "admin_login", ""));
+  ASSERT_TRUE(vx::IniWrite(dir.file("sysset.ini"), "security", "cipher_key", "k2"));
+  s = vx::LoadSecuritySettings();
+  EXPECT_EQ(s.adminLogin, "");  // an empty setting turns the built-in login off
+  EXPECT_EQ(s.cipherKey, "k2");
+  vx::SetProgramFolder("");
+}
+
+}  // namespace
