@@ -1,0 +1,81 @@
+#include "platform/module/module_call.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace vx {
+namespace {
+
+bool EndsWithDll(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".dll";
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A text copy that lives for the duration of the call, NUL-terminated.
+std::vector<char> CopyText(const std::string& text) {
+  std::vector<char> copy(text.begin(), text.end());
+  copy.push_back('\0');
+  return copy;
+}
+
+// dlsym on a library handle also finds symbols of the libraries it depends on
+// (libc's "malloc", say); only a symbol that lies in the library itself counts.
+bool DefinedByLibrary(void* handle, void* symbol) {
+  struct link_map* libraryMap = nullptr;
+  if (::dlinfo(handle, RTLD_DI_LINKMAP, &libraryMap) != 0 || !libraryMap) return false;
+  Dl_info info{};
+  struct link_map* symbolMap = nullptr;
+  if (::dladdr1(symbol, &info, reinterpret_cast<void**>(&symbolMap), RTLD_DL_LINKMAP) == 0)
+    return false;
+  return symbolMap == libraryMap;
+}
+
+}  // namespace
+
+std::optional<std::string> ModuleLibraryPath(const std::string& folder,
+                                             const std::string& storedName) {
+  if (storedName.empty()) return std::nullopt;
+  if (storedName.find('/') != std::string::npos || storedName.find('\\') != std::string::npos ||
+      storedName.find("..") != std::string::npos)
+    return std::nullopt;
+  std::string file = storedName;
+  if (EndsWithDll(file)) file = file.substr(0, file.size() - 4) + ".so";
+  return folder + "/" + file;
+}
+
+int CallModuleFunction(const std::string& folder, const std::string& storedName,
+                       const std::string& function, intptr_t window, const std::string& text2,
+                       const std::string& text3, const std::string& text4) {
+  const std::optional<std::string> path = ModuleLibraryPath(folder, storedName);
+  if (!path || !IsRegularFile(*path)) return kModuleFileMissing;
+
+  // RTLD_LOCAL keeps one module's symbols from resolving another's.
+  void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return kModuleLoadFailed;
+
+  void* symbol = function.empty() ? nullptr : ::dlsym(handle, function.c_str());
+  if (!symbol || !DefinedByLibrary(handle, symbol)) {
+    ::dlclose(handle);
+    return kModuleEntryMissing;
+  }
+
+  std::vector<char> copy2 = CopyText(text2);
+  std::vector<char> copy3 = CopyText(text3);
+  std::vector<char> copy4 = CopyText(text4);
+  auto entry = reinterpret_cast<ModuleEntry>(symbol);
+  const int result = entry(window, copy2.data(), copy3.data(), copy4.data());
+  ::dlclose(handle);
+  return result;
+}
+
+}  // namespace vx
