@@ -1,0 +1,163 @@
+#include "shared/list_rules.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "shared/date_text.h"
+#include "shared/number_text.h"
+
+namespace vx {
+
+namespace {
+
+std::string AsciiLower(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whole non-negative number of a digit run; a run too long for the type
+// saturates (no page is that large).
+long long DigitsValue(const std::string& digits) {
+  long long value = 0;
+  for (char c : digits) {
+    if (value > (LLONG_MAX - 9) / 10) return LLONG_MAX;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+class ClauseReader {
+ public:
+  explicit ClauseReader(const std::string& text) : s_(text) {}
+  bool atEnd() const { return i_ >= s_.size(); }
+  std::size_t skipBlanks() {
+    std::size_t start = i_;
+    while (i_ < s_.size() && IsBlank(s_[i_])) ++i_;
+    return i_ - start;
+  }
+  std::optional<long long> digits() {
+    std::size_t start = i_;
+    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+    if (i_ == start) return std::nullopt;
+    return DigitsValue(s_.substr(start, i_ - start));
+  }
+  bool take(const std::string& word) {
+    if (s_.compare(i_, word.size(), word) != 0) return false;
+    i_ += word.size();
+    return true;
+  }
+
+ private:
+  const std::string& s_;
+  std::size_t i_ = 0;
+};
+
+// The clause after " limit ": "N", "M,N" or "N offset M".
+bool ReadPagingClause(const std::string& text, long long& rowCount, long long& offset) {
+  ClauseReader r(text);
+  r.skipBlanks();
+  auto first = r.digits();
+  if (!first) return false;
+  const std::size_t blanks = r.skipBlanks();
+  if (r.atEnd()) {
+    rowCount = *first;
+    offset = 0;
+    return true;
+  }
+  if (r.take(",")) {
+    r.skipBlanks();
+    auto second = r.digits();
+    if (!second) return false;
+    r.skipBlanks();
+    if (!r.atEnd()) return false;
+    offset = *first;
+    rowCount = *second;
+    return true;
+  }
+  if (blanks == 0 || !r.take("offset") || r.skipBlanks() == 0) return false;
+  auto second = r.digits();
+  if (!second) return false;
+  r.skipBlanks();
+  if (!r.atEnd()) return false;
+  rowCount = *first;
+  offset = *second;
+  return true;
+}
+
+bool TitleIsOneOf(const std::string& title, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (title == name) return true;
+  return false;
+}
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::string WithDefaultOrder(const std::string& sql) {
+  const std::string lower = AsciiLower(sql);
+  if (lower.find(" order by ") == std::string::npos && lower.find(" limit ") == std::string::npos)
+    return sql + " order by [ID]";
+  return sql;
+}
+
+PagingClause SplitPagingClause(const std::string& sql) {
+  PagingClause clause;
+  clause.statement = sql;
+  static const std::string kLimit = " limit ";
+  // The last separator a left-to-right split finds (separators do not overlap).
+  std::size_t last = std::string::npos;
+  for (std::size_t at = sql.find(kLimit); at != std::string::npos;
+       at = sql.find(kLimit, at + kLimit.size()))
+    last = at;
+  if (last == std::string::npos) return clause;
+  long long rowCount = 0, offset = 0;
+  if (!ReadPagingClause(sql.substr(last + kLimit.size()), rowCount, offset)) return clause;
+  clause.statement = sql.substr(0, last);
+  clause.present = true;
+  clause.rowCount = rowCount;
+  clause.offset = offset;
+  return clause;
+}
+
+int QuantityDecimals(const std::optional<std::string>& setting) {
+  if (!setting || setting->empty()) return 0;
+  const double whole = std::trunc(TextToNumber(*setting));
+  if (whole < 0 || whole > 5) return 4;
+  return static_cast<int>(whole);
+}
+
+std::string FormatListCell(const std::string& title, const std::string& value, bool rightAligned,
+                           int quantityDecimals) {
+  std::string text = value;
+  if (text.empty() && rightAligned) text = "0";
+  if (TitleIsOneOf(title, {"金额", "成本单价", "单价/kg"})) text = FormatAmount(TextToNumber(text));
+  if (Contains(title, "报价") && !Contains(title, "报价单") && !Contains(title, "报价日期") &&
+      !Contains(title, "报价利润") && !Contains(title, "报价规则") && !Contains(title, "报价更新"))
+    text = FormatAmount(TextToNumber(text));
+  if (TitleIsOneOf(title, {"配方量", "投料量"}))
+    text = FormatFixed(TextToNumber(text), quantityDecimals);
+  // Date columns are titled "…日" or "…日期" (收费日期, 收取日期).
+  const bool dateColumn = EndsWith(title, "日") || EndsWith(title, "日期");
+  if (dateColumn && !text.empty() && (text[0] == '1' || text[0] == '2')) {
+    auto date = ParseDateText(text);
+    const std::string dateText = date ? DateText(*date, 0) : "100-1-1";
+    text = (dateText == "1899-1-1" || dateText == "1900-1-1" || dateText == "100-1-1") ? ""
+                                                                                        : dateText;
+  }
+  return text;
+}
+
+}  // namespace vx

@@ -1,0 +1,26 @@
+#pragma once
+// Numbers as the database and the windows keep them: texts.
+#include <string>
+
+namespace vx {
+
+// Leading blanks skipped, then the longest decimal number at the start
+// ("12.5kg" gives 12.5, "-.5" gives -0.5, "1e3" gives 1000); a text without one
+// gives 0. Always the C locale, whatever the user's settings.
+double TextToNumber(const std::string& text);
+
+// The value rounded to `decimals` places (half away from zero on the decimal
+// value as written, so 2.675 gives 2.68), without thousands separators and
+// never "-0.00". A value that is not finite counts as 0.
+std::string FormatFixed(double value, int decimals);
+
+// Two decimals: the form of every amount the windows show.
+inline std::string FormatAmount(double value) { return FormatFixed(value, 2); }
+
+// The shortest text that reads back as the same value ("0.1", "12", "-3.25").
+std::string PlainNumberText(double value);
+
+// Tolerance compare of the system: -1, 0 or 1 (differences within 1e-07 are equal).
+int CompareNumbers(double a, double b);
+
+}  // namespace vx
