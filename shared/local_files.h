@@ -66,6 +66,13 @@ DataFileStatus ReadConnectionValuesRaw(std::string (&enciphered)[7]);
 // read: "CONND-CONNECT") as an error box and ends the program with code 1.
 [[noreturn]] void FailLocalFile(const std::string& code);
 
+// The message text of a failure code as FailLocalFile shows it.
+std::string LocalFileMessage(const std::string& code);
+
+// Value 11 as the readers deliver it: the stored name, or when that is empty
+// the program's file name cut before its last "." (a name without "." whole).
+std::string ResolveProgramSetName(const std::string& stored, const std::string& programFileName);
+
 // Module initialisers run at start-up (and on the first call after every load
 // of a module library).
 void InitMessageCaption();

@@ -1,29 +1,32 @@
 #pragma once
 // Password-protected value files: one record, an ordered sequence of typed
 // values (texts and byte sets), read and written whole.
+//
+// Layout: "VXPV", format version, key profile, 16-byte salt, 24-byte nonce,
+// then the values sealed with XChaCha20-Poly1305 (the header is authenticated
+// too). The key comes from the password and the salt through Argon2id; derived
+// keys are kept for the process, so a file read many times costs one
+// derivation.
 #include <string>
 #include <vector>
 
+#include "platform/datafile/data_value.h"
+
 namespace vx {
-
-struct DataValue {
-  enum Kind { Text, Bytes };
-  Kind kind = Text;
-  std::string data;  // UTF-8 text, or raw bytes
-};
-
-enum class DataFileStatus { Ok, OpenFailed, ReadFailed, WriteFailed };
 
 // Reads every value. The file must exist (OpenFailed otherwise). A wrong
 // password, a damaged file, or values whose count or kinds differ from
-// `expected` give ReadFailed.
+// `expected` give ReadFailed. The file is opened read-only.
 DataFileStatus ReadProtectedValues(const std::string& path, const std::string& password,
                                    const std::vector<DataValue::Kind>& expected,
                                    std::vector<DataValue>& out);
 
 // Replaces the file's values: writes a temporary file beside it and renames it
-// over the old one. With mustExist (every caller of the system) a missing file
-// gives OpenFailed and nothing is created; installers pass false.
+// over the old one (keeping the old file's permissions). With mustExist (every
+// caller of the system) a missing file gives OpenFailed and nothing is
+// created; installers pass false. A failure leaves the old file as it was:
+// PrepareFailed when no temporary file could be made, WriteFailed when writing
+// or renaming it failed.
 DataFileStatus WriteProtectedValues(const std::string& path, const std::string& password,
                                     const std::vector<DataValue>& values, bool mustExist = true);
 

@@ -1,0 +1,39 @@
+#pragma once
+// Keys of the password-protected data files. A key is derived from the
+// password and the file's random salt with Argon2id (16 MiB, two passes: about
+// 15 ms); derived keys are remembered for the process, because the same files
+// are read again and again during a session (the connection settings before
+// many statements), and a remembered key makes every later read cost only the
+// decryption.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vx::datafile {
+
+constexpr size_t kSaltSize = 16;
+constexpr size_t kKeySize = 32;
+constexpr size_t kNonceSize = 24;  // XChaCha20-Poly1305
+constexpr size_t kTagSize = 16;
+
+// The one key profile written today; files name the profile they were made
+// with, so the cost can be raised later without breaking old files.
+constexpr uint8_t kKeyProfileArgon2id16M = 1;
+
+using FileKey = std::array<unsigned char, kKeySize>;
+
+// nullopt when the profile is unknown or the derivation fails (out of memory).
+std::optional<FileKey> DeriveFileKey(const std::string& password, const std::string& salt,
+                                     uint8_t profile);
+
+// Random bytes for salts and nonces.
+std::string RandomBytes(size_t n);
+
+// Seals `plain` with the key; returns nonce + ciphertext + tag.
+std::string Seal(const FileKey& key, const std::string& plain, const std::string& associated);
+// Opens what Seal made; false when it was altered or the key is wrong.
+bool Open(const FileKey& key, const std::string& sealed, const std::string& associated,
+          std::string& plain);
+
+}  // namespace vx::datafile

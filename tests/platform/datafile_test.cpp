@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/datafile/protected_value_file.h"
+#include "platform/datafile/record_table.h"
+
+namespace fs = std::filesystem;
+using vx::DataFileStatus;
+using vx::DataValue;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/vx_datafile_XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  size_t entries() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Lets the process write files of at most `limit` bytes while it lives, so a
+// write can be made to fail part way (the tests run as root, so permissions
+// cannot make it fail).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit r = old_;
+    r.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_;
+};
+
+const std::string kPassword = "kpw4471@trvz80935512bluehaven";
+
+std::vector<DataValue> SampleValues() {
+  return {{DataValue::Text, "维斯拓医院信息系统"},
+          {DataValue::Bytes, std::string("\x89PNG\0\x01\xFF", 7)},
+          {DataValue::Text, ""},
+          {DataValue::Bytes, ""}};
+}
+const std::vector<DataValue::Kind> kSampleKinds = {DataValue::Text, DataValue::Bytes, DataValue::Text,
+                                                   DataValue::Bytes};
+
+bool SameValues(const std::vector<DataValue>& a, const std::vector<DataValue>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].kind != b[i].kind || a[i].data != b[i].data) return false;
+  return true;
+}
+
+TEST(ProtectedValueFile, RoundTripsAndHidesItsValues) {
+  TempDir dir;
+  const std::string path = dir.file("systeminfo.dat");
+  ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, SampleValues(), false), DataFileStatus::Ok);
+  std::vector<DataValue> read;
+  ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kSampleKinds, read), DataFileStatus::Ok);
+  EXPECT_TRUE(SameValues(read, SampleValues()));
+  EXPECT_EQ(ReadAll(path).find("维斯拓"), std::string::npos);
+
+  // A rewrite keeps the file's permissions and leaves no temporary file.
+  chmod(path.c_str(), 0640);
+  std::vector<DataValue> changed = SampleValues();
+  changed[0].data = "新名称";
+  ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, changed), DataFileStatus::Ok);
+  ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kSampleKinds, read), DataFileStatus::Ok);
+  EXPECT_EQ(read[0].data, "新名称");
+  struct stat st {};
+  stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.entries(), 1u);
+
+  // Two files of the same values differ (fresh salt and nonce).
+  ASSERT_EQ(vx::WriteProtectedValues(dir.file("b.dat"), kPassword, changed, false), DataFileStatus::Ok);
+  EXPECT_NE(ReadAll(path), ReadAll(dir.file("b.dat")));
+}
+
+TEST(ProtectedValueFile, EveryDamageOrMismatchIsAReadFailure) {
+  TempDir dir;
+  const std::string good = dir.file("good.dat");
+  ASSERT_EQ(vx::WriteProtectedValues(good, kPassword, SampleValues(), false), DataFileStatus::Ok);
+  const std::string bytes = ReadAll(good);
+  const std::string path = dir.file("case.dat");
+
+  struct Case {
+    const char* name;
+    std::function<std::string()> content;  // nullptr: no file at all
+    std::string password;
+    std::vector<DataValue::Kind> kinds;
+    DataFileStatus expected;
+  };
+  std::vector<Case> cases = {
+      {"missing file", nullptr, kPassword, kSampleKinds, DataFileStatus::OpenFailed},
+      {"wrong password", [&] { return bytes; }, "other", kSampleKinds, DataFileStatus::ReadFailed},
+      {"empty password", [&] { return bytes; }, "", kSampleKinds, DataFileStatus::ReadFailed},
+      {"one value fewer expected", [&] { return bytes; }, kPassword,
+       {DataValue::Text, DataValue::Bytes, DataValue::Text}, DataFileStatus::ReadFailed},
+      {"one value more expected", [&] { return bytes; }, kPassword,
+       {DataValue::Text, DataValue::Bytes, DataValue::Text, DataValue::Bytes, DataValue::Text},
+       DataFileStatus::ReadFailed},
+      {"kinds swapped", [&] { return bytes; }, kPassword,
+       {DataValue::Bytes, DataValue::Bytes, DataValue::Text, DataValue::Bytes}, DataFileStatus::ReadFailed},
+      {"empty file", [] { return std::string(); }, kPassword, kSampleKinds, DataFileStatus::ReadFailed},
+      {"not this format", [] { return std::string("[section]\nkey=value\n"); }, kPassword, kSampleKinds,
+       DataFileStatus::ReadFailed},
+      {"extra byte", [&] { return bytes + "x"; }, kPassword, kSampleKinds, DataFileStatus::ReadFailed},
+  };
+  for (size_t cut : {size_t{1}, size_t{5}, size_t{22}, size_t{46}, bytes.size() - 1})
+    cases.push_back({"truncated", [&bytes, cut] { return bytes.substr(0, cut); }, kPassword, kSampleKinds,
+                     DataFileStatus::ReadFailed});
+  for (size_t i = 0; i < bytes.size(); ++i)
+    cases.push_back({"one flipped byte", [&bytes, i] {
+                       std::string b = bytes;
+                       b[i] = static_cast<char>(b[i] ^ 0x01);
+                       return b;
+                     },
+                     kPassword, kSampleKinds, DataFileStatus::ReadFailed});
+
+  for (const Case& c : cases) {
+    fs::remove(path);
+    if (c.content) WriteAll(path, c.content());
+    std::vector<DataValue> out = {{DataValue::Text, "untouched"}};
+    EXPECT_EQ(vx::ReadProtectedValues(path, c.password, c.kinds, out), c.expected) << c.name;
+    ASSERT_EQ(out.size(), 1u) << c.name;  // a failed read delivers nothing
+  }
+  std::vector<DataValue> out;
+  EXPECT_EQ(vx::ReadProtectedValues(dir.path(), kPassword, kSampleKinds, out), DataFileStatus::OpenFailed);
+}
+
+TEST(ProtectedValueFile, FailedWritesKeepTheOldFileAndCreateNothing) {
+  TempDir dir;
+  const std::string missing = dir.file("Connect.dat");
+  EXPECT_EQ(vx::WriteProtectedValues(missing, kPassword, SampleValues()), DataFileStatus::OpenFailed);
+  EXPECT_FALSE(fs::exists(missing));
+
+  const std::string path = dir.file("userinfo.dat");
+  ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, SampleValues(), false), DataFileStatus::Ok);
+  const std::string before = ReadAll(path);
+  std::vector<DataValue> big = SampleValues();
+  big[1].data.assign(100000, 'x');
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_EQ(vx::WriteProtectedValues(path, kPassword, big), DataFileStatus::WriteFailed);
+  }
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(dir.entries(), 1u);
+
+  // No room for the temporary file's name beside it.
+  const std::string longName = dir.file(std::string(250, 'n'));
+  ASSERT_EQ(vx::WriteProtectedValues(longName, kPassword, SampleValues(), false),
+            DataFileStatus::PrepareFailed);
+}
+
+// ---- record tables
+
+const std::vector<vx::RecordField> kLogFields = {
+    {"登录名", DataValue::Text, 0}, {"日期时间", DataValue::Text, 0}, {"信息", DataValue::Text, 0}};
+
+vx::Record LogRecord(const std::string& login, const std::string& message) {
+  return {{DataValue::Text, login}, {DataValue::Text, "2026-12-12 10:00:00"}, {DataValue::Text, message}};
+}
+
+class RecordTableTest : public ::testing::TestWithParam<bool> {
+ protected:
+  vx::TablePassword password() const { return GetParam() ? vx::TablePassword(kPassword) : std::nullopt; }
+  TempDir dir_;
+};
+
+TEST_P(RecordTableTest, AppendsReadsAndRewrites) {
+  const std::string path = dir_.file("errorlog.dat");
+  ASSERT_EQ(vx::CreateRecordTable(path, kLogFields, password()), DataFileStatus::Ok);
+  EXPECT_EQ(vx::CreateRecordTable(path, kLogFields, password()), DataFileStatus::AlreadyExists);
+
+  vx::RecordTableContent t;
+  ASSERT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::Ok);
+  ASSERT_EQ(t.fields.size(), 3u);
+  EXPECT_EQ(t.fields[1].name, "日期时间");
+  EXPECT_TRUE(t.records.empty());
+
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("admin", "对数据表x保存数据记录时操作错误！")),
+            DataFileStatus::Ok);
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("张三", "")), DataFileStatus::Ok);
+  // Wrong kinds or count: refused, nothing added.
+  EXPECT_EQ(vx::AppendRecord(path, password(), {{DataValue::Text, "x"}}), DataFileStatus::WriteFailed);
+  vx::Record wrongKind = LogRecord("x", "y");
+  wrongKind[2].kind = DataValue::Bytes;
+  EXPECT_EQ(vx::AppendRecord(path, password(), wrongKind), DataFileStatus::WriteFailed);
+
+  ASSERT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::Ok);
+  ASSERT_EQ(t.records.size(), 2u);
+  EXPECT_EQ(t.records[0][2].data, "对数据表x保存数据记录时操作错误！");
+  EXPECT_EQ(t.records[1][0].data, "张三");
+
+  ASSERT_EQ(vx::RewriteRecords(path, password(), {LogRecord("b", "2"), LogRecord("c", "3"), LogRecord("d", "4")}),
+            DataFileStatus::Ok);
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("e", "5")), DataFileStatus::Ok);
+  ASSERT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::Ok);
+  ASSERT_EQ(t.records.size(), 4u);
+  EXPECT_EQ(t.records[0][0].data, "b");
+  EXPECT_EQ(t.records[3][0].data, "e");
+
+  ASSERT_EQ(vx::RewriteRecords(path, password(), {}), DataFileStatus::Ok);
+  ASSERT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::Ok);
+  EXPECT_TRUE(t.records.empty());
+  EXPECT_EQ(t.fields.size(), 3u);
+  EXPECT_EQ(dir_.entries(), 1u);
+
+  // Asked for with the other protection, or a wrong password: not readable.
+  vx::TablePassword other = GetParam() ? std::nullopt : vx::TablePassword(kPassword);
+  EXPECT_EQ(vx::ReadRecordTable(path, other, t), DataFileStatus::ReadFailed);
+  EXPECT_EQ(vx::AppendRecord(path, other, LogRecord("x", "y")), DataFileStatus::ReadFailed);
+  if (GetParam()) {
+    EXPECT_EQ(vx::ReadRecordTable(path, std::string("wrong"), t), DataFileStatus::ReadFailed);
+  }
+}
+
+TEST_P(RecordTableTest, MissingTableIsNeverCreatedByUse) {
+  const std::string path = dir_.file("Recent/my_soft_admin.dat");
+  fs::create_directories(dir_.file("Recent"));
+  vx::RecordTableContent t;
+  EXPECT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::OpenFailed);
+  EXPECT_EQ(vx::AppendRecord(path, password(), LogRecord("a", "b")), DataFileStatus::OpenFailed);
+  EXPECT_EQ(vx::RewriteRecords(path, password(), {}), DataFileStatus::OpenFailed);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_P(RecordTableTest, AnyChangedByteIsDetected) {
+  const std::string path = dir_.file("t.dat");
+  ASSERT_EQ(vx::CreateRecordTable(path, kLogFields, password()), DataFileStatus::Ok);
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("a", "一")), DataFileStatus::Ok);
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("b", "二")), DataFileStatus::Ok);
+  const std::string bytes = ReadAll(path);
+  vx::RecordTableContent t;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::string b = bytes;
+    b[i] = static_cast<char>(b[i] ^ 0x10);
+    WriteAll(path, b);
+    EXPECT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::ReadFailed) << "byte " << i;
+  }
+  // Two whole records swapped in place no longer read either.
+  const std::string empty = dir_.file("empty.dat");
+  ASSERT_EQ(vx::CreateRecordTable(empty, kLogFields, password()), DataFileStatus::Ok);
+  const size_t header = ReadAll(empty).size();
+  const size_t frame = (bytes.size() - header) / 2;
+  WriteAll(path, bytes.substr(0, header) + bytes.substr(header + frame) + bytes.substr(header, frame));
+  EXPECT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::ReadFailed);
+}
+
+TEST_P(RecordTableTest, AFailedOrUnfinishedAppendLosesOnlyItsOwnRecord) {
+  const std::string path = dir_.file("errorlog.dat");
+  ASSERT_EQ(vx::CreateRecordTable(path, kLogFields, password()), DataFileStatus::Ok);
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("a", "1")), DataFileStatus::Ok);
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("b", "2")), DataFileStatus::Ok);
+  const std::string before = ReadAll(path);
+  {
+    FileSizeLimit limit(before.size() + 10);
+    EXPECT_EQ(vx::AppendRecord(path, password(), LogRecord("c", std::string(500, 'x'))),
+              DataFileStatus::WriteFailed);
+  }
+  EXPECT_EQ(ReadAll(path), before);
+
+  // An append cut short (the machine stopped mid-write) leaves a tail that
+  // readers skip and the next append replaces.
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("c", "3")), DataFileStatus::Ok);
+  const std::string withThird = ReadAll(path);
+  for (size_t keep : {before.size() + 3, withThird.size() - 1}) {
+    WriteAll(path, withThird.substr(0, keep));
+    vx::RecordTableContent t;
+    ASSERT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::Ok);
+    EXPECT_EQ(t.records.size(), 2u);
+  }
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("d", "4")), DataFileStatus::Ok);
+  vx::RecordTableContent t;
+  ASSERT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::Ok);
+  ASSERT_EQ(t.records.size(), 3u);
+  EXPECT_EQ(t.records[2][0].data, "d");
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutPassword, RecordTableTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Protected" : "Plain"; });
+
+TEST(RecordTable, TextsAreCutToTheirWidthAtACharacterBoundary) {
+  TempDir dir;
+  const std::string path = dir.file("vxerpbutim.dat");
+  const std::vector<vx::RecordField> fields = {{"工作台身份证", DataValue::Text, 4},
+                                               {"通常图片", DataValue::Bytes, 0}};
+  ASSERT_EQ(vx::CreateRecordTable(path, fields, kPassword), DataFileStatus::Ok);
+  const std::string picture(3000, '\x7F');
+  ASSERT_EQ(vx::AppendRecord(path, kPassword, {{DataValue::Text, "一二"}, {DataValue::Bytes, picture}}),
+            DataFileStatus::Ok);
+  ASSERT_EQ(vx::AppendRecord(path, kPassword, {{DataValue::Text, "abcdef"}, {DataValue::Bytes, ""}}),
+            DataFileStatus::Ok);
+  vx::RecordTableContent t;
+  ASSERT_EQ(vx::ReadRecordTable(path, kPassword, t), DataFileStatus::Ok);
+  ASSERT_EQ(t.records.size(), 2u);
+  EXPECT_EQ(t.records[0][0].data, "一");  // 6 bytes do not fit in 4; the second character goes whole
+  EXPECT_EQ(t.records[0][1].data, picture);
+  EXPECT_EQ(t.records[1][0].data, "abcd");
+  EXPECT_EQ(t.fields[0].width, 4u);
+
+  // Replacing an existing table on request.
+  ASSERT_EQ(vx::CreateRecordTable(path, fields, kPassword, true), DataFileStatus::Ok);
+  ASSERT_EQ(vx::ReadRecordTable(path, kPassword, t), DataFileStatus::Ok);
+  EXPECT_TRUE(t.records.empty());
+}
+
+}  // namespace
