@@ -1,0 +1,294 @@
+#include "platform/ui/list_view.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace vx {
+
+namespace {
+
+constexpr int kTrueValueRole = Qt::UserRole;
+constexpr int kRowDataRole = Qt::UserRole + 1;
+constexpr int kIconIndexRole = Qt::UserRole + 2;
+
+Qt::Alignment ToQt(ColumnAlignment alignment) {
+  switch (alignment) {
+    case ColumnAlignment::Center:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlignment::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnAlignment::Left:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string S(const QString& text) { return text.toUtf8().toStdString(); }
+
+}  // namespace
+
+ListView::ListView(QWidget* parent) : QTableWidget(parent) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setShowGrid(false);
+  setWordWrap(false);
+  setAlternatingRowColors(false);
+  setIconSize(QSize(16, 16));
+  verticalHeader()->hide();
+  // Fixed row heights: rows are never measured one by one while a page is filled.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(18);
+  horizontalHeader()->setMinimumSectionSize(0);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // A stored window creates its columns after its properties are set; the
+  // widths then go to the new columns.
+  connect(horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this](int oldCount, int newCount) {
+    if (!insertingColumn_ && newCount > oldCount) applyStoredWidths(oldCount, newCount);
+  });
+}
+
+std::string ListView::columnTitle(int column) const {
+  const QTableWidgetItem* header = horizontalHeaderItem(column);
+  return header ? S(header->text()) : std::string();
+}
+
+ColumnAlignment ListView::columnAlignment(int column) const {
+  const QTableWidgetItem* header = horizontalHeaderItem(column);
+  if (!header) return ColumnAlignment::Left;
+  const int flags = header->textAlignment();
+  if (flags & Qt::AlignRight) return ColumnAlignment::Right;
+  if (flags & Qt::AlignHCenter) return ColumnAlignment::Center;
+  return ColumnAlignment::Left;
+}
+
+int ListView::columnByTitle(const std::string& title) const {
+  for (int c = 0; c < columnCount(); ++c)
+    if (columnTitle(c) == title) return c;
+  return -1;
+}
+
+void ListView::insertColumnAt(int column, const std::string& title, int width,
+                              ColumnAlignment alignment) {
+  insertingColumn_ = true;
+  insertColumn(column);
+  insertingColumn_ = false;
+  auto* header = new QTableWidgetItem(Q(title));
+  header->setTextAlignment(ToQt(alignment));
+  setHorizontalHeaderItem(column, header);
+  setColumnWidth(column, width);
+}
+
+void ListView::appendColumn(const std::string& title, int width, ColumnAlignment alignment) {
+  insertColumnAt(columnCount(), title, width, alignment);
+}
+
+void ListView::clearRows() {
+  clearContents();
+  setRowCount(0);
+}
+
+int ListView::appendRow(const std::string& caption, int iconIndex) {
+  const int row = rowCount();
+  insertRow(row);
+  QTableWidgetItem* first = ensureCellItem(row, 0);
+  first->setText(Q(caption));
+  first->setData(kTrueValueRole, Q(caption));
+  first->setData(kIconIndexRole, iconIndex);
+  if (iconIndex >= 0 && iconIndex < static_cast<int>(icons_.size()))
+    first->setIcon(icons_[static_cast<size_t>(iconIndex)]);
+  return row;
+}
+
+void ListView::setCell(int row, int column, const std::string& text) {
+  if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return;
+  QTableWidgetItem* item = ensureCellItem(row, column);
+  const QString value = Q(text);
+  item->setText(value);
+  item->setData(kTrueValueRole, value);
+}
+
+void ListView::blankCell(int row, int column) {
+  if (QTableWidgetItem* item = cellItem(row, column)) item->setText(QString());
+}
+
+std::string ListView::cellText(int row, int column) const {
+  const QTableWidgetItem* item = cellItem(row, column);
+  return item ? S(item->text()) : std::string();
+}
+
+std::string ListView::trueValue(int row, int column) const {
+  const QTableWidgetItem* item = cellItem(row, column);
+  return item ? S(item->data(kTrueValueRole).toString()) : std::string();
+}
+
+void ListView::setRowData(int row, long long data) {
+  if (row < 0 || row >= rowCount() || columnCount() == 0) return;
+  ensureCellItem(row, 0)->setData(kRowDataRole, static_cast<qlonglong>(data));
+}
+
+long long ListView::rowData(int row) const {
+  const QTableWidgetItem* item = cellItem(row, 0);
+  return item ? item->data(kRowDataRole).toLongLong() : 0;
+}
+
+int ListView::rowIconIndex(int row) const {
+  const QTableWidgetItem* item = cellItem(row, 0);
+  return item ? item->data(kIconIndexRole).toInt() : -1;
+}
+
+int ListView::selectedRow() const { return currentRow(); }
+
+void ListView::setIconSet(const std::vector<QIcon>& icons) { icons_ = icons; }
+
+QString ListView::columnWidthsText() const {
+  QStringList parts;
+  for (int c = 0; c < columnCount(); ++c) parts << QString::number(columnWidth(c));
+  return parts.join(',');
+}
+
+void ListView::setColumnWidthsText(const QString& widths) {
+  storedWidths_.clear();
+  for (const QString& part : widths.split(',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int w = part.trimmed().toInt(&ok);
+    storedWidths_.push_back(ok && w >= 0 ? w : -1);
+  }
+  applyStoredWidths(0, columnCount());
+}
+
+void ListView::applyStoredWidths(int fromColumn, int toColumn) {
+  for (int c = fromColumn; c < toColumn && c < static_cast<int>(storedWidths_.size()); ++c)
+    if (storedWidths_[static_cast<size_t>(c)] >= 0) setColumnWidth(c, storedWidths_[static_cast<size_t>(c)]);
+}
+
+QTableWidgetItem* ListView::cellItem(int row, int column) const {
+  if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
+  return item(row, column);
+}
+
+QTableWidgetItem* ListView::ensureCellItem(int row, int column) {
+  QTableWidgetItem* cell = item(row, column);
+  if (!cell) {
+    cell = new QTableWidgetItem;
+    cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    cell->setTextAlignment(ToQt(columnAlignment(column)));
+    setItem(row, column, cell);
+  }
+  return cell;
+}
+
+// ---- the icon set ----
+
+namespace {
+
+QColor Hue(int index, int saturation = 170, int value = 210) {
+  return QColor::fromHsv((index * 47) % 360, saturation, value);
+}
+
+void DrawDocument(QPainter& p, const QColor& accent) {
+  QPainterPath sheet;
+  sheet.moveTo(3.5, 1.5);
+  sheet.lineTo(10.5, 1.5);
+  sheet.lineTo(13.5, 4.5);
+  sheet.lineTo(13.5, 14.5);
+  sheet.lineTo(3.5, 14.5);
+  sheet.closeSubpath();
+  p.setPen(QPen(QColor(90, 90, 90), 1));
+  p.setBrush(Qt::white);
+  p.drawPath(sheet);
+  p.drawLine(QPointF(10.5, 1.5), QPointF(10.5, 4.5));
+  p.drawLine(QPointF(10.5, 4.5), QPointF(13.5, 4.5));
+  p.setPen(QPen(accent, 1));
+  for (int y = 7; y <= 12; y += 2) p.drawLine(5, y, 12, y);
+}
+
+void DrawCard(QPainter& p, const QColor& accent) {
+  p.setPen(QPen(QColor(70, 70, 110), 1));
+  p.setBrush(QColor(235, 240, 250));
+  p.drawRoundedRect(QRectF(1.5, 3.5, 13, 10), 1.5, 1.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(accent);
+  p.drawEllipse(QRectF(3, 5.5, 4, 4));
+  p.drawRoundedRect(QRectF(2.5, 9.5, 5, 3), 1.5, 1.5);
+  p.setPen(QPen(QColor(90, 90, 120), 1));
+  p.drawLine(9, 7, 13, 7);
+  p.drawLine(9, 10, 13, 10);
+}
+
+void DrawBell(QPainter& p, const QColor& accent) {
+  QPainterPath bell;
+  bell.moveTo(8, 2);
+  bell.cubicTo(12.5, 2, 12, 7, 12.5, 10);
+  bell.lineTo(14, 12);
+  bell.lineTo(2, 12);
+  bell.lineTo(3.5, 10);
+  bell.cubicTo(4, 7, 3.5, 2, 8, 2);
+  p.setPen(QPen(accent.darker(160), 1));
+  p.setBrush(accent);
+  p.drawPath(bell);
+  p.setBrush(accent.darker(140));
+  p.drawEllipse(QRectF(6.5, 12, 3, 3));
+}
+
+void DrawBadge(QPainter& p, int index) {
+  const QColor fill = Hue(index);
+  p.setPen(QPen(fill.darker(150), 1));
+  p.setBrush(fill);
+  switch (index % 4) {
+    case 0:
+      p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
+      break;
+    case 1:
+      p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+      break;
+    case 2: {
+      const QPointF diamond[] = {{8, 1.5}, {14.5, 8}, {8, 14.5}, {1.5, 8}};
+      p.drawPolygon(diamond, 4);
+      break;
+    }
+    default: {
+      const QPointF triangle[] = {{8, 2}, {14.5, 14}, {1.5, 14}};
+      p.drawPolygon(triangle, 3);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+QIcon ListIcon(int index) {
+  if (index < 0 || index >= kListIconCount) return QIcon();
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (index == 0)
+      DrawDocument(p, QColor(60, 110, 190));
+    else if (index == 14)
+      DrawCard(p, QColor(40, 140, 90));
+    else if (index == 24)
+      DrawBell(p, QColor(240, 180, 40));
+    else
+      DrawBadge(p, index);
+  }
+  return QIcon(pixmap);
+}
+
+std::vector<QIcon> ListIconSet() {
+  // Drawn once per process; the set itself is handed to each list on every fill.
+  static const std::vector<QIcon> icons = [] {
+    std::vector<QIcon> set;
+    for (int i = 0; i < kListIconCount; ++i) set.push_back(ListIcon(i));
+    return set;
+  }();
+  return icons;
+}
+
+}  // namespace vx

@@ -1,0 +1,78 @@
+#pragma once
+// The report-style list every list of the system uses: design-time columns
+// (title, width, alignment), rows with an icon, a caption in column 0 and an
+// integer item data (the record's ID). Each cell keeps two texts: the one on
+// screen and the true value. They differ only where a column the user may not
+// see was blanked; code that writes or sums list rows reads the true value.
+//
+// In a stored window it is the class "VxListView" (a QTableWidget): its
+// <column> entries give titles and alignments, and the string property
+// "columnWidths" ("20,70,90,...", 0 hides a column) gives the widths.
+#include <QIcon>
+#include <QString>
+#include <QTableWidget>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+enum class ColumnAlignment { Left, Center, Right };
+
+class ListView : public QTableWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString columnWidths READ columnWidthsText WRITE setColumnWidthsText)
+
+ public:
+  explicit ListView(QWidget* parent = nullptr);
+
+  // Columns.
+  std::string columnTitle(int column) const;
+  ColumnAlignment columnAlignment(int column) const;
+  // The first column with this title, or -1.
+  int columnByTitle(const std::string& title) const;
+  void insertColumnAt(int column, const std::string& title, int width,
+                      ColumnAlignment alignment = ColumnAlignment::Left);
+  void appendColumn(const std::string& title, int width,
+                    ColumnAlignment alignment = ColumnAlignment::Left);
+
+  // Rows.
+  void clearRows();
+  // Appends a row with `caption` in column 0 and the icon of `iconIndex` from
+  // the attached icon set (no icon when the set has none of that index).
+  int appendRow(const std::string& caption, int iconIndex = 0);
+  // Sets both the shown text and the true value.
+  void setCell(int row, int column, const std::string& text);
+  // Empties the cell on screen; its true value stays.
+  void blankCell(int row, int column);
+  std::string cellText(int row, int column) const;   // as shown
+  std::string trueValue(int row, int column) const;  // as read from the record
+  void setRowData(int row, long long data);
+  long long rowData(int row) const;
+  int rowIconIndex(int row) const;
+  // The current row, or -1.
+  int selectedRow() const;
+
+  // The image list of the rows' icons.
+  void setIconSet(const std::vector<QIcon>& icons);
+  const std::vector<QIcon>& iconSet() const { return icons_; }
+
+  QString columnWidthsText() const;
+  void setColumnWidthsText(const QString& widths);
+
+ private:
+  QTableWidgetItem* cellItem(int row, int column) const;
+  QTableWidgetItem* ensureCellItem(int row, int column);
+  void applyStoredWidths(int fromColumn, int toColumn);
+
+  std::vector<QIcon> icons_;
+  std::vector<int> storedWidths_;
+  bool insertingColumn_ = false;
+};
+
+// The list's icon set: 16 by 16 pictures drawn by the program, indexes 0 to
+// kListIconCount - 1 (0 a document, 14 an object card, 24 a reminder bell).
+inline constexpr int kListIconCount = 32;
+QIcon ListIcon(int index);
+std::vector<QIcon> ListIconSet();
+
+}  // namespace vx

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+
+#include "platform/ui/list_view.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "list_view_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+TEST(ListView, KeepsTrueValuesBehindBlankedCells) {
+  App();
+  vx::ListView list;
+  list.appendColumn("*", 20);
+  list.appendColumn("收费项目", 90);
+  list.appendColumn("金额", 100, vx::ColumnAlignment::Right);
+  list.appendColumn("业务号", 0);
+  list.setIconSet(vx::ListIconSet());
+  ASSERT_EQ(list.columnByTitle("金额"), 2);
+  EXPECT_EQ(list.columnAlignment(2), vx::ColumnAlignment::Right);
+  EXPECT_EQ(list.columnWidth(3), 0);  // a hidden design column stays hidden
+
+  for (int i = 0; i < 3; ++i) {
+    const int row = list.appendRow(std::to_string(i + 1), 24);
+    list.setCell(row, 1, "床位费");
+    list.setCell(row, 2, std::to_string(10 * (i + 1)) + ".00");
+    list.setRowData(row, 1000 + i);
+  }
+  for (int row = 0; row < 3; ++row) list.blankCell(row, 2);
+
+  EXPECT_EQ(list.rowCount(), 3);
+  EXPECT_EQ(list.cellText(1, 0), "2");
+  EXPECT_EQ(list.cellText(1, 2), "");
+  EXPECT_EQ(list.trueValue(1, 2), "20.00");
+  EXPECT_EQ(list.trueValue(1, 1), "床位费");
+  EXPECT_EQ(list.rowData(2), 1002);
+  EXPECT_EQ(list.rowIconIndex(0), 24);
+  EXPECT_FALSE(list.item(0, 0)->icon().isNull());
+  EXPECT_TRUE(list.item(0, 2)->textAlignment() & Qt::AlignRight);
+  EXPECT_EQ(list.columnWidth(2), 100);  // the column and its width stay
+
+  // Out-of-range access reads empty and writes nothing.
+  EXPECT_EQ(list.trueValue(5, 1), "");
+  EXPECT_EQ(list.rowData(-1), 0);
+  list.setCell(7, 1, "x");
+  EXPECT_EQ(list.rowCount(), 3);
+
+  list.clearRows();
+  EXPECT_EQ(list.rowCount(), 0);
+  EXPECT_EQ(list.columnCount(), 4);
+}
+
+TEST(ListView, InsertsALeadingColumnWithoutLosingTheOthers) {
+  App();
+  vx::ListView list;
+  list.setColumnWidthsText("70,100");
+  list.setColumnCount(2);  // as a stored window creates its columns
+  list.setHorizontalHeaderItem(0, new QTableWidgetItem("收费类型"));
+  list.setHorizontalHeaderItem(1, new QTableWidgetItem("金额"));
+  EXPECT_EQ(list.columnWidth(0), 70);
+  EXPECT_EQ(list.columnWidth(1), 100);
+  list.insertColumnAt(0, "*", 20);
+  EXPECT_EQ(list.columnTitle(0), "*");
+  EXPECT_EQ(list.columnTitle(1), "收费类型");
+  EXPECT_EQ(list.columnWidth(0), 20);
+  EXPECT_EQ(list.columnWidth(1), 70);
+  EXPECT_EQ(list.columnWidth(2), 100);
+  EXPECT_EQ(list.columnWidthsText(), "20,70,100");
+}
+
+TEST(ListView, IconSetHasTheUsedIndexes) {
+  App();
+  const auto icons = vx::ListIconSet();
+  ASSERT_EQ(static_cast<int>(icons.size()), vx::kListIconCount);
+  for (int index : {0, 14, 24}) {
+    const QImage image = icons[static_cast<size_t>(index)].pixmap(16, 16).toImage();
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    EXPECT_NE(image.pixelColor(8, 8).alpha(), 0) << index;  // something is drawn in the middle
+  }
+  EXPECT_TRUE(vx::ListIcon(vx::kListIconCount).isNull());
+}
+
+}  // namespace
