@@ -1,0 +1,48 @@
+#include "platform/ui/date_box.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+
+namespace vx {
+
+DateBox::DateBox(QWidget* parent) : QDateTimeEdit(parent) {
+  setDisplayFormat("yyyy-MM-dd");
+  setCalendarPopup(true);
+  // A lone blank: the special text must not be empty, or it is not used.
+  setSpecialValueText(QStringLiteral(" "));
+  setDateTime(QDateTime::currentDateTime());
+}
+
+bool DateBox::isEmpty() const { return dateTime() == emptyValue(); }
+
+void DateBox::setEmpty(bool empty) {
+  if (empty) {
+    setDateTime(emptyValue());
+  } else if (isEmpty()) {
+    setDateTime(QDateTime::currentDateTime());
+  }
+}
+
+QString DateBox::text() const { return isEmpty() ? QString() : QDateTimeEdit::text(); }
+
+void DateBox::setValue(const QDateTime& value) {
+  // An invalid value (a text that is no date) leaves the box empty.
+  setDateTime(value.isValid() ? value : emptyValue());
+}
+
+void DateBox::stepBy(int steps) {
+  // Stepping up from "no date" would land in the first year of the calendar;
+  // start from today instead.
+  if (isEmpty()) {
+    setDateTime(QDateTime::currentDateTime());
+    return;
+  }
+  QDateTimeEdit::stepBy(steps);
+}
+
+void DateBox::mousePressEvent(QMouseEvent* event) {
+  if (isEmpty() && calendarWidget()) calendarWidget()->setSelectedDate(QDate::currentDate());
+  QDateTimeEdit::mousePressEvent(event);
+}
+
+}  // namespace vx

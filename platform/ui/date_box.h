@@ -1,0 +1,33 @@
+#pragma once
+// A date box that can also hold no date at all. Empty, it shows nothing and
+// its text is ""; choosing or typing a date fills it again. It keeps a full
+// date and time even when it shows only the date, so a stored date-time reads
+// back unchanged.
+#include <QDateTimeEdit>
+
+namespace vx {
+
+class DateBox : public QDateTimeEdit {
+  Q_OBJECT
+  Q_PROPERTY(bool empty READ isEmpty WRITE setEmpty)
+
+ public:
+  explicit DateBox(QWidget* parent = nullptr);
+
+  bool isEmpty() const;
+  void setEmpty(bool empty = true);
+  // Shown text, "" while empty (hides the base class's text()).
+  QString text() const;
+  // Sets the value; an invalid one empties the box.
+  void setValue(const QDateTime& value);
+
+ protected:
+  void stepBy(int steps) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  // The lowest value stands for "no date": it is shown as the special text.
+  QDateTime emptyValue() const { return minimumDateTime(); }
+};
+
+}  // namespace vx

@@ -1,0 +1,125 @@
+#include "platform/ui/form_loader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHash>
+#include <QUiLoader>
+
+#include "platform/ui/date_box.h"
+#include "platform/ui/drawing_panel.h"
+#include "platform/ui/picture_button.h"
+#include "platform/ui/shape_box.h"
+#include "platform/ui/transparent_label.h"
+
+namespace vx {
+namespace {
+
+QHash<QString, FormWidgetFactory>& Registry() {
+  static QHash<QString, FormWidgetFactory> registry = [] {
+    QHash<QString, FormWidgetFactory> r;
+    r.insert("VxPictureButton", [](QWidget* p) { return new PictureButton(p); });
+    r.insert("VxShapeBox", [](QWidget* p) { return new ShapeBox(p); });
+    r.insert("VxDrawingPanel", [](QWidget* p) { return new DrawingPanel(p); });
+    r.insert("VxTransparentLabel", [](QWidget* p) { return new TransparentLabel(p); });
+    r.insert("VxDateBox", [](QWidget* p) { return new DateBox(p); });
+    return r;
+  }();
+  return registry;
+}
+
+class FormLoader : public QUiLoader {
+ public:
+  FormLoader() {
+    // Texts of stored windows are the system's own; nothing is translated.
+    setTranslationEnabled(false);
+    setLanguageChangeEnabled(false);
+  }
+
+  QWidget* createWidget(const QString& className, QWidget* parent,
+                        const QString& name) override {
+    auto it = Registry().constFind(className);
+    if (it != Registry().constEnd()) {
+      QWidget* w = (*it)(parent);
+      if (w) w->setObjectName(name);
+      return w;
+    }
+    return QUiLoader::createWidget(className, parent, name);
+  }
+};
+
+QWidget* Load(QIODevice& device, QWidget* parent, std::string* error) {
+  FormLoader loader;
+  QWidget* w = loader.load(&device, parent);
+  if (!w && error) {
+    *error = loader.errorString().toStdString();
+    if (error->empty()) *error = "the form could not be built";
+  }
+  return w;
+}
+
+bool TagHasPrefix(const QObject* o, const QString& prefix) {
+  const QVariant tag = o->property("tag");
+  return tag.isValid() && tag.toString().startsWith(prefix);
+}
+
+}  // namespace
+
+void RegisterFormWidget(const QString& className, FormWidgetFactory factory) {
+  Registry().insert(className, std::move(factory));
+}
+
+bool IsFormWidgetRegistered(const QString& className) {
+  return Registry().contains(className);
+}
+
+QWidget* LoadForm(const std::string& formName, QWidget* parent, std::string* error) {
+  QString path = QString::fromStdString(formName);
+  if (!path.startsWith(':') && !path.startsWith('/')) path = ":/forms/" + path + ".ui";
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = "cannot open the form " + path.toStdString();
+    return nullptr;
+  }
+  return Load(file, parent, error);
+}
+
+QWidget* LoadFormFromBytes(const QByteArray& uiXml, QWidget* parent, std::string* error) {
+  QByteArray copy = uiXml;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  return Load(buffer, parent, error);
+}
+
+QWidget* FindComponent(const QWidget* window, const std::string& name) {
+  if (!window) return nullptr;
+  const QString qname = QString::fromStdString(name);
+  if (window->objectName() == qname) return const_cast<QWidget*>(window);
+  return window->findChild<QWidget*>(qname);
+}
+
+std::string ComponentTagText(const QWidget* component) {
+  if (!component) return {};
+  const QVariant tag = component->property("tag");
+  return tag.isValid() ? tag.toString().toStdString() : std::string();
+}
+
+QWidget* FindComponentByTagPrefix(const QWidget* window, const std::string& prefix) {
+  if (!window) return nullptr;
+  const QString qprefix = QString::fromStdString(prefix);
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (TagHasPrefix(w, qprefix)) return w;
+  }
+  return nullptr;
+}
+
+std::vector<QWidget*> FindComponentsByTagPrefix(const QWidget* window, const std::string& prefix) {
+  std::vector<QWidget*> found;
+  if (!window) return found;
+  const QString qprefix = QString::fromStdString(prefix);
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (TagHasPrefix(w, qprefix)) found.push_back(w);
+  }
+  return found;
+}
+
+}  // namespace vx

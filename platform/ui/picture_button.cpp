@@ -1,0 +1,104 @@
+#include "platform/ui/picture_button.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace vx {
+
+PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
+  setAttribute(Qt::WA_Hover);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void PictureButton::setPicturePath(Picture which, const QString& path) {
+  paths_[Index(which)] = path;
+  pixmaps_[Index(which)] = path.isEmpty() ? QPixmap() : QPixmap(path);
+  update();
+}
+
+bool PictureButton::setPictureBytes(Picture which, const QByteArray& bytes) {
+  QPixmap pixmap;
+  if (!pixmap.loadFromData(bytes)) return false;
+  paths_[Index(which)].clear();
+  pixmaps_[Index(which)] = pixmap;
+  update();
+  return true;
+}
+
+void PictureButton::setPicture(Picture which, const QPixmap& pixmap) {
+  paths_[Index(which)].clear();
+  pixmaps_[Index(which)] = pixmap;
+  update();
+}
+
+PictureButton::Picture PictureButton::currentPicture() const {
+  Picture wanted = Picture::Normal;
+  if (isDown() || isChecked())
+    wanted = Picture::Pressed;
+  else if (hovered_ && isEnabled())
+    wanted = Picture::Hover;
+  if (wanted != Picture::Normal && pixmaps_[Index(wanted)].isNull()) return Picture::Normal;
+  return wanted;
+}
+
+QSize PictureButton::sizeHint() const {
+  const QPixmap& normal = pixmaps_[0];
+  if (!normal.isNull()) return normal.size();
+  return QSize(75, 23);
+}
+
+bool PictureButton::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::HoverEnter:
+      hovered_ = true;
+      update();
+      break;
+    case QEvent::HoverLeave:
+      hovered_ = false;
+      update();
+      break;
+    default:
+      break;
+  }
+  return QAbstractButton::event(event);
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QPixmap& pixmap = pixmaps_[Index(currentPicture())];
+  if (!pixmap.isNull()) painter.drawPixmap(rect(), pixmap);
+  if (!text().isEmpty()) {
+    if (!isEnabled()) painter.setPen(palette().color(QPalette::Disabled, QPalette::ButtonText));
+    // A pressed picture looks pushed in; the caption follows it by a pixel.
+    QRect textRect = rect();
+    if (isDown()) textRect.translate(1, 1);
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+  }
+  if (hasFocus() && !text().isEmpty()) {
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(2, 2, -2, -2);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
+}
+
+PictureButton* ClonePictureButton(const PictureButton& source, QWidget* parent) {
+  auto* clone = new PictureButton(parent);
+  for (auto which : {PictureButton::Picture::Normal, PictureButton::Picture::Hover,
+                     PictureButton::Picture::Pressed}) {
+    clone->setPicture(which, source.picture(which));
+  }
+  clone->setText(source.text());
+  clone->setToolTip(source.toolTip());
+  clone->setFont(source.font());
+  clone->setCursor(source.cursor());
+  clone->setCheckable(source.isCheckable());
+  clone->setGeometry(source.geometry());
+  const QVariant tag = source.property("tag");
+  if (tag.isValid()) clone->setProperty("tag", tag);
+  return clone;
+}
+
+}  // namespace vx

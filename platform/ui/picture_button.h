@@ -1,0 +1,58 @@
+#pragma once
+// A button drawn from three pictures: normal, under the mouse, and pressed
+// (also shown while a checkable button is checked). The caption is drawn over
+// the picture. Pictures come from resource paths (stored windows) or from
+// bytes (pictures kept in the database or in local picture files).
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QString>
+
+namespace vx {
+
+class PictureButton : public QAbstractButton {
+  Q_OBJECT
+  Q_PROPERTY(QString normalPicture READ normalPicture WRITE setNormalPicture)
+  Q_PROPERTY(QString hoverPicture READ hoverPicture WRITE setHoverPicture)
+  Q_PROPERTY(QString pressedPicture READ pressedPicture WRITE setPressedPicture)
+
+ public:
+  enum class Picture { Normal, Hover, Pressed };
+
+  explicit PictureButton(QWidget* parent = nullptr);
+
+  QString normalPicture() const { return paths_[0]; }
+  QString hoverPicture() const { return paths_[1]; }
+  QString pressedPicture() const { return paths_[2]; }
+  void setNormalPicture(const QString& path) { setPicturePath(Picture::Normal, path); }
+  void setHoverPicture(const QString& path) { setPicturePath(Picture::Hover, path); }
+  void setPressedPicture(const QString& path) { setPicturePath(Picture::Pressed, path); }
+
+  void setPicturePath(Picture which, const QString& path);
+  // Image bytes in any format Qt reads (PNG, BMP, JPEG ...); false when they
+  // are not a picture (the old picture is kept).
+  bool setPictureBytes(Picture which, const QByteArray& bytes);
+  void setPicture(Picture which, const QPixmap& pixmap);
+  QPixmap picture(Picture which) const { return pixmaps_[Index(which)]; }
+
+  // The picture the button shows in its current state (falls back to the
+  // normal picture when the state's own picture is missing).
+  Picture currentPicture() const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  static int Index(Picture which) { return static_cast<int>(which); }
+  QString paths_[3];
+  QPixmap pixmaps_[3];
+  bool hovered_ = false;
+};
+
+// A copy of a template button made at run time: pictures, caption, tooltip,
+// font, tag, checkability and geometry. The caller names and places it.
+PictureButton* ClonePictureButton(const PictureButton& source, QWidget* parent);
+
+}  // namespace vx

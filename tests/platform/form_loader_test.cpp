@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/ui/date_box.h"
+#include "platform/ui/drawing_panel.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/picture_button.h"
+#include "platform/ui/shape_box.h"
+#include "platform/ui/transparent_label.h"
+#include "tests/support/gui_test_app.h"
+
+namespace vx {
+namespace {
+
+// A window with every kind of our own, nested as stored windows nest them,
+// with Chinese names and text tags.
+const char* kKindsForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>测试窗口</class>
+ <widget class="QDialog" name="测试窗口">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>400</width><height>300</height></rect></property>
+  <widget class="VxShapeBox" name="外形框1">
+   <property name="geometry"><rect><x>2</x><y>2</y><width>396</width><height>296</height></rect></property>
+   <property name="borderColor"><color><red>42</red><green>102</green><blue>201</blue></color></property>
+   <property name="borderWidth"><number>2</number></property>
+   <widget class="VxDrawingPanel" name="背景">
+    <property name="geometry"><rect><x>1</x><y>16</y><width>390</width><height>270</height></rect></property>
+    <property name="backgroundColor"><color><red>1</red><green>2</green><blue>3</blue></color></property>
+    <widget class="VxPictureButton" name="超级按钮1">
+     <property name="geometry"><rect><x>10</x><y>10</y><width>60</width><height>24</height></rect></property>
+     <property name="text"><string>保存</string></property>
+     <property name="normalPicture"><string>:/forms/images/frame_close_normal.png</string></property>
+     <property name="hoverPicture"><string>:/forms/images/frame_close_hover.png</string></property>
+     <property name="pressedPicture"><string>:/forms/images/frame_close_pressed.png</string></property>
+     <property name="tag" stdset="0"><string>2001</string></property>
+    </widget>
+    <widget class="VxTransparentLabel" name="透明标签1">
+     <property name="geometry"><rect><x>10</x><y>40</y><width>100</width><height>20</height></rect></property>
+     <property name="text"><string>请稍候</string></property>
+    </widget>
+    <widget class="VxDateBox" name="收取日期">
+     <property name="geometry"><rect><x>10</x><y>70</y><width>120</width><height>22</height></rect></property>
+     <property name="tag" stdset="0"><string>601001收取日期</string></property>
+     <property name="empty"><bool>true</bool></property>
+    </widget>
+    <widget class="QLineEdit" name="住院号">
+     <property name="geometry"><rect><x>10</x><y>100</y><width>120</width><height>22</height></rect></property>
+     <property name="tag" stdset="0"><string>401002住院号</string></property>
+    </widget>
+    <widget class="QLineEdit" name="病人姓名">
+     <property name="tag" stdset="0"><string>401003病人姓名</string></property>
+    </widget>
+    <widget class="VxTestKind" name="自定义框">
+     <property name="tag" stdset="0"><string>9001</string></property>
+    </widget>
+   </widget>
+  </widget>
+ </widget>
+</ui>
+)";
+
+class TestKind : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+};
+
+TEST(FormLoader, CreatesEachOwnKindWithItsStoredProperties) {
+  RegisterFormWidget("VxTestKind", [](QWidget* p) { return new TestKind(p); });
+  std::string error;
+  std::unique_ptr<QWidget> w(LoadFormFromBytes(kKindsForm, nullptr, &error));
+  ASSERT_TRUE(w) << error;
+  EXPECT_EQ(w->objectName(), QStringLiteral("测试窗口"));
+  EXPECT_EQ(w->size(), QSize(400, 300));
+
+  auto* shape = FindComponentAs<ShapeBox>(w.get(), "外形框1");
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->borderColor(), QColor(42, 102, 201));
+  EXPECT_EQ(shape->borderWidth(), 2);
+
+  auto* panel = FindComponentAs<DrawingPanel>(w.get(), "背景");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->parentWidget(), shape);
+  EXPECT_EQ(panel->backgroundColor(), QColor(1, 2, 3));
+
+  auto* button = FindComponentAs<PictureButton>(w.get(), "超级按钮1");
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->parentWidget(), panel);
+  EXPECT_EQ(button->geometry(), QRect(10, 10, 60, 24));
+  EXPECT_EQ(button->text(), QStringLiteral("保存"));
+  for (auto which : {PictureButton::Picture::Normal, PictureButton::Picture::Hover,
+                     PictureButton::Picture::Pressed})
+    EXPECT_EQ(button->picture(which).size(), QSize(15, 15)) << static_cast<int>(which);
+
+  EXPECT_TRUE(FindComponentAs<TransparentLabel>(w.get(), "透明标签1"));
+  auto* date = FindComponentAs<DateBox>(w.get(), "收取日期");
+  ASSERT_TRUE(date);
+  EXPECT_TRUE(date->isEmpty());
+  EXPECT_EQ(date->text(), QString());
+
+  EXPECT_TRUE(dynamic_cast<TestKind*>(FindComponent(w.get(), "自定义框")));
+}
+
+TEST(FormLoader, FindsByChineseNameAndTag) {
+  std::unique_ptr<QWidget> w(LoadFormFromBytes(kKindsForm));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(FindComponent(w.get(), "测试窗口"), w.get());
+  EXPECT_EQ(FindComponent(w.get(), "没有的框"), nullptr);
+  EXPECT_EQ(FindComponentAs<QPushButton>(w.get(), "超级按钮1"), nullptr);  // wrong kind
+
+  QWidget* number = FindComponent(w.get(), "住院号");
+  ASSERT_TRUE(number);
+  EXPECT_EQ(ComponentTagText(number), "401002住院号");
+  EXPECT_EQ(ComponentTagText(FindComponent(w.get(), "透明标签1")), "");
+  // A number tag is read as text all the same.
+  EXPECT_EQ(ComponentTagText(FindComponent(w.get(), "超级按钮1")), "2001");
+
+  EXPECT_EQ(FindComponentByTagPrefix(w.get(), "401002"), number);
+  EXPECT_EQ(FindComponentByTagPrefix(w.get(), "601001"), FindComponent(w.get(), "收取日期"));
+  EXPECT_EQ(FindComponentByTagPrefix(w.get(), "401009"), nullptr);
+  auto edits = FindComponentsByTagPrefix(w.get(), "401");
+  ASSERT_EQ(edits.size(), 2u);
+  EXPECT_EQ(edits[0], number);
+  EXPECT_EQ(edits[1], FindComponent(w.get(), "病人姓名"));
+}
+
+TEST(FormLoader, ReportsFormsThatCannotBeLoaded) {
+  std::string error;
+  EXPECT_EQ(LoadForm("没有这个窗口", nullptr, &error), nullptr);
+  EXPECT_NE(error.find("没有这个窗口"), std::string::npos) << error;
+  error.clear();
+  EXPECT_EQ(LoadFormFromBytes("<ui><widget", nullptr, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(DateBox, EmptyStateAndValues) {
+  DateBox box;
+  EXPECT_FALSE(box.isEmpty());
+  EXPECT_EQ(box.text(), QDate::currentDate().toString("yyyy-MM-dd"));
+
+  box.setEmpty();
+  EXPECT_TRUE(box.isEmpty());
+  EXPECT_EQ(box.text(), QString());
+
+  // A date-time keeps its time even though only the date is shown.
+  const QDateTime value(QDate(2024, 3, 5), QTime(14, 7, 9));
+  box.setValue(value);
+  EXPECT_FALSE(box.isEmpty());
+  EXPECT_EQ(box.text(), QStringLiteral("2024-03-05"));
+  EXPECT_EQ(box.dateTime(), value);
+
+  box.setValue(QDateTime());
+  EXPECT_TRUE(box.isEmpty());
+  // Stepping out of the empty state starts from today, not from the calendar's first year.
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(&box, &up);
+  EXPECT_FALSE(box.isEmpty());
+  EXPECT_EQ(box.date(), QDate::currentDate());
+}
+
+QByteArray PngOf(QColor color) {
+  QImage image(8, 6, QImage::Format_ARGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST(PictureButton, ShowsThePictureOfItsStateAndClones) {
+  PictureButton button;
+  using P = PictureButton::Picture;
+  ASSERT_TRUE(button.setPictureBytes(P::Normal, PngOf(Qt::red)));
+  EXPECT_FALSE(button.setPictureBytes(P::Hover, "not a picture"));
+  EXPECT_EQ(button.currentPicture(), P::Normal);
+  // Without its own pressed picture a pressed button keeps the normal one.
+  button.setDown(true);
+  EXPECT_EQ(button.currentPicture(), P::Normal);
+  ASSERT_TRUE(button.setPictureBytes(P::Pressed, PngOf(Qt::blue)));
+  EXPECT_EQ(button.currentPicture(), P::Pressed);
+  button.setDown(false);
+  button.setCheckable(true);
+  button.setChecked(true);
+  EXPECT_EQ(button.currentPicture(), P::Pressed);
+
+  button.setText("流程");
+  button.setToolTip("打开流程");
+  button.setProperty("tag", "3001");
+  button.setGeometry(5, 6, 70, 30);
+  QWidget parent;
+  std::unique_ptr<PictureButton> clone(ClonePictureButton(button, &parent));
+  EXPECT_EQ(clone->parentWidget(), &parent);
+  EXPECT_EQ(clone->text(), QStringLiteral("流程"));
+  EXPECT_EQ(clone->toolTip(), QStringLiteral("打开流程"));
+  EXPECT_EQ(ComponentTagText(clone.get()), "3001");
+  EXPECT_EQ(clone->geometry(), QRect(5, 6, 70, 30));
+  EXPECT_TRUE(clone->isCheckable());
+  EXPECT_EQ(clone->picture(P::Pressed).toImage().pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_TRUE(clone->picture(P::Hover).isNull());
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "shared/messages.h"
+#include "shared/module_values.h"
+#include "shared/qt_message_port.h"
+#include "tests/support/gui_test_app.h"
+
+namespace vx {
+namespace {
+
+// Acts on the message box once it runs its own loop.
+void OnBox(std::function<void(QMessageBox*)> act) {
+  QTimer::singleShot(0, [act] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box) << "no message box is open";
+    act(box);
+  });
+}
+
+class QtMessagePortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Module().messageCaption = "演示医院信息系统";
+    InstallQtMessagePort();
+  }
+  void TearDown() override { SetDefaultMessagePort(nullptr); }
+};
+
+TEST_F(QtMessagePortTest, MessageBoxIsTopmostWithTitleIconAndOk) {
+  struct Case {
+    std::optional<int> kind;
+    QString title;
+    QMessageBox::Icon icon;
+  } cases[] = {
+      {std::nullopt, "演示医院信息系统", QMessageBox::Information},
+      {1, "警告", QMessageBox::Warning},
+      {2, "错误", QMessageBox::Critical},
+      {7, "提示", QMessageBox::Information},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    bool seen = false;
+    OnBox([&](QMessageBox* box) {
+      seen = true;
+      EXPECT_EQ(box->windowTitle(), c.title);
+      EXPECT_EQ(box->icon(), c.icon);
+      EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+      EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+      // Markup in a message is shown as it stands; "\r\n" is one line break.
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
+      EXPECT_EQ(box->text(), QStringLiteral("a<b>\nc"));
+      box->button(QMessageBox::Ok)->click();
+    });
+    ShowMessage("a<b>\r\nc", c.kind);
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST_F(QtMessagePortTest, QuestionIsOkOnlyForOk) {
+  struct Case {
+    const char* how;
+    std::function<void(QMessageBox*)> act;
+    int want;
+  } cases[] = {
+      {"ok", [](QMessageBox* b) { b->button(QMessageBox::Ok)->click(); }, 1},
+      {"cancel", [](QMessageBox* b) { b->button(QMessageBox::Cancel)->click(); }, 0},
+      {"esc",
+       [](QMessageBox* b) {
+         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(b, &esc);
+       },
+       0},
+      {"close box", [](QMessageBox* b) { b->close(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    OnBox([&](QMessageBox* box) {
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("演示医院信息系统"));
+      EXPECT_EQ(box->icon(), QMessageBox::Question);
+      EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+      EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+      c.act(box);
+    });
+    EXPECT_EQ(AskConfirm("住院号：Z0001\r\n确定出院吗？"), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace vx
