@@ -1,0 +1,12 @@
+#pragma once
+class QLabel;
+
+namespace vx {
+struct DatabaseRef;
+
+// Shows the third picture of lib/images.dat in `box`. The file's reader ends
+// the program with its coded message when the file cannot be opened or read.
+// The database is not used.
+void ShowImageSetPicture(DatabaseRef& db, QLabel* box);
+
+}  // namespace vx

@@ -1,0 +1,23 @@
+// The desktop program vx_his: the initialisers, the login, the single-instance
+// check, the main window, then the message loop until the program is ended.
+#include <QApplication>
+
+#include "desktop/program_hooks.h"
+#include "desktop/startup.h"
+#include "platform/os/end_program.h"
+#include "shared/local_files.h"
+#include "shared/qt_message_port.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  vx::InstallQtMessagePort();
+  vx::InstallProgramHooks();
+
+  // Both reads of lib/systeminfo.dat end the program when it is missing.
+  vx::InitMessageCaption();
+  vx::InitProgramIdentity();
+
+  if (vx::RunStartup(vx::ProgramStartupSteps()) == 0) vx::EndProgram(vx::kExitNormal);
+  const int code = app.exec();
+  vx::EndProgram(code == 0 ? vx::kExitNormal : vx::kExitError);
+}

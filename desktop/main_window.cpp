@@ -1,0 +1,180 @@
+#include "desktop/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "desktop/form_components.h"
+#include "desktop/image_set_picture.h"
+#include "desktop/main_window_texts.h"
+#include "desktop/module_launcher.h"
+#include "desktop/shell_database.h"
+#include "desktop/shell_globals.h"
+#include "desktop/splash_window.h"
+#include "desktop/startup_settings.h"
+#include "platform/os/end_program.h"
+#include "platform/os/program_folder.h"
+#include "platform/ui/form_loader.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
+
+namespace vx {
+namespace {
+
+MainWindow* g_mainWindow = nullptr;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void ShowPicture(QLabel* box, const std::string& bytes) {
+  if (!box) return;
+  QPixmap picture;
+  if (!bytes.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                             static_cast<uint>(bytes.size())))
+    box->setPixmap(picture);
+}
+
+// The stored tree keeps each item's data in its whatsThis text, the one free
+// text a stored item carries; it moves to the data role once at load.
+void MoveStoredItemData(QTreeWidget* tree) {
+  if (!tree) return;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    QTreeWidgetItem* item = *it;
+    const QString stored = item->whatsThis(0);
+    item->setData(0, Qt::UserRole, stored.toLongLong());
+    item->setWhatsThis(0, QString());
+  }
+}
+
+}  // namespace
+
+MainWindow* TheMainWindow() { return g_mainWindow; }
+
+MainWindow::MainWindow(QMainWindow* window) : QObject(window), window_(window) {}
+
+intptr_t MainWindow::handle() const { return static_cast<intptr_t>(window_->winId()); }
+
+MainWindow* MainWindow::Load() {
+  RegisterShellFormComponents();
+  std::string error;
+  auto* form = qobject_cast<QMainWindow*>(LoadForm("MainWindow", nullptr, &error));
+  if (!form) {
+    ShowMessage("主窗口无法建立：" + error, 2);
+    EndProgram(kExitError);
+  }
+  auto* shell = new MainWindow(form);
+  g_mainWindow = shell;
+  shell->BindHandlers();
+  shell->WindowCreated();
+  return shell;
+}
+
+void MainWindow::BindHandlers() {
+  // Tab headers are not shown: the buttons above the left panel and the
+  // console's own buttons choose the pages.
+  for (const char* name : {"选择夹1", "选择夹2"})
+    if (auto* tabs = FindComponentAs<QTabWidget>(window_, name)) tabs->tabBar()->hide();
+  MoveStoredItemData(FindComponentAs<QTreeWidget>(window_, "协作_树型框"));
+  for (const char* name : {"业务_树型框", "协作_树型框"}) {
+    if (auto* tree = FindComponentAs<QTreeWidget>(window_, name))
+      connect(tree, &QTreeWidget::itemActivated, this,
+              [this](QTreeWidgetItem* item, int) { TreeItemActivated(item); });
+  }
+}
+
+void MainWindow::TreeItemActivated(QTreeWidgetItem* item) {
+  // Only leaves launch; an item with children only opens and closes.
+  if (!item || item->childCount() > 0) return;
+  LaunchModule(item->text(0).toStdString(),
+               std::to_string(item->data(0, Qt::UserRole).toLongLong()), handle(),
+               ShellConnectionRef());
+}
+
+void MainWindow::WindowCreated() {
+  QMainWindow* w = window_;
+  // 1-2: shown maximised (after this handler), never smaller than the design
+  // size and never larger than the screen.
+  w->setWindowState(Qt::WindowMaximized);
+  w->setMinimumSize(kMinimumWidth, kMinimumHeight);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    w->setMaximumSize(screen->size().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
+
+  // 3-4: the main connection.
+  auto* component = FindComponentAs<DatabaseComponent>(w, "外部数据库");
+  if (!component || !ConnectMainDatabase(component->database())) {
+    ShowMessage("连接数据库服务器失败，请与管理员联系！main", 2);
+    EndProgram(kExitError);
+  }
+  DatabaseRef& db = component->database();
+  Shell().mainDatabase = &db;
+  Shell().databaseRefAddress = reinterpret_cast<intptr_t>(&db);
+
+  // 5-8: pictures, label and caption.
+  SystemInfoValues system;
+  ReadSystemInfoFile(&system);
+  UserInfoValues user;
+  ReadUserInfoFile(&user);
+  ShowPicture(FindComponentAs<QLabel>(w, "图片框1"), system.logoPicture);
+  ShowPicture(FindComponentAs<QLabel>(w, "图片框2"), system.bannerPicture);
+  const CaptionAndLabel texts = ComposeCaptionAndLabel(
+      system.systemName, system.systemSubtitle, user.platformLabel,
+      [&db](const std::string& item) { return SystemInfoItem(db, item); });
+  if (auto* label = FindComponentAs<QLabel>(w, "标签3")) label->setText(Q(texts.platformLabel));
+  w->setWindowTitle(Q(texts.caption));
+
+  // 9-12.
+  w->setFocus();
+  if (auto* welcome = FindComponentAs<QLabel>(w, "欢迎用户_标签"))
+    welcome->setText(Q(WelcomeText(user.loginName)));
+  if (auto* rows = FindComponentAs<QLineEdit>(w, "编辑框1")) rows->setText(Q(ReminderRowsText()));
+  ShowImageSetPicture(db, FindComponentAs<QLabel>(w, "图片框3"));
+
+  // 13: the long part runs behind the splash window with a busy cursor.
+  OpenSplashWindow(w);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+
+  // 16-17.
+  QDir().mkpath(Q(ProgramPath("Recent")));
+  if (QProgressBar* bar = SplashProgressBar()) bar->setValue(100);
+
+  // 21.
+  if (QProgressBar* bar = SplashProgressBar()) {
+    bar->setValue(0);
+    bar->setMaximum(100);
+  }
+
+  // 24: the reminder list, unread rows only.
+  FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText()));
+
+  // 25.
+  CloseSplashWindow();
+
+  // 28: the account check repeats every five minutes.
+  if (auto* timer = FindComponentAs<TimerComponent>(w, "时钟3")) timer->setInterval(300000);
+
+  // 29.
+  QApplication::restoreOverrideCursor();
+
+  // 30: the stored console page; the back button shows above the home page.
+  if (auto* console = FindComponentAs<QTabWidget>(w, "选择夹2")) {
+    console->setCurrentIndex(StoredConsolePage());
+    if (QWidget* back = FindComponent(w, "主_返回_超级按钮"))
+      back->setVisible(console->currentIndex() > 0);
+  }
+
+  // 31: the beginner's wizard.
+  if (WizardRunsAtStart())
+    CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
+}
+
+void MainWindow::ShowMaximised() { window_->showMaximized(); }
+
+}  // namespace vx

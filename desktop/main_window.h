@@ -1,0 +1,47 @@
+#pragma once
+// The main window of the desktop: the stored window "MainWindow", its created
+// handler (the start-up sequence that fills it) and the handlers bound to its
+// controls. One instance lives for the whole run.
+#include <QObject>
+#include <cstdint>
+
+class QMainWindow;
+class QTreeWidgetItem;
+
+namespace vx {
+
+class MainWindow : public QObject {
+  Q_OBJECT
+
+ public:
+  // Loads the stored window without a parent and runs its created handler;
+  // the handler ends the program on the failures it names. The window is not
+  // shown yet: ShowMaximised() does that once the handler has returned, so
+  // the first size change follows the filled window.
+  static MainWindow* Load();
+
+  QMainWindow* window() const { return window_; }
+  // The platform handle modules receive as their first argument.
+  intptr_t handle() const;
+
+  void ShowMaximised();
+
+  // The smallest and largest size the user may drag the window to.
+  static constexpr int kMinimumWidth = 780;
+  static constexpr int kMinimumHeight = 588;
+
+ private:
+  explicit MainWindow(QMainWindow* window);
+  void BindHandlers();
+  void WindowCreated();
+
+  // Launch handlers of the trees and lists.
+  void TreeItemActivated(QTreeWidgetItem* item);
+
+  QMainWindow* window_ = nullptr;
+};
+
+// The one main window (nullptr before it is loaded).
+MainWindow* TheMainWindow();
+
+}  // namespace vx

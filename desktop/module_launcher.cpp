@@ -1,0 +1,62 @@
+#include "desktop/module_launcher.h"
+
+#include "desktop/shell_globals.h"
+#include "platform/module/module_call.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/os/program_folder.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+
+std::string ModuleRegistryStatement(const std::string& moduleName,
+                                    const std::string& identityCard) {
+  return "select * from system_vextora where [模块名称]=" + Quote(moduleName) +
+         " and [模块身份证]=" + Quote(identityCard);
+}
+
+std::optional<ModuleRegistration> FindModuleRegistration(DatabaseRef& db,
+                                                         const std::string& moduleName,
+                                                         const std::string& identityCard) {
+  QueryResult rows = RunQuery(db, ModuleRegistryStatement(moduleName, identityCard));
+  if (!rows.ok() || rows.rowCount() == 0) return std::nullopt;
+  // Several rows may carry the same key; each one read overwrites the last.
+  ModuleRegistration found;
+  for (rows.moveFirst(); !rows.atEnd(); rows.moveNext()) {
+    found.moduleName = rows.text("模块名称");
+    found.identityCard = rows.text("模块身份证");
+    found.libraryFile = rows.text("库文件名");
+    found.functionName = rows.text("函数名称");
+    found.defaultArgument3 = rows.text("第三参数");
+    found.defaultArgument4 = rows.text("第四参数");
+  }
+  return found;
+}
+
+int CallModuleExport(const std::string& libraryFile, const std::string& functionName,
+                     intptr_t window, const std::string& text2, const std::string& text3,
+                     const std::string& text4) {
+  return CallModuleFunction(ProgramFolder(), libraryFile, functionName, window, text2, text3,
+                            text4);
+}
+
+void LaunchModule(DatabaseRef& db, const std::string& moduleName, const std::string& identityCard,
+                  intptr_t window, const std::optional<std::string>& connectionRef,
+                  const std::optional<std::string>& argument3,
+                  const std::optional<std::string>& argument4) {
+  const ModuleRegistration row =
+      FindModuleRegistration(db, moduleName, identityCard).value_or(ModuleRegistration{});
+  CallModuleExport(row.libraryFile, row.functionName, window, connectionRef.value_or(""),
+                   argument3.value_or(row.defaultArgument3),
+                   argument4.value_or(row.defaultArgument4));
+}
+
+void LaunchModule(const std::string& moduleName, const std::string& identityCard, intptr_t window,
+                  const std::optional<std::string>& connectionRef,
+                  const std::optional<std::string>& argument3,
+                  const std::optional<std::string>& argument4) {
+  if (!Shell().mainDatabase) return;
+  LaunchModule(*Shell().mainDatabase, moduleName, identityCard, window, connectionRef, argument3,
+               argument4);
+}
+
+}  // namespace vx

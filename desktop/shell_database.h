@@ -1,0 +1,20 @@
+#pragma once
+// The database steps of the main window's start-up.
+#include <string>
+
+class QWidget;
+
+namespace vx {
+struct DatabaseRef;
+
+// Opens the main connection with the stored settings (no overrides).
+bool ConnectMainDatabase(DatabaseRef& db);
+
+// The value of one system_info item ("" when missing).
+std::string SystemInfoItem(DatabaseRef& db, const std::string& item);
+
+// Fills the reminder list `提醒_超级框` of `window` with `statement`
+// (picture 24). The list stays empty until the list loader is available.
+void FillReminderList(DatabaseRef& db, QWidget* window, const std::string& statement);
+
+}  // namespace vx

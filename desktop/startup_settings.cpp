@@ -1,0 +1,42 @@
+#include "desktop/startup_settings.h"
+
+#include <cmath>
+
+#include "platform/os/ini_file.h"
+#include "platform/os/program_folder.h"
+#include "shared/number_text.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+
+std::string ReminderRowsText() {
+  return IniRead(ProgramPath("systeminfo.ini"), "erpvexto", "txs", "10");
+}
+
+int StoredConsolePage() {
+  const double page =
+      TextToNumber(IniRead(ProgramPath("systeminfo.ini"), "erpvexto", "conmain", "0"));
+  if (!std::isfinite(page) || page >= 2147483647.0 || page <= -2147483648.0) return 0;
+  return static_cast<int>(std::trunc(page));
+}
+
+bool WizardRunsAtStart() {
+  const std::string path = ProgramPath("sysset.ini");
+  const std::string value = IniRead(path, "vextoraset", "nostepwin", "");
+  if (value == "Y") return false;
+  if (value == "N") return true;
+  IniWrite(path, "vextoraset", "nostepwin", "Y");
+  return true;
+}
+
+std::string ReminderListStatement(const std::string& login, const std::string& rowsText) {
+  std::string sql =
+      "select list_tx.* from list_tx,list_tx_js where list_tx.[提醒编号]=list_tx_js.[提醒编号] "
+      "and list_tx_js.[提醒用户]=" +
+      Quote(login) + " and list_tx_js.[接收状态] <> 'Y' order by list_tx.[ID]";
+  const long long rows = ParseCount(rowsText);
+  if (rows >= 0) sql += " limit " + std::to_string(rows) + " offset 0";
+  return sql;
+}
+
+}  // namespace vx

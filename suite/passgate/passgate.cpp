@@ -1,0 +1,78 @@
+// The login module of the suite. Its function 登录 signs a user in, with the
+// dialog or from a scripted login file, and on success writes the user to
+// lib/userinfo.dat and returns 1; a refused or abandoned login returns 0.
+// It opens its own connection from lib/Connect.dat.
+#include <QWidget>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/datafile/protected_value_file.h"
+#include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
+#include "shared/database_connection.h"
+#include "shared/sql_operations.h"
+#include "suite/passgate/login_check.h"
+#include "suite/passgate/login_dialog.h"
+#include "suite/passgate/scripted_login.h"
+
+namespace vx {
+namespace {
+
+bool WriteUserInfo(DatabaseRef& db, const SignedInUser& user) {
+  // Value 1, the platform label, is the system item 平台标签 when there is
+  // one; empty, the desktop shows the company name instead.
+  const std::string label = SelectFieldByKey(db, "system_info", "项目值", "项目", "平台标签");
+  const std::vector<DataValue> values = {
+      {DataValue::Text, label}, {DataValue::Text, ""}, {DataValue::Text, user.login},
+      {DataValue::Text, user.role}, {DataValue::Text, ""}};
+  return WriteProtectedValues(ProgramPath("lib/userinfo.dat"),
+                              LoadSecuritySettings().datafilePassword, values,
+                              /*mustExist=*/false) == DataFileStatus::Ok;
+}
+
+int SignIn(intptr_t window) {
+  DatabaseRef db;
+  const bool connected = ConnectDatabase(db) == 1;
+
+  ScriptedCredentials credentials;
+  std::string why;
+  const ScriptedLoginState scripted = ReadScriptedCredentials(credentials, why);
+  if (scripted == ScriptedLoginState::Refused) {
+    std::fprintf(stderr, "passgate: scripted login refused: %s\n", why.c_str());
+    return 0;
+  }
+  if (!connected) {
+    std::fprintf(stderr, "passgate: the database cannot be opened\n");
+    return 0;
+  }
+
+  SignedInUser user;
+  if (scripted == ScriptedLoginState::Read) {
+    const LoginOutcome outcome = CheckLogin(db, credentials.login, credentials.password);
+    if (outcome.verdict != LoginVerdict::Accepted) {
+      std::fprintf(stderr, "passgate: login refused: %s\n",
+                   LoginVerdictText(outcome.verdict).c_str());
+      return 0;
+    }
+    user = {credentials.login, outcome.role};
+  } else if (!RunLoginDialog(db, QWidget::find(static_cast<WId>(window)), user)) {
+    return 0;
+  }
+
+  if (!WriteUserInfo(db, user)) {
+    std::fprintf(stderr, "passgate: lib/userinfo.dat cannot be written\n");
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+}  // namespace vx
+
+extern "C" __attribute__((visibility("default"))) int 登录(intptr_t window,
+                                                           const char* /*connectionRef*/,
+                                                           const char* /*arg3*/,
+                                                           const char* /*arg4*/) {
+  return vx::SignIn(window);
+}

@@ -1,0 +1,142 @@
+// The start-up's order and the settings it reads: login before the lock and
+// the window, the single-instance lock, the wizard setting, the stored console
+// page, the reminder statement and the caption rule.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "desktop/main_window_texts.h"
+#include "desktop/single_instance.h"
+#include "desktop/startup.h"
+#include "desktop/startup_settings.h"
+#include "platform/os/ini_file.h"
+#include "platform/ui/message_port.h"
+#include "tests/desktop/test_program_folder.h"
+
+namespace {
+
+std::string RunOrder(int loginResult, int* result) {
+  std::string order;
+  vx::StartupSteps steps{[&] { order += "login "; return loginResult; },
+                         [&] { order += "lock "; },
+                         [&] { order += "window "; }};
+  *result = vx::RunStartup(steps);
+  return order;
+}
+
+TEST(Startup, RefusedLoginTakesNoLockAndOpensNoWindow) {
+  int result = -1;
+  EXPECT_EQ(RunOrder(0, &result), "login ");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(RunOrder(1, &result), "login lock window ");
+  EXPECT_EQ(result, 1);
+}
+
+TEST(Startup, MissingLoginModuleCountsAsRefused) {
+  vx::test::TestProgramFolder folder("no_passgate");  // holds no passgate.so
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vx::CallLoginModule(), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("passgate.so"), std::string::npos);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+TEST(SingleInstance, TheLockIsHeldOnce) {
+  const std::string path = ::testing::TempDir() + "KtVextora-test.lock";
+  std::remove(path.c_str());
+  EXPECT_TRUE(vx::AcquireInstanceLock(path));
+  EXPECT_FALSE(vx::AcquireInstanceLock(path));  // a second taker fails while the first lives
+}
+
+TEST(SingleInstance, LockPathIsNamedAfterTheEventInTheRuntimeFolder) {
+  ::setenv("XDG_RUNTIME_DIR", ::testing::TempDir().c_str(), 1);
+  EXPECT_EQ(std::filesystem::path(vx::SingleInstanceLockPath()).filename(), "KtVextora.lock");
+  ::setenv("XDG_RUNTIME_DIR", "/no/such/folder", 1);
+  EXPECT_EQ(vx::SingleInstanceLockPath(), "/tmp/KtVextora-" + std::to_string(::getuid()) + ".lock");
+}
+
+// A port whose boxes go to standard error, so a death test can see them.
+class StderrPort : public vx::MessagePort {
+ public:
+  void messageBox(const std::string& title, const std::string& text, vx::MessageIcon) override {
+    std::fprintf(stderr, "box[%s]%s\n", title.c_str(), text.c_str());
+  }
+  bool confirmBox(const std::string&, const std::string&) override { return false; }
+  void errorDialog(const std::string&, const std::string&) override {}
+};
+
+TEST(SingleInstanceDeathTest, SecondInstanceSaysSoAndEnds) {
+  ::setenv("XDG_RUNTIME_DIR", ::testing::TempDir().c_str(), 1);
+  std::remove(vx::SingleInstanceLockPath().c_str());
+  ASSERT_TRUE(vx::AcquireInstanceLock(vx::SingleInstanceLockPath()));
+  EXPECT_EXIT(
+      {
+        StderrPort port;
+        vx::SetMessagePort(&port);
+        vx::EnsureSingleInstance();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "box\\[提示\\]本程序已经运行！");
+}
+
+TEST(StartupSettings, WizardSettingTable) {
+  vx::test::TestProgramFolder folder("nostepwin");
+  const std::string ini = folder.file("sysset.ini");
+  struct Case {
+    const char* stored;  // nullptr: key missing
+    bool runs;
+    const char* storedAfter;
+  } cases[] = {{nullptr, true, "Y"}, {"", true, "Y"}, {"x", true, "Y"}, {"Y", false, "Y"},
+               {"N", true, "N"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+    std::filesystem::remove(ini);
+    if (c.stored) vx::IniWrite(ini, "vextoraset", "nostepwin", c.stored);
+    EXPECT_EQ(vx::WizardRunsAtStart(), c.runs);
+    EXPECT_EQ(vx::IniRead(ini, "vextoraset", "nostepwin", "(missing)"), c.storedAfter);
+    // The next start follows the stored value.
+    EXPECT_EQ(vx::WizardRunsAtStart(), std::string(c.storedAfter) == "N");
+  }
+}
+
+TEST(StartupSettings, StoredConsolePageCutsTheFraction) {
+  vx::test::TestProgramFolder folder("conmain");
+  const std::string ini = folder.file("systeminfo.ini");
+  EXPECT_EQ(vx::StoredConsolePage(), 0);  // missing: "0"
+  for (auto [text, page] : std::map<std::string, int>{{"3.7", 3}, {"0", 0}, {"12", 12}, {"x", 0}}) {
+    vx::IniWrite(ini, "erpvexto", "conmain", text);
+    EXPECT_EQ(vx::StoredConsolePage(), page) << text;
+  }
+  EXPECT_EQ(vx::ReminderRowsText(), "10");
+  vx::IniWrite(ini, "erpvexto", "txs", "5");
+  EXPECT_EQ(vx::ReminderRowsText(), "5");
+}
+
+TEST(StartupSettings, ReminderStatementTakesOnlyAWholeCount) {
+  const std::string head =
+      "select list_tx.* from list_tx,list_tx_js where list_tx.[提醒编号]=list_tx_js.[提醒编号] "
+      "and list_tx_js.[提醒用户]='张三' and list_tx_js.[接收状态] <> 'Y' order by list_tx.[ID]";
+  EXPECT_EQ(vx::ReminderListStatement("张三", "10"), head + " limit 10 offset 0");
+  EXPECT_EQ(vx::ReminderListStatement("张三", " 5 "), head + " limit 5 offset 0");
+  for (const char* bad : {"", "-1", "1.5", "5x", "1; delete from list_tx", "1 offset 9"})
+    EXPECT_EQ(vx::ReminderListStatement("张三", bad), head) << bad;
+  EXPECT_NE(vx::ReminderListStatement("o'neil", "1").find("='o''neil'"), std::string::npos);
+}
+
+TEST(MainWindowTexts, CaptionAndLabelRule) {
+  std::map<std::string, std::string> items{
+      {"企业名称", "示范医院"}, {"软件名称", "医院信息系统"}, {"版本号", "3.1"}};
+  auto lookup = [&](const std::string& item) { return items[item]; };
+  auto withLabel = vx::ComposeCaptionAndLabel("显示名", "副标题", "平台", lookup);
+  EXPECT_EQ(withLabel.caption, "显示名 - 副标题");
+  EXPECT_EQ(withLabel.platformLabel, "平台");
+  auto withoutLabel = vx::ComposeCaptionAndLabel("显示名", "副标题", "", lookup);
+  EXPECT_EQ(withoutLabel.caption, "医院信息系统-3.1");
+  EXPECT_EQ(withoutLabel.platformLabel, "示范医院");
+  EXPECT_EQ(vx::WelcomeText("admin"), "admin 您好！");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "tests/desktop/test_program_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/datafile/protected_value_file.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
+#include "shared/sql_text.h"
+#include "shared/text_cipher.h"
+#include "suite/passgate/password_hash.h"
+
+namespace fs = std::filesystem;
+
+namespace vx::test {
+namespace {
+
+const char* kTables[] = {
+    "create table system_info (ID integer primary key, [项目] text, [项目值] text)",
+    "create table system_password (ID integer primary key, [登陆名] text, [角色策略] text, "
+    "[帐号状态] text, [上次获取时间] text, [密码散列] text)",
+    "create table system_vextora (ID integer primary key, [模块名称] text, [模块身份证] text, "
+    "[库文件名] text, [函数名称] text, [第三参数] text, [第四参数] text)",
+    "create table list_tx (ID integer primary key, [提醒编号] text, [提醒标题] text)",
+    "create table list_tx_js (ID integer primary key, [提醒编号] text, [提醒用户] text, "
+    "[接收状态] text default '')",
+};
+
+void Write(const std::string& path, const std::vector<DataValue>& values) {
+  ASSERT_EQ(WriteProtectedValues(path, LoadSecuritySettings().datafilePassword, values, false),
+            DataFileStatus::Ok);
+}
+
+DataValue T(const std::string& s) { return {DataValue::Text, s}; }
+DataValue B(const std::string& s) { return {DataValue::Bytes, s}; }
+
+}  // namespace
+
+TestProgramFolder::TestProgramFolder(const std::string& name) {
+  path_ = (fs::temp_directory_path() / ("vx_" + name + "_" + std::to_string(::getpid()))).string();
+  fs::remove_all(path_);
+  fs::create_directories(path_ + "/lib");
+  SetProgramFolder(path_);
+  ::setenv("VX_PROGRAM_FOLDER", path_.c_str(), 1);  // for the loaded modules
+}
+
+TestProgramFolder::~TestProgramFolder() {
+  if (db_) {
+    CloseDatabase(*db_);
+    delete db_;
+  }
+  SetProgramFolder("");
+  ::unsetenv("VX_PROGRAM_FOLDER");
+  fs::remove_all(path_);
+}
+
+void TestProgramFolder::WriteSystemInfo(const std::string& name, const std::string& subtitle) {
+  Write(file("lib/systeminfo.dat"), {T(name), T(subtitle), B(""), T(""), T(""), T(""), T(""),
+                                     T(""), B(""), T(""), T("vx_his"), B("")});
+}
+
+void TestProgramFolder::WriteUserInfo(const std::string& label, const std::string& login,
+                                      const std::string& role) {
+  Write(file("lib/userinfo.dat"), {T(label), T(""), T(login), T(role), T("")});
+}
+
+void TestProgramFolder::WriteImages() { Write(file("lib/images.dat"), {B(""), B(""), B("")}); }
+
+static void WriteConnectionTo(const TestProgramFolder& f, const std::string& database) {
+  const std::string key = LoadSecuritySettings().cipherKey;
+  auto c = [&](const std::string& s) { return T(EncryptText(s, key).value_or("")); };
+  Write(f.file("lib/Connect.dat"), {c(""), c(""), c(database), c(""), c(""), c(""), c("4")});
+}
+
+void TestProgramFolder::WriteConnection() {
+  WriteConnectionTo(*this, "DRIVER={SQLite3};Database=" + file("data.db") + ";Timeout=5000;");
+}
+
+void TestProgramFolder::WriteBrokenConnection() {
+  WriteConnectionTo(*this, "DRIVER={No Such Driver};Database=nowhere;");
+}
+
+DatabaseRef& TestProgramFolder::db() {
+  if (!db_) {
+    db_ = new DatabaseRef;
+    EXPECT_TRUE(OpenDatabase(*db_, "DRIVER={SQLite3};Database=" + file("data.db") +
+                                       ";Timeout=5000;"))
+        << LastDatabaseMessage(*db_);
+    for (const char* sql : kTables) Exec(sql);
+  }
+  return *db_;
+}
+
+void TestProgramFolder::Exec(const std::string& sql) {
+  ExecResult r = RunStatement(db(), sql);
+  EXPECT_TRUE(r.ok) << sql << ": " << r.message;
+}
+
+void TestProgramFolder::CopyModule(const std::string& name, const std::string& fromFolder) {
+  std::string from = fromFolder;
+  if (from.empty()) {
+    const char* bin = std::getenv("VX_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    from = bin;
+  }
+  fs::copy_file(from + "/" + name, file(name), fs::copy_options::overwrite_existing);
+}
+
+void AddAccount(TestProgramFolder& folder, const std::string& login, const std::string& password,
+                const std::string& role, const std::string& state) {
+  const std::string hash = HashPassword(password).value_or("");
+  folder.Exec("insert into system_password ([登陆名],[角色策略],[帐号状态],[密码散列]) values (" +
+              Quote(login) + "," + Quote(role) + "," + Quote(state) + "," + Quote(hash) + ")");
+}
+
+}  // namespace vx::test
