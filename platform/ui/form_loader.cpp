@@ -1,5 +1,6 @@
 #include "platform/ui/form_loader.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
@@ -48,6 +49,11 @@ class FormLoader : public QUiLoader {
 };
 
 QWidget* Load(QIODevice& device, QWidget* parent, std::string* error) {
+  // Widgets cannot exist without a QApplication; refuse instead of aborting.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (error) *error = "no application object for windows";
+    return nullptr;
+  }
   FormLoader loader;
   QWidget* w = loader.load(&device, parent);
   if (!w && error) {

@@ -16,7 +16,7 @@ namespace vx {
 namespace {
 
 // Drags the window by its title. The window system moves it when it can
-// (startSystemMove); where it cannot, the window follows the mouse here.
+// (startSystemMove); otherwise the window follows the mouse here.
 class TitleDragger : public QObject {
  public:
   TitleDragger(QWidget* title, QWidget* window) : QObject(title), window_(window) {}
@@ -27,8 +27,10 @@ class TitleDragger : public QObject {
       case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return false;
+        // The window system's own move follows the left button only; with the
+        // right button held the window is moved here.
         QWindow* handle = window_->windowHandle();
-        if (handle && handle->startSystemMove()) return true;
+        if (e->button() == Qt::LeftButton && handle && handle->startSystemMove()) return true;
         dragging_ = true;
         pressGlobal_ = e->globalPosition().toPoint();
         startPos_ = window_->pos();
