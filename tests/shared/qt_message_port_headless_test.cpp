@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/form_loader.h"
 #include "shared/messages.h"
 #include "shared/qt_message_port.h"
 
@@ -19,6 +20,12 @@ TEST(QtMessagePortHeadless, WritesToStandardErrorAndDeclines) {
   EXPECT_NE(err.find("错误: 无法打开数据库"), std::string::npos) << err;
   EXPECT_NE(err.find("继续吗？"), std::string::npos) << err;
   EXPECT_NE(err.find("insert into t values ('1')"), std::string::npos) << err;
+}
+
+TEST(QtMessagePortHeadless, StoredWindowsAreRefusedNotAborted) {
+  std::string error;
+  EXPECT_EQ(LoadForm("MessageDialog", nullptr, &error), nullptr);
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
