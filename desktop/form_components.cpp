@@ -1,6 +1,7 @@
 #include "desktop/form_components.h"
 
 #include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
 
 namespace vx {
 
@@ -24,6 +25,8 @@ void RegisterShellFormComponents() {
   RegisterFormWidget("VxTimerComponent", [](QWidget* p) { return new TimerComponent(p); });
   RegisterFormWidget("VxClientSocketComponent",
                      [](QWidget* p) { return new ClientSocketComponent(p); });
+  if (!IsFormWidgetRegistered("VxListView"))
+    RegisterFormWidget("VxListView", [](QWidget* p) { return new ListView(p); });
 }
 
 }  // namespace vx

@@ -1,1 +1,140 @@
+// The main window after its created handler: caption, label and greeting,
+// the stored components, the minimum size, the stored console page and the
+// cooperation tree; a failed connection ends before the splash window.
 #include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <cstdio>
+
+#include "desktop/form_components.h"
+#include "desktop/main_window.h"
+#include "desktop/shell_globals.h"
+#include "desktop/splash_window.h"
+#include "platform/os/ini_file.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/message_port.h"
+#include "shared/local_files.h"
+#include "tests/desktop/test_program_folder.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.WriteSystemInfo("显示名", "副标题");
+    folder.WriteImages();
+    folder.WriteConnection();
+    folder.db();
+    folder.Exec("insert into system_info ([项目],[项目值]) values ('企业名称','示范医院'),"
+                "('软件名称','医院信息系统'),('版本号','3.1')");
+    vx::IniWrite(folder.file("sysset.ini"), "vextoraset", "nostepwin", "Y");
+    vx::InitMessageCaption();
+  }
+  vx::test::TestProgramFolder folder{"main_window"};
+  vx::ScriptedMessagePort port;
+  vx::ScopedMessagePort scoped{port};
+};
+
+TEST_F(MainWindowTest, CreatedHandlerFillsCaptionLabelAndGreeting) {
+  folder.WriteUserInfo("", "admin", "管理员");
+  vx::IniWrite(folder.file("systeminfo.ini"), "erpvexto", "conmain", "3.7");
+  vx::MainWindow* shell = vx::MainWindow::Load();
+  QMainWindow* w = shell->window();
+  EXPECT_EQ(w->windowTitle().toStdString(), "医院信息系统-3.1");
+  EXPECT_EQ(vx::FindComponentAs<QLabel>(w, "标签3")->text().toStdString(), "示范医院");
+  EXPECT_EQ(vx::FindComponentAs<QLabel>(w, "欢迎用户_标签")->text().toStdString(), "admin 您好！");
+  EXPECT_EQ(w->minimumSize(), QSize(780, 588));
+  EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹2")->currentIndex(), 3);
+  EXPECT_TRUE(vx::FindComponent(w, "主_返回_超级按钮")->isVisibleTo(w));
+  EXPECT_EQ(vx::FindComponentAs<vx::TimerComponent>(w, "时钟3")->interval(), 300000);
+  EXPECT_EQ(vx::FindComponentAs<vx::TimerComponent>(w, "时钟2")->interval(), 0);
+  EXPECT_FALSE(vx::IsSplashWindowOpen());
+  EXPECT_EQ(vx::Shell().databaseRefAddress,
+            reinterpret_cast<intptr_t>(
+                &vx::FindComponentAs<vx::DatabaseComponent>(w, "外部数据库")->database()));
+  EXPECT_TRUE(port.entries.empty());
+  delete w;
+}
+
+TEST_F(MainWindowTest, PlatformLabelGivesTheStoredCaption) {
+  folder.WriteUserInfo("住院部", "clerk", "住院收费员");
+  QMainWindow* w = vx::MainWindow::Load()->window();
+  EXPECT_EQ(w->windowTitle().toStdString(), "显示名 - 副标题");
+  EXPECT_EQ(vx::FindComponentAs<QLabel>(w, "标签3")->text().toStdString(), "住院部");
+  EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹2")->currentIndex(), 0);
+  EXPECT_FALSE(vx::FindComponent(w, "主_返回_超级按钮")->isVisibleTo(w));
+  delete w;
+}
+
+TEST_F(MainWindowTest, StoredWindowHoldsItsComponents) {
+  folder.WriteUserInfo("", "admin", "管理员");
+  QMainWindow* w = vx::MainWindow::Load()->window();
+  for (const char* name :
+       {"外部数据库", "图片框1", "平台信息_外形框", "图片框2", "标签3", "欢迎用户_标签", "图片框3",
+        "编辑框1", "标签5", "选择框1", "标签4", "提醒数", "提醒_超级框", "模块_超级框", "报表_超级框",
+        "模块_标签", "报表_标签", "模块设置_超级按钮", "报表刷新_超级按钮", "主_帮助_标签",
+        "主_公司主页_标签", "状态条1", "状态外形框1", "状态标签1", "状态标签4", "时钟2", "时钟3",
+        "客户1", "选择夹1", "业务_超级按钮", "管理_超级按钮", "协作_超级按钮", "管理_树型框",
+        "信息_标签", "协作_树型框", "业务_树型框", "选择夹2", "真_工作台", "主_返回_超级按钮",
+        "下_超级按钮", "右_超级按钮", "工作台_超级按钮", "宽顶横条", "细顶横条", "选择夹_外形框1",
+        "图片框4", "图片框5", "图片框6", "模块报表_图片框", "模块_图片框", "报表_图片框",
+        "医院_控制台图片框", "采购_工作台图片框", "总监_工作台图片框", "真_流程按钮1",
+        "真_流程按钮15", "真_流程箭头1", "真_流程箭头15", "执行功能", "流程功能"})
+    EXPECT_NE(vx::FindComponent(w, name), nullptr) << name;
+  EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹2")->count(), 54);
+  EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹1")->count(), 3);
+  EXPECT_EQ(vx::ComponentTagText(vx::FindComponent(w, "真_流程按钮15")), "115001");
+  EXPECT_EQ(vx::ComponentTagText(vx::FindComponent(w, "真_流程箭头7")), "207001");
+  for (const char* action : {"备份与恢复", "个人设置", "注销", "退出", "系统帮助", "系统客户端配置帮助",
+                             "新手向导", "访问公司主页", "刷新", "全部展开", "全部收缩"})
+    EXPECT_NE(w->findChild<QAction*>(action), nullptr) << action;
+
+  // The cooperation tree: three roots with their leaves and identity cards.
+  auto* tree = vx::FindComponentAs<QTreeWidget>(w, "协作_树型框");
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  std::string shown;
+  for (int r = 0; r < 3; ++r) {
+    QTreeWidgetItem* root = tree->topLevelItem(r);
+    shown += root->text(0).toStdString() + ":" +
+             std::to_string(root->data(0, Qt::UserRole).toLongLong());
+    for (int c = 0; c < root->childCount(); ++c)
+      shown += " " + root->child(c)->text(0).toStdString() + "=" +
+               std::to_string(root->child(c)->data(0, Qt::UserRole).toLongLong());
+    shown += ";";
+  }
+  EXPECT_EQ(shown,
+            "事务:0 发起事务=10000001 事务中心=10000002;"
+            "提醒:0 收取提醒=10000003 发起提醒=10000004 提醒管理=10000005;"
+            "通讯:0 发送信息=10000006 视频会议=10000007 邮件中心=10000008 监控中心=10000009;");
+  delete w;
+}
+
+// Boxes to standard error, each with whether the splash window was open.
+class StderrPort : public vx::MessagePort {
+ public:
+  void messageBox(const std::string&, const std::string& text, vx::MessageIcon) override {
+    std::fprintf(stderr, "box:%s splash:%d\n", text.c_str(), vx::IsSplashWindowOpen() ? 1 : 0);
+  }
+  bool confirmBox(const std::string&, const std::string&) override { return false; }
+  void errorDialog(const std::string&, const std::string&) override {}
+};
+
+TEST_F(MainWindowTest, FailedConnectionEndsBeforeTheSplashWindow) {
+  folder.WriteUserInfo("", "admin", "管理员");
+  folder.WriteBrokenConnection();
+  EXPECT_EXIT(
+      {
+        StderrPort stderrPort;
+        vx::SetMessagePort(&stderrPort);
+        vx::MainWindow::Load();
+        std::exit(5);
+      },
+      ::testing::ExitedWithCode(1), "box:连接数据库服务器失败，请与管理员联系！main splash:0");
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "platform/odbc/dialect.h"
+
+#include <array>
+#include <cctype>
+
+namespace vx {
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view word) {
+  if (text.size() - pos < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (AsciiLower(text[pos + i]) != word[i]) return false;
+  return true;
+}
+
+bool IsWordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+         (static_cast<unsigned char>(c) >= 0x80);
+}
+
+struct ClockFunction {
+  std::string_view call;  // lower case, with its empty argument list
+  std::string_view sqlite;
+  std::string_view postgresql;
+};
+
+// The server engines keep now(); PostgreSQL's text form carries fractions and a
+// zone offset, which the date-time reader accepts.
+constexpr std::array<ClockFunction, 4> kClockFunctions{{
+    {"now()", "datetime('now','localtime')", "now()"},
+    {"sysdate()", "datetime('now','localtime')", "localtimestamp(0)"},
+    {"curdate()", "date('now','localtime')", "current_date"},
+    {"curtime()", "time('now','localtime')", "localtime(0)"},
+}};
+
+// Length of "name ( )" with optional blanks before and inside the parentheses
+// when `text` at `pos` spells the function `name`; 0 otherwise.
+size_t MatchCall(std::string_view text, size_t pos, std::string_view call) {
+  std::string_view name = call.substr(0, call.size() - 2);
+  if (!StartsWithNoCase(text, pos, name)) return 0;
+  size_t i = pos + name.size();
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i >= text.size() || text[i] != '(') return 0;
+  ++i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i >= text.size() || text[i] != ')') return 0;
+  return i + 1 - pos;
+}
+
+}  // namespace
+
+Dbms DbmsFromProductName(std::string_view productName) {
+  std::string lower;
+  for (char c : productName) lower += AsciiLower(c);
+  if (lower.find("sqlite") != std::string::npos) return Dbms::SQLite;
+  if (lower.find("postgres") != std::string::npos) return Dbms::PostgreSQL;
+  if (lower.find("mariadb") != std::string::npos || lower.find("mysql") != std::string::npos)
+    return Dbms::MariaDB;
+  return Dbms::Unknown;
+}
+
+std::string AdaptStatement(std::string_view sql, Dbms dbms) {
+  if (dbms == Dbms::Unknown) return std::string(sql);
+  std::string out;
+  out.reserve(sql.size() + 16);
+  size_t i = 0;
+  while (i < sql.size()) {
+    char c = sql[i];
+    if (c == '\'') {
+      // Copy the literal whole; a doubled quote stays inside it. An
+      // unterminated literal runs to the end and is the engine's to refuse.
+      size_t j = i + 1;
+      while (j < sql.size()) {
+        if (sql[j] == '\'') {
+          if (j + 1 < sql.size() && sql[j + 1] == '\'') {
+            j += 2;
+            continue;
+          }
+          ++j;
+          break;
+        }
+        ++j;
+      }
+      if (j > sql.size()) j = sql.size();
+      out.append(sql.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    if (c == '[' && (dbms == Dbms::PostgreSQL || dbms == Dbms::MariaDB)) {
+      size_t close = sql.find(']', i + 1);
+      if (close != std::string_view::npos) {
+        std::string_view name = sql.substr(i + 1, close - i - 1);
+        char q = dbms == Dbms::PostgreSQL ? '"' : '`';
+        out += q;
+        for (char n : name) {
+          if (n == q) out += q;  // a quote inside a name is doubled, never ends it
+          out += n;
+        }
+        out += q;
+        i = close + 1;
+        continue;
+      }
+    }
+    if ((dbms == Dbms::SQLite || dbms == Dbms::PostgreSQL) && (i == 0 || !IsWordChar(sql[i - 1]))) {
+      bool replaced = false;
+      for (const auto& f : kClockFunctions) {
+        size_t len = MatchCall(sql, i, f.call);
+        if (len == 0) continue;
+        out += dbms == Dbms::SQLite ? f.sqlite : f.postgresql;
+        i += len;
+        replaced = true;
+        break;
+      }
+      if (replaced) continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace vx

@@ -1,0 +1,168 @@
+#include "platform/odbc/odbc_connection.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/odbc/odbc_diagnostics.h"
+#include "platform/odbc/odbc_result.h"
+
+namespace vx {
+namespace {
+
+// MariaDB sessions: backslashes in literals are plain characters (values are
+// quoted only by doubling single quotes), double quotes are not identifiers,
+// and texts travel as UTF-8 with four-byte characters.
+const char* const kMariaDbSession[] = {
+    "SET character_set_client=utf8mb4, character_set_connection=utf8mb4, character_set_results=utf8mb4, collation_connection=utf8mb4_bin",
+    "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
+    "NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'",
+};
+
+// PostgreSQL sessions: texts travel as UTF-8, and a backslash in a literal is
+// a plain character.
+const char* const kPostgreSqlSession[] = {
+    "SET client_encoding TO 'UTF8'",
+    "SET standard_conforming_strings TO on",
+};
+
+std::string ProductName(SQLHDBC dbc) {
+  char name[256] = {};
+  SQLSMALLINT len = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &len))) return {};
+  return name;
+}
+
+bool SetUpSession(DatabaseRef& ref) {
+  auto run = [&](const char* const* begin, const char* const* end) {
+    for (auto it = begin; it != end; ++it)
+      if (!RunNativeStatement(ref, *it).ok) return false;
+    return true;
+  };
+  switch (static_cast<Dbms>(ref.dbms)) {
+    case Dbms::MariaDB:
+      return run(std::begin(kMariaDbSession), std::end(kMariaDbSession));
+    case Dbms::PostgreSQL:
+      return run(std::begin(kPostgreSqlSession), std::end(kPostgreSqlSession));
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
+  CloseDatabase(ref);
+  ref.owner = 1;
+  ref.lastAffectedRows = -1;
+  ref.lastMessage[0] = '\0';
+
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+    SetDatabaseMessage(ref, "ODBC environment cannot be created");
+    return false;
+  }
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+    SetDatabaseMessage(ref, DiagnosticText(SQL_HANDLE_ENV, env));
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return false;
+  }
+  SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kLoginTimeoutSeconds)), 0);
+  SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kQueryTimeoutSeconds)), 0);
+
+  SQLSMALLINT outLen = 0;
+  SQLRETURN rc = SQLDriverConnect(
+      dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
+      SQL_NTS, nullptr, 0, &outLen, SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(rc)) {
+    SetDatabaseMessage(ref, DiagnosticText(SQL_HANDLE_DBC, dbc));
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return false;
+  }
+  SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+
+  ref.henv = env;
+  ref.hdbc = dbc;
+  ref.connected = 1;
+  ref.dbms = static_cast<int32_t>(DbmsFromProductName(ProductName(dbc)));
+  if (!SetUpSession(ref)) {
+    std::string message = LastDatabaseMessage(ref);
+    CloseDatabase(ref);
+    SetDatabaseMessage(ref, message);
+    return false;
+  }
+  ref.lastAffectedRows = -1;
+  return true;
+}
+
+void CloseDatabase(DatabaseRef& ref) {
+  if (!ref.owner) return;
+  if (ref.hdbc) {
+    if (ref.connected) SQLDisconnect(static_cast<SQLHDBC>(ref.hdbc));
+    SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc));
+  }
+  if (ref.henv) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(ref.henv));
+  ref.hdbc = nullptr;
+  ref.henv = nullptr;
+  ref.connected = 0;
+  ref.dbms = 0;
+}
+
+bool IsDatabaseOpen(const DatabaseRef& ref) { return ref.connected && ref.hdbc; }
+
+Dbms DatabaseDbms(const DatabaseRef& ref) { return static_cast<Dbms>(ref.dbms); }
+
+std::string LastDatabaseMessage(const DatabaseRef& ref) {
+  return std::string(ref.lastMessage, strnlen(ref.lastMessage, kDatabaseRefMessageSize));
+}
+
+long long LastAffectedRows(const DatabaseRef& ref) { return ref.lastAffectedRows; }
+
+std::string ScrubSecrets(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  auto keyAt = [&](size_t i, const char* key) {
+    size_t n = std::strlen(key);
+    if (i + n > text.size()) return false;
+    if (i > 0) {
+      char p = text[i - 1];
+      if (std::isalnum(static_cast<unsigned char>(p)) || p == '_') return false;
+    }
+    for (size_t k = 0; k < n; ++k)
+      if (lower(text[i + k]) != key[k]) return false;
+    return true;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t keyLen = 0;
+    if (keyAt(i, "pwd=")) keyLen = 4;
+    else if (keyAt(i, "password=")) keyLen = 9;
+    if (keyLen == 0) {
+      out += text[i++];
+      continue;
+    }
+    out.append(text, i, keyLen);
+    out += "***";
+    i += keyLen;
+    // A braced value may hold ";"; otherwise the value ends at ";" or the line.
+    if (i < text.size() && text[i] == '{') {
+      size_t close = text.find('}', i);
+      i = close == std::string::npos ? text.size() : close + 1;
+    } else {
+      while (i < text.size() && text[i] != ';' && text[i] != '\n' && text[i] != '\'' &&
+             text[i] != '"')
+        ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace vx

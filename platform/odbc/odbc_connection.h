@@ -1,0 +1,38 @@
+#pragma once
+// Opening and closing the ODBC connection of a DatabaseRef. Connections open
+// without any prompt, learn their engine, and set up their session so that
+// statements of the system's dialect mean the same on every engine.
+#include <string>
+
+#include "platform/odbc/database_ref.h"
+#include "platform/odbc/dialect.h"
+
+namespace vx {
+
+// Seconds a connection attempt and a statement may take before they fail, so
+// that a server that stopped answering gives a failure instead of a hang.
+inline constexpr int kLoginTimeoutSeconds = 10;
+inline constexpr int kQueryTimeoutSeconds = 60;
+
+// Closes what `ref` had open, then opens `connectionString` with
+// SQLDriverConnect (SQL_DRIVER_NOPROMPT). On failure `ref` stays closed and
+// ref.lastMessage holds the driver's message without any password.
+bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString);
+
+// Disconnects and frees the handles (only those `ref` owns).
+void CloseDatabase(DatabaseRef& ref);
+
+bool IsDatabaseOpen(const DatabaseRef& ref);
+Dbms DatabaseDbms(const DatabaseRef& ref);
+
+// The driver's message of the last failure on `ref` (never a password).
+std::string LastDatabaseMessage(const DatabaseRef& ref);
+
+// Rows changed by the last successful write on `ref`; -1 after a failure.
+long long LastAffectedRows(const DatabaseRef& ref);
+
+// Removes the value of every PWD= / PASSWORD= item of a connection string or
+// a driver message ("PWD=secret;" -> "PWD=***;").
+std::string ScrubSecrets(const std::string& text);
+
+}  // namespace vx

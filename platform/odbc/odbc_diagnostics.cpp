@@ -1,0 +1,37 @@
+#include "platform/odbc/odbc_diagnostics.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/odbc/odbc_connection.h"
+
+namespace vx {
+
+std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle) {
+  std::string out;
+  for (SQLSMALLINT i = 1; i <= 20; ++i) {
+    SQLCHAR state[8] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR text[2048] = {};
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text, &len);
+    if (!SQL_SUCCEEDED(rc)) break;
+    if (!out.empty()) out += '\n';
+    out += "[";
+    out += reinterpret_cast<char*>(state);
+    out += "] ";
+    out += reinterpret_cast<char*>(text);
+  }
+  return out;
+}
+
+void SetDatabaseMessage(DatabaseRef& ref, const std::string& message) {
+  std::string m = ScrubSecrets(message);
+  size_t n = std::min(m.size(), kDatabaseRefMessageSize - 1);
+  std::memcpy(ref.lastMessage, m.data(), n);
+  ref.lastMessage[n] = '\0';
+}
+
+}  // namespace vx

@@ -1,0 +1,205 @@
+#include "platform/odbc/odbc_result.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+
+#include "platform/odbc/dialect.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_diagnostics.h"
+
+namespace vx {
+namespace {
+
+// A statement handle freed on every path.
+class Statement {
+ public:
+  explicit Statement(DatabaseRef& ref) {
+    if (!IsDatabaseOpen(ref)) {
+      message_ = "the database connection is not open";
+      return;
+    }
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(ref.hdbc), &h))) {
+      message_ = DiagnosticText(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc));
+      if (message_.empty()) message_ = "the database connection is not usable";
+      return;
+    }
+    handle_ = h;
+    // The system's statements hold no ODBC escape clauses; texts such as
+    // "{fn ...}" inside values must reach the engine unchanged.
+    SQLSetStmtAttr(h, SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQL_NOSCAN_ON), 0);
+    SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kQueryTimeoutSeconds)), 0);
+  }
+  ~Statement() {
+    if (handle_) {
+      SQLFreeStmt(handle_, SQL_CLOSE);
+      SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+    }
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  SQLHSTMT handle() const { return handle_; }
+  const std::string& message() const { return message_; }
+  std::string diagnostics() const {
+    std::string d = DiagnosticText(SQL_HANDLE_STMT, handle_);
+    return d.empty() ? "the statement failed without a driver message" : d;
+  }
+
+ private:
+  SQLHSTMT handle_ = SQL_NULL_HSTMT;
+  std::string message_;
+};
+
+// Reads one column of the current row completely, in pieces when it is long.
+FieldValue ReadField(SQLHSTMT stmt, SQLUSMALLINT column, bool& failed) {
+  std::string value;
+  char buffer[8192];
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) {
+      failed = true;
+      return std::nullopt;
+    }
+    if (indicator == SQL_NULL_DATA) return std::nullopt;
+    size_t piece;
+    if (rc == SQL_SUCCESS_WITH_INFO &&
+        (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer))) {
+      piece = sizeof buffer - 1;  // the buffer is full but for its terminating zero
+    } else {
+      piece = static_cast<size_t>(indicator);
+      if (piece > sizeof buffer - 1) piece = sizeof buffer - 1;
+    }
+    value.append(buffer, piece);
+    if (rc == SQL_SUCCESS) break;
+  }
+  return value;
+}
+
+ExecResult Execute(DatabaseRef& ref, const std::string& sql) {
+  ExecResult result;
+  ref.lastAffectedRows = -1;
+  Statement stmt(ref);
+  if (!stmt.handle()) {
+    result.message = stmt.message();
+    SetDatabaseMessage(ref, result.message);
+    return result;
+  }
+  SQLRETURN rc = SQLExecDirect(stmt.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                               static_cast<SQLINTEGER>(sql.size()));
+  // A searched update or delete that matches no row answers SQL_NO_DATA.
+  if (rc == SQL_NO_DATA) {
+    result.ok = true;
+    result.affectedRows = 0;
+  } else if (SQL_SUCCEEDED(rc)) {
+    result.ok = true;
+    SQLLEN rows = -1;
+    if (SQL_SUCCEEDED(SQLRowCount(stmt.handle(), &rows))) result.affectedRows = rows;
+  } else {
+    result.message = ScrubSecrets(stmt.diagnostics());
+    SetDatabaseMessage(ref, result.message);
+    return result;
+  }
+  ref.lastAffectedRows = result.affectedRows;
+  return result;
+}
+
+}  // namespace
+
+int QueryResult::columnIndex(std::string_view name) const {
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (SameColumnName(columns_[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+FieldValue QueryResult::field(size_t column) const {
+  if (atEnd() || column >= rows_[cursor_].size()) return std::nullopt;
+  return rows_[cursor_][column];
+}
+
+FieldValue QueryResult::field(std::string_view columnName) const {
+  int index = columnIndex(columnName);
+  if (index < 0) return std::nullopt;
+  return field(static_cast<size_t>(index));
+}
+
+bool SameColumnName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+ExecResult RunStatement(DatabaseRef& ref, std::string_view sql) {
+  return Execute(ref, AdaptStatement(sql, DatabaseDbms(ref)));
+}
+
+ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql) {
+  return Execute(ref, std::string(sql));
+}
+
+QueryResult RunQuery(DatabaseRef& ref, std::string_view sql) {
+  QueryResult result;
+  Statement stmt(ref);
+  if (!stmt.handle()) {
+    result.message_ = stmt.message();
+    SetDatabaseMessage(ref, result.message_);
+    return result;
+  }
+  std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
+  SQLRETURN rc = SQLExecDirect(stmt.handle(),
+                               reinterpret_cast<SQLCHAR*>(const_cast<char*>(adapted.c_str())),
+                               static_cast<SQLINTEGER>(adapted.size()));
+  if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
+    result.message_ = ScrubSecrets(stmt.diagnostics());
+    SetDatabaseMessage(ref, result.message_);
+    return result;
+  }
+  SQLSMALLINT count = 0;
+  if (rc != SQL_NO_DATA) SQLNumResultCols(stmt.handle(), &count);
+  for (SQLSMALLINT c = 1; c <= count; ++c) {
+    SQLCHAR name[1024] = {};
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLDescribeCol(stmt.handle(), c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
+    result.columns_.emplace_back(reinterpret_cast<char*>(name));
+  }
+  if (count > 0) {
+    for (;;) {
+      rc = SQLFetch(stmt.handle());
+      if (rc == SQL_NO_DATA) break;
+      if (!SQL_SUCCEEDED(rc)) {
+        result.message_ = ScrubSecrets(stmt.diagnostics());
+        SetDatabaseMessage(ref, result.message_);
+        result.rows_.clear();
+        result.columns_.clear();
+        return result;
+      }
+      std::vector<FieldValue> row;
+      row.reserve(count);
+      bool failed = false;
+      for (SQLSMALLINT c = 1; c <= count; ++c) row.push_back(ReadField(stmt.handle(), c, failed));
+      if (failed) {
+        result.message_ = ScrubSecrets(stmt.diagnostics());
+        SetDatabaseMessage(ref, result.message_);
+        result.rows_.clear();
+        result.columns_.clear();
+        return result;
+      }
+      result.rows_.push_back(std::move(row));
+    }
+  }
+  result.ok_ = true;
+  return result;
+}
+
+}  // namespace vx

@@ -1,0 +1,73 @@
+#pragma once
+// Running statements on a DatabaseRef. Every statement is adapted to the
+// connection's engine before it runs. Query results are read whole into
+// memory (every field as text, long texts complete) and closed on the
+// driver's side before the call returns.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/odbc/database_ref.h"
+
+namespace vx {
+
+using FieldValue = std::optional<std::string>;  // nullopt: SQL NULL
+
+class QueryResult {
+ public:
+  bool ok() const { return ok_; }
+  const std::string& message() const { return message_; }  // driver message on failure
+
+  const std::vector<std::string>& columns() const { return columns_; }
+  size_t rowCount() const { return rows_.size(); }
+  const std::vector<FieldValue>& row(size_t index) const { return rows_[index]; }
+
+  // Index of a column: ASCII letters without regard to case, every other
+  // character exactly; -1 when there is none.
+  int columnIndex(std::string_view name) const;
+
+  // Cursor over the rows: starts on the first row (or at the end when there
+  // are none).
+  bool atEnd() const { return cursor_ >= rows_.size(); }
+  void moveFirst() { cursor_ = 0; }
+  bool moveNext() {
+    if (cursor_ < rows_.size()) ++cursor_;
+    return !atEnd();
+  }
+  size_t position() const { return cursor_; }
+
+  // Fields of the current row; a missing row, column or NULL gives nullopt
+  // (field) or "" (text).
+  FieldValue field(size_t column) const;
+  FieldValue field(std::string_view columnName) const;
+  std::string text(size_t column) const { return field(column).value_or(""); }
+  std::string text(std::string_view columnName) const { return field(columnName).value_or(""); }
+
+  // Filled by RunQuery.
+  bool ok_ = false;
+  std::string message_;
+  std::vector<std::string> columns_;
+  std::vector<std::vector<FieldValue>> rows_;
+  size_t cursor_ = 0;
+};
+
+struct ExecResult {
+  bool ok = false;
+  long long affectedRows = -1;  // rows changed by a write; -1 when unknown
+  std::string message;          // driver message on failure
+};
+
+// Runs a statement of the system's dialect (adapted to the engine). Also sets
+// ref.lastAffectedRows and, on failure, ref.lastMessage.
+ExecResult RunStatement(DatabaseRef& ref, std::string_view sql);
+QueryResult RunQuery(DatabaseRef& ref, std::string_view sql);
+
+// Runs a statement already written for the connection's engine (schema
+// scripts), without adapting it.
+ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql);
+
+// ASCII case-insensitive, otherwise exact comparison of column names.
+bool SameColumnName(std::string_view a, std::string_view b);
+
+}  // namespace vx

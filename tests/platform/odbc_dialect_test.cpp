@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "platform/odbc/database_ref.h"
+#include "platform/odbc/dialect.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+
+namespace {
+
+using vx::AdaptStatement;
+using vx::Dbms;
+
+struct Case {
+  const char* sql;
+  const char* sqlite;
+  const char* postgresql;
+  const char* mariadb;
+};
+
+// Statements of the system's dialect and what each engine runs.
+const Case kCases[] = {
+    {"select * from system_info where [项目]='企业名称';",
+     "select * from system_info where [项目]='企业名称';",
+     "select * from system_info where \"项目\"='企业名称';",
+     "select * from system_info where `项目`='企业名称';"},
+    // Brackets, quotes and clock names inside a text stay as they are.
+    {"update t set [备注]='[x] now() it''s [y]' where [ID]=3;",
+     "update t set [备注]='[x] now() it''s [y]' where [ID]=3;",
+     "update t set \"备注\"='[x] now() it''s [y]' where \"ID\"=3;",
+     "update t set `备注`='[x] now() it''s [y]' where `ID`=3;"},
+    // A backslash is an ordinary character and never ends a text.
+    {"insert into t ([a],[b]) values ('c:\\','[z]');",
+     "insert into t ([a],[b]) values ('c:\\','[z]');",
+     "insert into t (\"a\",\"b\") values ('c:\\','[z]');",
+     "insert into t (`a`,`b`) values ('c:\\','[z]');"},
+    {"select now()", "select datetime('now','localtime')", "select now()", "select now()"},
+    {"select curdate()", "select date('now','localtime')", "select current_date",
+     "select curdate()"},
+    {"select curtime()", "select time('now','localtime')", "select localtime(0)",
+     "select curtime()"},
+    {"select SYSDATE( )", "select datetime('now','localtime')", "select localtimestamp(0)",
+     "select SYSDATE( )"},
+    // Only whole function names are clock functions.
+    {"select mynow(), now_x from t", "select mynow(), now_x from t",
+     "select mynow(), now_x from t", "select mynow(), now_x from t"},
+    {"select count(D.[ID]) as [总行数] from a D,b T where D.[x]=T.[y] order by D.[z]",
+     "select count(D.[ID]) as [总行数] from a D,b T where D.[x]=T.[y] order by D.[z]",
+     "select count(D.\"ID\") as \"总行数\" from a D,b T where D.\"x\"=T.\"y\" order by D.\"z\"",
+     "select count(D.`ID`) as `总行数` from a D,b T where D.`x`=T.`y` order by D.`z`"},
+    // A quote character inside a bracketed name cannot end the name.
+    {"select [a\"b`c] from t", "select [a\"b`c] from t", "select \"a\"\"b`c\" from t",
+     "select `a\"b``c` from t"},
+    // An unterminated text runs to the end; the engine refuses it.
+    {"select '[a]", "select '[a]", "select '[a]", "select '[a]"},
+};
+
+TEST(Dialect, RewritesEachStatementForEachEngine) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(AdaptStatement(c.sql, Dbms::SQLite), c.sqlite);
+    EXPECT_EQ(AdaptStatement(c.sql, Dbms::PostgreSQL), c.postgresql);
+    EXPECT_EQ(AdaptStatement(c.sql, Dbms::MariaDB), c.mariadb);
+    EXPECT_EQ(AdaptStatement(c.sql, Dbms::Unknown), c.sql);
+  }
+}
+
+TEST(Dialect, KnowsTheEnginesByProductName) {
+  EXPECT_EQ(vx::DbmsFromProductName("SQLite"), Dbms::SQLite);
+  EXPECT_EQ(vx::DbmsFromProductName("PostgreSQL"), Dbms::PostgreSQL);
+  EXPECT_EQ(vx::DbmsFromProductName("MariaDB"), Dbms::MariaDB);
+  EXPECT_EQ(vx::DbmsFromProductName("MySQL"), Dbms::MariaDB);
+  EXPECT_EQ(vx::DbmsFromProductName("Oracle"), Dbms::Unknown);
+}
+
+TEST(Secrets, PasswordsNeverLeaveTheConnectionLayer) {
+  EXPECT_EQ(vx::ScrubSecrets("DRIVER={X};UID=a;PWD=s3cr3t;PORT=1;"), "DRIVER={X};UID=a;PWD=***;PORT=1;");
+  EXPECT_EQ(vx::ScrubSecrets("pwd={a;b}x;Password=zz"), "pwd=***x;Password=***");
+  EXPECT_EQ(vx::ScrubSecrets("failed for PWD=abc\nnext line"), "failed for PWD=***\nnext line");
+  EXPECT_EQ(vx::ScrubSecrets("NEWPWD=keep"), "NEWPWD=keep");
+}
+
+TEST(ConnectionRef, ResolvesOnlyALiveDatabaseRef) {
+  vx::DatabaseRef ref;
+  std::string text = vx::ConnectionRefText(ref);
+  EXPECT_EQ(vx::ResolveConnectionRef(text), &ref);
+  long long other = 0;
+  EXPECT_EQ(vx::ResolveConnectionRef(std::to_string(reinterpret_cast<uintptr_t>(&other))), nullptr);
+  EXPECT_EQ(vx::ResolveConnectionRef(""), nullptr);
+  EXPECT_EQ(vx::ResolveConnectionRef("12x"), nullptr);
+  EXPECT_EQ(vx::ResolveConnectionRef("0"), nullptr);
+}
+
+TEST(Connection, AClosedConnectionFailsWritesAndReadsEmpty) {
+  vx::DatabaseRef ref;
+  EXPECT_FALSE(vx::RunStatement(ref, "delete from t").ok);
+  EXPECT_EQ(vx::LastAffectedRows(ref), -1);
+  vx::QueryResult q = vx::RunQuery(ref, "select 1");
+  EXPECT_FALSE(q.ok());
+  EXPECT_TRUE(q.atEnd());
+  EXPECT_EQ(q.text(size_t{0}), "");
+}
+
+TEST(Connection, AnUnregisteredDriverDoesNotOpen) {
+  vx::DatabaseRef ref;
+  EXPECT_FALSE(vx::OpenDatabase(ref, "DRIVER={No Such Driver};PWD=topsecret;"));
+  EXPECT_FALSE(vx::IsDatabaseOpen(ref));
+  EXPECT_EQ(vx::LastDatabaseMessage(ref).find("topsecret"), std::string::npos);
+}
+
+}  // namespace
