@@ -1,6 +1,7 @@
 #include "platform/ui/date_box.h"
 
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace vx {
@@ -25,6 +26,8 @@ void DateBox::setEmpty(bool empty) {
 
 QString DateBox::text() const { return isEmpty() ? QString() : QDateTimeEdit::text(); }
 
+QDateTime DateBox::value() const { return isEmpty() ? QDateTime() : dateTime(); }
+
 void DateBox::setValue(const QDateTime& value) {
   // An invalid value (a text that is no date) leaves the box empty.
   setDateTime(value.isValid() ? value : emptyValue());
@@ -43,6 +46,21 @@ void DateBox::stepBy(int steps) {
 void DateBox::mousePressEvent(QMouseEvent* event) {
   if (isEmpty() && calendarWidget()) calendarWidget()->setSelectedDate(QDate::currentDate());
   QDateTimeEdit::mousePressEvent(event);
+}
+
+}  // namespace vx
+
+namespace vx {
+
+void DateBox::keyPressEvent(QKeyEvent* event) {
+  // Typing into an empty box starts a date from today and overwrites its
+  // first part, as if the box had held a date all along.
+  if (isEmpty() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
+    setDateTime(QDateTime::currentDateTime());
+    setCurrentSectionIndex(0);
+    setSelectedSection(sectionAt(0));
+  }
+  QDateTimeEdit::keyPressEvent(event);
 }
 
 }  // namespace vx

@@ -18,12 +18,16 @@ class DateBox : public QDateTimeEdit {
   void setEmpty(bool empty = true);
   // Shown text, "" while empty (hides the base class's text()).
   QString text() const;
+  // The value, or an invalid QDateTime while empty (dateTime() of an empty
+  // box is the lowest date the box allows; read the value through this).
+  QDateTime value() const;
   // Sets the value; an invalid one empties the box.
   void setValue(const QDateTime& value);
 
  protected:
   void stepBy(int steps) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The lowest value stands for "no date": it is shown as the special text.

@@ -152,15 +152,24 @@ TEST(DateBox, EmptyStateAndValues) {
   box.setValue(value);
   EXPECT_FALSE(box.isEmpty());
   EXPECT_EQ(box.text(), QStringLiteral("2024-03-05"));
-  EXPECT_EQ(box.dateTime(), value);
+  EXPECT_EQ(box.value(), value);
 
   box.setValue(QDateTime());
   EXPECT_TRUE(box.isEmpty());
+  EXPECT_FALSE(box.value().isValid());
   // Stepping out of the empty state starts from today, not from the calendar's first year.
   QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QApplication::sendEvent(&box, &up);
   EXPECT_FALSE(box.isEmpty());
   EXPECT_EQ(box.date(), QDate::currentDate());
+
+  // Typing a date into an empty box fills it.
+  box.setEmpty();
+  for (QChar c : QStringLiteral("20240506")) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(&box, &key);
+  }
+  EXPECT_EQ(box.text(), QStringLiteral("2024-05-06"));
 }
 
 QByteArray PngOf(QColor color) {
