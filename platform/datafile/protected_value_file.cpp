@@ -13,11 +13,8 @@ constexpr char kMagic[4] = {'V', 'X', 'P', 'V'};
 constexpr uint8_t kVersion = 1;
 constexpr size_t kHeaderSize = sizeof kMagic + 2 + kSaltSize;
 
-}  // namespace
-
-DataFileStatus ReadProtectedValues(const std::string& path, const std::string& password,
-                                   const std::vector<DataValue::Kind>& expected,
-                                   std::vector<DataValue>& out) {
+DataFileStatus ReadValues(const std::string& path, const std::string& password,
+                          const std::vector<DataValue::Kind>* expected, std::vector<DataValue>& out) {
   std::string file;
   if (DataFileStatus s = ReadWholeFile(path, file); s != DataFileStatus::Ok) return s;
   if (file.size() < kHeaderSize + kNonceSize + kTagSize ||
@@ -35,10 +32,23 @@ DataFileStatus ReadProtectedValues(const std::string& path, const std::string& p
   std::vector<DataValue> values;
   if (!GetU32(plain, pos, count) ||
       !GetValues(std::string_view(plain).substr(pos), count, values) ||
-      !KindsMatch(values, expected))
+      (expected && !KindsMatch(values, *expected)))
     return DataFileStatus::ReadFailed;
   out = std::move(values);
   return DataFileStatus::Ok;
+}
+
+}  // namespace
+
+DataFileStatus ReadProtectedValues(const std::string& path, const std::string& password,
+                                   const std::vector<DataValue::Kind>& expected,
+                                   std::vector<DataValue>& out) {
+  return ReadValues(path, password, &expected, out);
+}
+
+DataFileStatus ReadAnyProtectedValues(const std::string& path, const std::string& password,
+                                      std::vector<DataValue>& out) {
+  return ReadValues(path, password, nullptr, out);
 }
 
 DataFileStatus WriteProtectedValues(const std::string& path, const std::string& password,

@@ -21,6 +21,11 @@ DataFileStatus ReadProtectedValues(const std::string& path, const std::string& p
                                    const std::vector<DataValue::Kind>& expected,
                                    std::vector<DataValue>& out);
 
+// Reads every value whatever their count and kinds (operator tools that show
+// a file's content).
+DataFileStatus ReadAnyProtectedValues(const std::string& path, const std::string& password,
+                                      std::vector<DataValue>& out);
+
 // Replaces the file's values: writes a temporary file beside it and renames it
 // over the old one (keeping the old file's permissions). With mustExist (every
 // caller of the system) a missing file gives OpenFailed and nothing is

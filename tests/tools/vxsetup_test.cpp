@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/datafile/protected_value_file.h"
+#include "platform/datafile/record_table.h"
+#include "platform/os/ini_file.h"
+#include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
+#include "shared/local_files.h"
+#include "shared/text_cipher.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct RunResult {
+  int code = -1;
+  std::string out, err;
+};
+
+class VxsetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vx_vxsetup_XXXXXX";
+    tmp_ = mkdtemp(tmpl);
+    const char* bin = std::getenv("VX_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    tool_ = std::string(bin) + "/vxsetup";
+    folder_ = tmp_ + "/his";
+  }
+  void TearDown() override {
+    vx::SetProgramFolder("");
+    fs::remove_all(tmp_);
+  }
+
+  // Runs a vxsetup binary (no shell, so arguments go through as they are).
+  RunResult Run(std::vector<std::string> args, const std::string& tool = std::string()) {
+    args.insert(args.begin(), tool.empty() ? tool_ : tool);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = tmp_ + "/out.txt", err = tmp_ + "/err.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    RunResult r;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = ReadAll(out);
+    r.err = ReadAll(err);
+    return r;
+  }
+
+  std::string tmp_, tool_, folder_;
+};
+
+TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
+  RunResult r = Run({"init", folder_, "--demo"});
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  for (const char* sub : {"lib", "Recent", "data", "help"}) EXPECT_TRUE(fs::is_directory(folder_ + "/" + sub)) << sub;
+  EXPECT_NE(ReadAll(folder_ + "/help/helpme.htm").find("<html"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat((folder_ + "/sysset.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "cipher_key"), "rnw2046@zks61738092rnw2046");
+  EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "admin_login"), "tovrisk");
+  EXPECT_EQ(vx::IniRead(folder_ + "/systeminfo.ini", "erpvexto", "txs"), "10");
+
+  // The system's own readers take what init wrote.
+  vx::SetProgramFolder(folder_);
+  vx::SystemInfoValues sys;
+  EXPECT_EQ(vx::ReadSystemInfoFile(&sys), "维斯拓医院信息系统");
+  EXPECT_EQ(sys.programSetName, vx::ProgramFileName());  // stored empty
+  EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(sys.logoPicture), "PNG").isNull());
+  EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(sys.bannerPicture), "PNG").isNull());
+  vx::ImageSetValues images;
+  vx::ReadImageSetFile(images);
+  EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(images.picture3), "PNG").isNull());
+  vx::ConnectionSettings conn;
+  vx::ReadConnectionFile(&conn);
+  EXPECT_EQ(conn.lastConnectionString, "");
+  EXPECT_EQ(conn.kind, "4");
+  EXPECT_EQ(conn.database, "DRIVER={SQLite3};Database=" + fs::canonical(folder_).string() + "/data/his.db;Timeout=5000;");
+  vx::RecordTableContent log;
+  ASSERT_EQ(vx::ReadRecordTable(folder_ + "/lib/errorlog.dat", std::nullopt, log), vx::DataFileStatus::Ok);
+  EXPECT_EQ(log.fields.size(), 3u);
+  EXPECT_TRUE(log.records.empty());
+
+  // show prints the values one per line.
+  r = Run({"show", folder_ + "/lib/systeminfo.dat"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("<")), "维斯拓医院信息系统\n住院管理\n");
+  EXPECT_NE(r.out.find(" bytes>\n"), std::string::npos);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 12);
+}
+
+TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {
+  ASSERT_EQ(Run({"init", folder_, "--server", "db1", "--kind", "7", "--port", "5432"}).code, 0);
+  const std::string connect = ReadAll(folder_ + "/lib/Connect.dat");
+  RunResult r = Run({"init", folder_, "--server", "db2"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--force"), std::string::npos);
+  EXPECT_EQ(ReadAll(folder_ + "/lib/Connect.dat"), connect);
+
+  // With --force the files are made again; the folder's own secrets stay.
+  vx::IniWrite(folder_ + "/sysset.ini", "security", "datafile_password", "本院口令");
+  ASSERT_EQ(Run({"init", folder_, "--server", "db2", "--force"}).code, 0);
+  EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "datafile_password"), "本院口令");
+  vx::SetProgramFolder(folder_);
+  EXPECT_EQ(vx::ReadConnectionFile(), "db2");
+  std::vector<vx::DataValue> values;
+  EXPECT_EQ(vx::ReadAnyProtectedValues(folder_ + "/lib/Connect.dat", "kpw4471@trvz80935512bluehaven", values),
+            vx::DataFileStatus::ReadFailed);
+  r = Run({"show", folder_ + "/lib/Connect.dat"});  // finds the folder's password itself
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(VxsetupTest, CopiesTheDeliverablesBesideIt) {
+  const std::string bin = tmp_ + "/bin";
+  fs::create_directories(bin);
+  fs::copy_file(tool_, bin + "/vxsetup");
+  std::ofstream(bin + "/vx_his") << "program";
+  std::ofstream(bin + "/Vextodll.so") << "library";
+  std::ofstream(bin + "/notes.txt") << "not delivered";
+  fs::permissions(bin + "/vx_his", fs::perms::owner_all);
+  ASSERT_EQ(Run({"init", folder_}, bin + "/vxsetup").code, 0);
+  EXPECT_EQ(ReadAll(folder_ + "/vx_his"), "program");
+  EXPECT_EQ(ReadAll(folder_ + "/Vextodll.so"), "library");
+  EXPECT_TRUE((fs::status(folder_ + "/vx_his").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  EXPECT_FALSE(fs::exists(folder_ + "/notes.txt"));
+  EXPECT_FALSE(fs::exists(folder_ + "/vxsetup"));
+}
+
+TEST_F(VxsetupTest, CipherCommandsAgreeWithTheLibrary) {
+  const std::string plain = "维斯拓医院 DRIVER={SQLite3};";
+  RunResult r = Run({"encrypt", plain});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, *vx::EncryptText(plain, "rnw2046@zks61738092rnw2046") + "\n");
+  r = Run({"encrypt", plain, "--key", "密钥"});
+  EXPECT_EQ(r.out, *vx::EncryptText(plain, "密钥") + "\n");
+
+  std::string cipher = *vx::EncryptText(plain, "k2");
+  ASSERT_EQ(Run({"init", folder_}).code, 0);
+  vx::IniWrite(folder_ + "/sysset.ini", "security", "cipher_key", "k2");
+  r = Run({"decrypt", cipher, "--dir", folder_});
+  EXPECT_EQ(r.out, plain + "\n");
+
+  r = Run({"encrypt", "smile \xF0\x9F\x98\x80"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(r.err.empty());
+}
+
+TEST_F(VxsetupTest, SetUserAndShowFailures) {
+  ASSERT_EQ(Run({"init", folder_}).code, 0);
+  ASSERT_EQ(Run({"set-user", folder_, "zhangsan", "收费员"}).code, 0);
+  vx::SetProgramFolder(folder_);
+  vx::UserInfoValues user;
+  EXPECT_EQ(vx::ReadUserInfoFile(&user), "zhangsan");
+  EXPECT_EQ(user.roleName, "收费员");
+  EXPECT_FALSE(user.platformLabel.empty());
+
+  for (const char* bad : {"../x", "a/b", ".", "", "a\tb"}) EXPECT_EQ(Run({"set-user", folder_, bad}).code, 1) << bad;
+  EXPECT_EQ(vx::ReadUserInfoFile(), "zhangsan");
+
+  RunResult r = Run({"show", folder_ + "/lib/missing.dat"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("missing.dat"), std::string::npos);
+  r = Run({"show", folder_ + "/lib/userinfo.dat", "--password", "wrong"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(Run({"no-such-command"}).code, 2);
+  EXPECT_EQ(Run({"init", folder_, "--bogus"}).code, 2);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// The commands of vxsetup, one group per cmd_*.cpp file. Each returns the
+// process exit code (0 done, 1 failed, 2 wrong usage) and writes its own
+// messages.
+#include "tools/vxsetup/command_args.h"
+
+namespace vx::setup {
+
+// cmd_init.cpp
+int RunInit(const CommandArgs& args);
+
+// cmd_files.cpp
+int RunEncrypt(const CommandArgs& args);
+int RunDecrypt(const CommandArgs& args);
+int RunShow(const CommandArgs& args);
+int RunSetUser(const CommandArgs& args);
+
+}  // namespace vx::setup

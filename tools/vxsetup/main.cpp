@@ -1,0 +1,69 @@
+// vxsetup: makes program folders and works on their data files.
+//   vxsetup COMMAND [arguments]      vxsetup help
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/vxsetup/commands.h"
+
+namespace {
+
+using vx::setup::CommandArgs;
+
+struct Command {
+  const char* name;
+  const char* usage;
+  std::vector<std::string> valueOptions;
+  std::vector<std::string> switches;
+  int (*run)(const CommandArgs&);
+};
+
+// One line per command; each group's functions live in its cmd_*.cpp file.
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> table = {
+      {"init",
+       "init DIR [--server S] [--port P] [--database D] [--user U] [--password W] [--kind K] [--demo] "
+       "[--force]\n    makes a program folder (never replaces files without --force)",
+       {"server", "port", "database", "user", "password", "kind"}, {"demo", "force"}, vx::setup::RunInit},
+      {"encrypt", "encrypt TEXT [--dir DIR | --key K]\n    enciphers TEXT with the folder's cipher key",
+       {"dir", "key"}, {}, vx::setup::RunEncrypt},
+      {"decrypt", "decrypt TEXT [--dir DIR | --key K]\n    deciphers TEXT with the folder's cipher key",
+       {"dir", "key"}, {}, vx::setup::RunDecrypt},
+      {"show", "show FILE [--password P] [--dir DIR]\n    prints the values of a data file, one per line",
+       {"password", "dir"}, {}, vx::setup::RunShow},
+      {"set-user", "set-user DIR LOGIN [ROLE]\n    writes lib/userinfo.dat for LOGIN", {}, {},
+       vx::setup::RunSetUser},
+  };
+  return table;
+}
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: vxsetup COMMAND [arguments]\n";
+  for (const Command& c : Commands()) out << "  vxsetup " << c.usage << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::string(argv[1]) == "help" || std::string(argv[1]) == "--help") {
+    PrintUsage(argc < 2 ? std::cerr : std::cout);
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string name = argv[1];
+  for (const Command& c : Commands()) {
+    if (name != c.name) continue;
+    CommandArgs args;
+    std::string error;
+    if (!vx::setup::ParseCommandArgs(std::vector<std::string>(argv + 2, argv + argc), c.valueOptions, c.switches,
+                                     args, error)) {
+      std::cerr << "vxsetup " << name << ": " << error << "\nusage: vxsetup " << c.usage << "\n";
+      return 2;
+    }
+    int code = c.run(args);
+    if (code == 2) std::cerr << "usage: vxsetup " << c.usage << "\n";
+    return code;
+  }
+  std::cerr << "vxsetup: unknown command \"" << name << "\"\n";
+  PrintUsage(std::cerr);
+  return 2;
+}
