@@ -8,6 +8,7 @@
 
 #include "platform/ui/date_box.h"
 #include "platform/ui/drawing_panel.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/shape_box.h"
 #include "platform/ui/transparent_label.h"
@@ -23,6 +24,7 @@ QHash<QString, FormWidgetFactory>& Registry() {
     r.insert("VxDrawingPanel", [](QWidget* p) { return new DrawingPanel(p); });
     r.insert("VxTransparentLabel", [](QWidget* p) { return new TransparentLabel(p); });
     r.insert("VxDateBox", [](QWidget* p) { return new DateBox(p); });
+    r.insert("VxListView", [](QWidget* p) { return new ListView(p); });
     return r;
   }();
   return registry;

@@ -5,7 +5,7 @@
 // brings (RegisterFormWidget("VxListView", ...)) before it loads a window.
 //
 // Kinds registered here: VxPictureButton, VxShapeBox, VxDrawingPanel,
-// VxTransparentLabel, VxDateBox.
+// VxTransparentLabel, VxDateBox, VxListView.
 //
 // Controls are found by object name (names may be Chinese: "按钮1") or by the
 // dynamic text property "tag".

@@ -1,22 +1,46 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QHeaderView>
+#include <memory>
 
+#include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
+#include "tests/support/gui_test_app.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "list_view_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+const char* kListForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>列表窗口</class>
+ <widget class="QDialog" name="列表窗口">
+  <widget class="VxListView" name="已核框">
+   <property name="columnWidths"><string>70,90,0,100</string></property>
+   <column><property name="text"><string>收费类型</string></property></column>
+   <column><property name="text"><string>收费项目名称</string></property></column>
+   <column><property name="text"><string>业务号</string></property></column>
+   <column>
+    <property name="text"><string>金额</string></property>
+    <property name="textAlignment"><set>AlignRight|AlignVCenter</set></property>
+   </column>
+  </widget>
+ </widget>
+</ui>
+)";
+
+TEST(ListView, StoredWindowGivesTitlesWidthsAndAlignments) {
+  std::string error;
+  std::unique_ptr<QWidget> window(vx::LoadFormFromBytes(kListForm, nullptr, &error));
+  ASSERT_TRUE(window) << error;
+  auto* list = vx::FindComponentAs<vx::ListView>(window.get(), "已核框");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->columnCount(), 4);
+  EXPECT_EQ(list->columnTitle(1), "收费项目名称");
+  EXPECT_EQ(list->columnAlignment(3), vx::ColumnAlignment::Right);
+  EXPECT_EQ(list->columnAlignment(0), vx::ColumnAlignment::Left);
+  EXPECT_EQ(list->columnWidthsText(), "70,90,0,100");
 }
 
 TEST(ListView, KeepsTrueValuesBehindBlankedCells) {
-  App();
   vx::ListView list;
   list.appendColumn("*", 20);
   list.appendColumn("收费项目", 90);
@@ -58,7 +82,6 @@ TEST(ListView, KeepsTrueValuesBehindBlankedCells) {
 }
 
 TEST(ListView, InsertsALeadingColumnWithoutLosingTheOthers) {
-  App();
   vx::ListView list;
   list.setColumnWidthsText("70,100");
   list.setColumnCount(2);  // as a stored window creates its columns
@@ -76,7 +99,6 @@ TEST(ListView, InsertsALeadingColumnWithoutLosingTheOthers) {
 }
 
 TEST(ListView, IconSetHasTheUsedIndexes) {
-  App();
   const auto icons = vx::ListIconSet();
   ASSERT_EQ(static_cast<int>(icons.size()), vx::kListIconCount);
   for (int index : {0, 14, 24}) {
