@@ -24,3 +24,14 @@ function(vx_add_gtest)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_BIN_DIR=${VX_BIN_DIR};VX_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()
+
+# Registers a database test executable made by vx_add_gtest (label db, run on
+# SQLite) twice more with the label server: once on PostgreSQL and once on
+# MariaDB (VX_TEST_ENGINE; the servers come from scripts/test-servers).
+function(vx_add_server_variants name)
+  foreach(engine postgresql mariadb)
+    add_test(NAME ${name}_${engine} COMMAND ${name})
+    set_tests_properties(${name}_${engine} PROPERTIES LABELS "server"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_BIN_DIR=${VX_BIN_DIR};VX_SOURCE_DIR=${CMAKE_SOURCE_DIR};VX_TEST_ENGINE=${engine}")
+  endforeach()
+endfunction()

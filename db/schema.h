@@ -1,0 +1,44 @@
+#pragma once
+// The database schema of db/schema.txt and the statements that make it on
+// each engine. The one description keeps the engines from drifting apart.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/odbc/database_ref.h"
+#include "platform/odbc/dialect.h"
+
+namespace vx {
+
+enum class ColumnType { Text, Memo, Int, Money, Price };
+
+struct SchemaColumn {
+  std::string name;
+  ColumnType type = ColumnType::Text;
+};
+
+struct SchemaTable {
+  std::string name;
+  std::vector<SchemaColumn> columns;  // without the key "ID"
+  std::vector<std::string> indexes;   // indexed column names
+};
+
+// The text of db/schema.txt as compiled in.
+std::string_view SchemaText();
+
+// The tables of a schema description; `error` names the first bad line (and
+// the result is empty) when the text does not parse.
+std::vector<SchemaTable> ParseSchema(std::string_view text, std::string* error = nullptr);
+
+// The compiled-in schema, parsed once.
+const std::vector<SchemaTable>& Schema();
+
+// CREATE TABLE / CREATE INDEX statements for `dbms` (SQLite for Unknown), each
+// creating only what is missing, in the engine's own dialect.
+std::vector<std::string> SchemaStatements(const std::vector<SchemaTable>& tables, Dbms dbms);
+
+// Makes every table of the schema that is missing on the open connection.
+// false with the driver's message in `error` at the first failure.
+bool ApplySchema(DatabaseRef& ref, std::string* error = nullptr);
+
+}  // namespace vx

@@ -1,0 +1,158 @@
+#include "shared/sql_operations.h"
+
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_diagnostics.h"
+#include "platform/os/security_settings.h"
+#include "shared/error_log.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
+#include "shared/number_text.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+const char kWriteFailedMessage[] = "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。";
+
+std::string AsciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+bool IsBlank(const std::string& s) {
+  return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Runs a write; a refused table name fails like a statement the engine
+// rejected.
+bool RunWrite(DatabaseRef& ref, const std::string& table, const std::string& statement) {
+  if (!IsSafeIdentifier(table)) {
+    ref.lastAffectedRows = -1;
+    SetDatabaseMessage(ref, "refused table name: " + table);
+    return false;
+  }
+  return RunStatement(ref, statement).ok;
+}
+
+// Logs a failed insert or update and shows the error dialog with the
+// statement and what the driver said about it.
+void ReportFailedWrite(DatabaseRef& ref, const std::string& logMessage,
+                       const std::string& statement) {
+  std::string driverMessage = LastDatabaseMessage(ref);
+  AppendErrorLog(logMessage);
+  std::string details = statement;
+  if (!driverMessage.empty()) details += "\n\n" + driverMessage;
+  ShowErrorDialog(kWriteFailedMessage, details);
+}
+
+// The first column (or the named one) of the first row; "" otherwise.
+std::string FirstValue(DatabaseRef& ref, const std::string& statement,
+                       const std::string* columnName = nullptr) {
+  QueryResult result = RunQuery(ref, statement);
+  if (!result.ok() || result.atEnd()) return {};
+  return columnName ? result.text(*columnName) : result.text(size_t{0});
+}
+
+}  // namespace
+
+int InsertRecord(DatabaseRef& ref, const std::string& table, const std::string& values) {
+  const std::string statement = "insert into " + table + " " + values + ";";
+  if (RunWrite(ref, table, statement)) return 1;
+  ReportFailedWrite(ref, "对数据表" + table + "保存数据记录时操作错误！保存数据", statement);
+  return 0;
+}
+
+int UpdateRecords(DatabaseRef& ref, const std::string& table, const std::string& assignments,
+                  const std::string& condition) {
+  const std::string statement =
+      "update " + table + " set " + assignments + " where " + condition + ";";
+  if (RunWrite(ref, table, statement)) return 1;
+  ReportFailedWrite(ref, "对数据表" + table + "改记录时操作错误！改数据记录", statement);
+  return 0;
+}
+
+int DeleteRecords(DatabaseRef& ref, const std::string& table,
+                  const std::optional<std::string>& condition) {
+  const std::string conditionText = condition.value_or("");
+  bool ran = false;
+  if (condition && IsBlank(*condition)) {
+    // A condition that was meant but came out empty must never widen into
+    // deleting the whole table.
+    ref.lastAffectedRows = -1;
+    SetDatabaseMessage(ref, "empty delete condition refused");
+  } else {
+    const std::string statement = condition
+                                      ? "delete from " + table + " where " + *condition + ";"
+                                      : "delete from " + table + ";";
+    ran = RunWrite(ref, table, statement);
+  }
+  if (ran) return 1;
+  AppendErrorLog("删除数据表" + table + "条件数据记录时操作错误！条件：" + conditionText);
+  return 0;
+}
+
+std::string SelectField(DatabaseRef& ref, const std::string& table, const std::string& field,
+                        const std::string& condition) {
+  if (!IsSafeIdentifier(table)) return {};
+  return FirstValue(ref, "select * from " + table + " where " + condition + ";", &field);
+}
+
+std::string SelectFieldByKey(DatabaseRef& ref, const std::string& table, const std::string& field,
+                             const std::string& keyColumn, const std::string& keyValue) {
+  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(keyColumn)) return {};
+  return FirstValue(
+      ref, "select * from " + table + " where [" + keyColumn + "]=" + Quote(keyValue) + ";",
+      &field);
+}
+
+int RecordExists(DatabaseRef& ref, const std::string& table, const std::string& condition) {
+  std::string count = CountRecords(ref, table, condition);
+  return TextToNumber(count) > 1e-07 ? 1 : 0;
+}
+
+std::string CountRecords(DatabaseRef& ref, const std::string& table,
+                         const std::optional<std::string>& condition) {
+  if (!IsSafeIdentifier(table)) return {};
+  std::string statement = condition
+                              ? "select count([ID]) from " + table + " where " + *condition + ";"
+                              : "select count([ID]) from " + table;
+  return FirstValue(ref, statement);
+}
+
+int RecordsetHasRows(const QueryResult& result) { return result.rowCount() == 0 ? 0 : 1; }
+
+std::optional<DateTime> ServerDateTime(DatabaseRef& ref, int part) {
+  const char* statement = part == 0   ? "select now()"
+                          : part == 1 ? "select curdate()"
+                          : part == 2 ? "select curtime()"
+                                      : "select sysdate()";
+  std::string text = FirstValue(ref, statement);
+  if (text.empty()) return std::nullopt;
+  if (part == 2) text = "1000-01-01 " + text;
+  return ParseDateText(text);
+}
+
+bool IsBuiltInAdministrator(const std::string& login) {
+  std::string admin = LoadSecuritySettings().adminLogin;
+  return !admin.empty() && AsciiLower(login) == AsciiLower(admin);
+}
+
+std::string CurrentUserRole(DatabaseRef* ref) {
+  UserInfoValues values;
+  std::string login = ReadUserInfoFile(&values);
+  if (IsBuiltInAdministrator(login)) return kAdministratorRole;
+  if (ref) return UserRole(*ref, login);
+  return values.roleName;
+}
+
+std::string UserRole(DatabaseRef& ref, const std::string& login) {
+  if (IsBuiltInAdministrator(login)) return kAdministratorRole;
+  return SelectFieldByKey(ref, "system_password", "角色策略", "登陆名", login);
+}
+
+std::string ObjectDataTable(DatabaseRef& ref, const std::string& objectName) {
+  return SelectFieldByKey(ref, "system_dx", "数据表", "对象名称", objectName);
+}
+
+}  // namespace vx

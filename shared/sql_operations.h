@@ -1,0 +1,79 @@
+#pragma once
+// The shared reads and writes: each builds one statement of the system's
+// dialect from the caller's pieces and runs it on the caller's connection.
+// Failed writes are logged in lib/errorlog.dat (inserts and updates also show
+// the error dialog); failed reads give empty values and report nothing.
+//
+// Callers build values with Quote (shared/sql_text.h). The table name of every
+// operation must pass IsSafeIdentifier, or the operation refuses it (a write
+// counts as failed, a read gives an empty value).
+#include <optional>
+#include <string>
+
+#include "platform/odbc/database_ref.h"
+#include "platform/odbc/odbc_result.h"
+#include "shared/date_text.h"
+
+namespace vx {
+
+// "insert into " + table + " " + values + ";"  -> 1 executed, 0 failed.
+int InsertRecord(DatabaseRef& ref, const std::string& table, const std::string& values);
+
+// "update " + table + " set " + assignments + " where " + condition + ";"
+// After it, LastAffectedRows(ref) (platform/odbc/odbc_connection.h) tells how
+// many rows changed, for compare-and-swap writes.
+int UpdateRecords(DatabaseRef& ref, const std::string& table, const std::string& assignments,
+                  const std::string& condition);
+
+// Without a condition every row is deleted. A given condition that is empty
+// (or blank) runs nothing and is logged as a failed delete. Failures are only
+// logged, never shown.
+int DeleteRecords(DatabaseRef& ref, const std::string& table,
+                  const std::optional<std::string>& condition = std::nullopt);
+
+// The field (by column name) of the first row of
+// "select * from " + table + " where " + condition + ";"; "" for no row, NULL
+// or failure.
+std::string SelectField(DatabaseRef& ref, const std::string& table, const std::string& field,
+                        const std::string& condition);
+
+// The same with the condition "[" + keyColumn + "]=" + Quote(keyValue).
+std::string SelectFieldByKey(DatabaseRef& ref, const std::string& table, const std::string& field,
+                             const std::string& keyColumn, const std::string& keyValue);
+
+// 1 when "select count([ID]) from " + table + " where " + condition counts more
+// than 1e-07 rows, else 0.
+int RecordExists(DatabaseRef& ref, const std::string& table, const std::string& condition);
+
+// The count as text ("0" for an empty table, "" when the query fails).
+std::string CountRecords(DatabaseRef& ref, const std::string& table,
+                         const std::optional<std::string>& condition = std::nullopt);
+
+// 0 when the result has no rows, else 1.
+int RecordsetHasRows(const QueryResult& result);
+
+// The server's clock: part 0 (or omitted) now(), 1 curdate(), 2 curtime() on
+// the date 1000-01-01, any other sysdate(). nullopt when the server gives no
+// readable value.
+std::optional<DateTime> ServerDateTime(DatabaseRef& ref, int part = 0);
+
+// The administrator role name.
+inline constexpr const char* kAdministratorRole = "管理员";
+
+// The signed-in user's role: "管理员" for the built-in administrator login,
+// else the role in system_password (with a connection) or the role stored in
+// lib/userinfo.dat (without one).
+std::string CurrentUserRole(DatabaseRef* ref = nullptr);
+
+// The role of `login`: "管理员" for the built-in administrator login in any
+// letter case (the [security] admin_login setting; empty turns it off), else
+// its system_password row's 角色策略 ("" without a row).
+std::string UserRole(DatabaseRef& ref, const std::string& login);
+
+// True when `login` is the built-in administrator login.
+bool IsBuiltInAdministrator(const std::string& login);
+
+// The data table of an object kind (system_dx.数据表 of 对象名称).
+std::string ObjectDataTable(DatabaseRef& ref, const std::string& objectName);
+
+}  // namespace vx

@@ -1,0 +1,259 @@
+// The shared reads and writes, run on the engine chosen by VX_TEST_ENGINE
+// (the same cases on SQLite, PostgreSQL and MariaDB).
+#include <gtest/gtest.h>
+#include <sql.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/datafile/record_table.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/os/ini_file.h"
+#include "platform/os/program_folder.h"
+#include "platform/ui/message_port.h"
+#include "shared/database_connection.h"
+#include "shared/error_log.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+#include "tests/shared/test_engine.h"
+
+namespace {
+
+using vx::Quote;
+
+class SqlOperations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+  }
+
+  std::vector<vx::Record> LogRecords() {
+    vx::RecordTableContent content;
+    EXPECT_EQ(vx::ReadRecordTable(vx::ErrorLogPath(), std::nullopt, content), vx::DataFileStatus::Ok);
+    return content.records;
+  }
+
+  vx::test::EngineFolder folder_;
+  vx::DatabaseRef db_;
+  vx::ScriptedMessagePort port_;
+  vx::ScopedMessagePort scope_{port_};
+};
+
+TEST_F(SqlOperations, ConnectsWithTheStoredSettingsOfTheEngine) {
+  const vx::Dbms expected = folder_.engine() == "postgresql" ? vx::Dbms::PostgreSQL
+                            : folder_.engine() == "mariadb"  ? vx::Dbms::MariaDB
+                                                             : vx::Dbms::SQLite;
+  EXPECT_EQ(vx::DatabaseDbms(db_), expected);
+  vx::DatabaseRef second;  // another window's connection at the same time
+  ASSERT_EQ(vx::ConnectDatabase(second), 1);
+  EXPECT_EQ(vx::InsertRecord(second, "system_info", "([项目],[项目值]) values ('a','1')"), 1);
+  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "a"), "1");
+}
+
+TEST_F(SqlOperations, FailedInsertIsLoggedAndShownWithItsStatement) {
+  EXPECT_EQ(vx::InsertRecord(db_, "no_such_table", "([a]) values ('1')"), 0);
+  auto records = LogRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0][0].data, "tester");
+  EXPECT_TRUE(vx::ParseDateText(records[0][1].data).has_value()) << records[0][1].data;
+  EXPECT_EQ(records[0][2].data, "对数据表no_such_table保存数据记录时操作错误！保存数据");
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].what, "error");
+  EXPECT_EQ(port_.entries[0].text, "系统在执行存储中遇到了一个问题导致无法继续，请联系相关技术人员。");
+  EXPECT_EQ(port_.entries[0].details.rfind("insert into no_such_table ([a]) values ('1');", 0), 0u)
+      << port_.entries[0].details;
+
+  EXPECT_EQ(vx::UpdateRecords(db_, "no_such_table", "[a]='1'", "[ID]=1"), 0);
+  ASSERT_EQ(LogRecords().size(), 2u);
+  EXPECT_EQ(LogRecords()[1][2].data, "对数据表no_such_table改记录时操作错误！改数据记录");
+  ASSERT_EQ(port_.entries.size(), 2u);
+  EXPECT_EQ(port_.entries[1].details.rfind("update no_such_table set [a]='1' where [ID]=1;", 0), 0u);
+
+  // A failed delete is only logged.
+  EXPECT_EQ(vx::DeleteRecords(db_, "no_such_table", "[a]='1'"), 0);
+  ASSERT_EQ(LogRecords().size(), 3u);
+  EXPECT_EQ(LogRecords()[2][2].data, "删除数据表no_such_table条件数据记录时操作错误！条件：[a]='1'");
+  EXPECT_EQ(port_.entries.size(), 2u);
+}
+
+TEST_F(SqlOperations, WithoutAnErrorLogTheFailureIsNotRecorded) {
+  std::filesystem::remove(vx::ErrorLogPath());
+  EXPECT_EQ(vx::InsertRecord(db_, "no_such_table", "([a]) values ('1')"), 0);
+  EXPECT_FALSE(std::filesystem::exists(vx::ErrorLogPath()));
+  EXPECT_EQ(port_.entries.size(), 1u);
+}
+
+TEST_F(SqlOperations, TableNamesMustPassTheIdentifierCheck) {
+  EXPECT_EQ(vx::InsertRecord(db_, "system_info ([项目]) values ('x');--", "values ('y')"), 0);
+  EXPECT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(LogRecords().size(), 1u);
+  EXPECT_EQ(vx::CountRecords(db_, "system_info"), "0");
+  EXPECT_EQ(vx::SelectField(db_, "system_info s,system_info", "项目", "1=1"), "");
+  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目", "项目]='x' or [ID", "1"), "");
+}
+
+TEST_F(SqlOperations, CountsAndExistence) {
+  EXPECT_EQ(vx::CountRecords(db_, "system_setup"), "0");
+  EXPECT_EQ(vx::RecordExists(db_, "system_setup", "[项目]='重量小数位'"), 0);
+  ASSERT_EQ(vx::InsertRecord(db_, "system_setup", "([项目],[设置]) values ('重量小数位','2')"), 1);
+  EXPECT_EQ(vx::LastAffectedRows(db_), 1);
+  ASSERT_EQ(vx::InsertRecord(db_, "system_setup", "([项目],[设置]) values ('其他','x')"), 1);
+  EXPECT_EQ(vx::CountRecords(db_, "system_setup"), "2");
+  EXPECT_EQ(vx::CountRecords(db_, "system_setup", "[项目]='其他'"), "1");
+  EXPECT_EQ(vx::RecordExists(db_, "system_setup", "[项目]='重量小数位'"), 1);
+  EXPECT_EQ(vx::RecordExists(db_, "system_setup", "[no_such_column]='x'"), 0);  // count read as ""
+  EXPECT_EQ(vx::CountRecords(db_, "no_such_table"), "");
+  EXPECT_EQ(vx::SelectField(db_, "system_setup", "设置", "[项目]='重量小数位'"), "2");
+  EXPECT_EQ(vx::SelectField(db_, "system_setup", "设置", "[项目]='none'"), "");
+  EXPECT_TRUE(port_.entries.empty());  // reads report nothing
+}
+
+TEST_F(SqlOperations, WritesTellHowManyRowsChanged) {
+  for (const char* v : {"a", "b", "b"})
+    ASSERT_EQ(vx::InsertRecord(db_, "system_col_limit",
+                               "([用户名],[屏蔽字段名称]) values (" + Quote(v) + ",'x')"),
+              1);
+  EXPECT_EQ(vx::UpdateRecords(db_, "system_col_limit", "[屏蔽字段名称]='y'", "[用户名]='b'"), 1);
+  EXPECT_EQ(vx::LastAffectedRows(db_), 2);
+  // A compare-and-swap that lost: the statement ran, no row changed.
+  EXPECT_EQ(vx::UpdateRecords(db_, "system_col_limit", "[屏蔽字段名称]='z'",
+                              "[用户名]='a' and [屏蔽字段名称]='y'"),
+            1);
+  EXPECT_EQ(vx::LastAffectedRows(db_), 0);
+}
+
+TEST_F(SqlOperations, DeleteWithoutConditionEmptiesTheTableButAnEmptyConditionRunsNothing) {
+  for (const char* v : {"a", "b"})
+    ASSERT_EQ(vx::InsertRecord(db_, "setup_sz", "([类型],[项目]) values ('科室'," + Quote(v) + ")"), 1);
+  EXPECT_EQ(vx::DeleteRecords(db_, "setup_sz", std::string("")), 0);
+  EXPECT_EQ(vx::DeleteRecords(db_, "setup_sz", std::string("  ")), 0);
+  EXPECT_EQ(vx::CountRecords(db_, "setup_sz"), "2");
+  auto records = LogRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0][2].data, "删除数据表setup_sz条件数据记录时操作错误！条件：");
+  EXPECT_TRUE(port_.entries.empty());
+
+  EXPECT_EQ(vx::DeleteRecords(db_, "setup_sz", std::string("[项目]='a'")), 1);
+  EXPECT_EQ(vx::CountRecords(db_, "setup_sz"), "1");
+  EXPECT_EQ(vx::DeleteRecords(db_, "setup_sz"), 1);
+  EXPECT_EQ(vx::CountRecords(db_, "setup_sz"), "0");
+}
+
+TEST_F(SqlOperations, HostileValuesAreStoredAndReadBackExactly) {
+  const std::vector<std::string> values = {
+      "it's", "''", "a\\b", "\\'", "\\", "--", "x'); delete from system_info; --", ";",
+      "[项目]", "住院号：张三\r\n第二行", "𠀀𪚥", "%_!", "{fn now()}", "?", "\"q\""};
+  for (const std::string& v : values) {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(vx::InsertRecord(db_, "system_info",
+                               "([项目],[项目值]) values (" + Quote(v) + "," + Quote(v + "值") + ")"),
+              1)
+        << (port_.entries.empty() ? "" : port_.entries.back().details);
+    EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", v), v + "值");
+    EXPECT_EQ(vx::CountRecords(db_, "system_info", "[项目]=" + Quote(v)), "1");
+  }
+  EXPECT_EQ(vx::CountRecords(db_, "system_info"), std::to_string(values.size()));
+
+  // A long text comes back whole.
+  std::string longText;
+  while (longText.size() < 70000) longText += "提醒内容'\\;" + std::to_string(longText.size());
+  ASSERT_EQ(vx::InsertRecord(db_, "list_tx", "([提醒编号],[提醒内容]) values ('1'," + Quote(longText) + ")"), 1);
+  EXPECT_EQ(vx::SelectFieldByKey(db_, "list_tx", "提醒内容", "提醒编号", "1"), longText);
+
+  // LIKE patterns match only the escaped value itself.
+  EXPECT_EQ(vx::CountRecords(db_, "system_info",
+                             "[项目] like " + Quote("%" + vx::EscapeLike("%_!") + "%") +
+                                 vx::kLikeEscapeClause),
+            "1");
+}
+
+TEST_F(SqlOperations, TheServerSumsAndDividesAmounts) {
+  for (const char* amount : {"12.30", "0.70", "100"})
+    ASSERT_EQ(vx::InsertRecord(db_, "jcb_sf_zy",
+                               "([住院号],[收费项目],[金额],[处方号],[收费类型]) values ('Z1','X1'," +
+                                   Quote(amount) + ",'C1','药品')"),
+              1);
+  ASSERT_EQ(vx::InsertRecord(db_, "list_dzcf_grd",
+                             "([处方号],[类型],[收费项目编号],[单价]) values ('C1','药品','X1','0.5')"),
+            1);
+  vx::QueryResult sum = vx::RunQuery(db_, "select sum([金额]) as [合计] from jcb_sf_zy where [住院号]='Z1';");
+  ASSERT_TRUE(sum.ok()) << sum.message();
+  EXPECT_EQ(vx::CompareNumbers(vx::TextToNumber(sum.text("合计")), 113.0), 0) << sum.text("合计");
+  vx::QueryResult q = vx::RunQuery(
+      db_, "select (jcb_sf_zy.[金额]/list_dzcf_grd.[单价]) as [数量] from jcb_sf_zy,list_dzcf_grd "
+           "where list_dzcf_grd.[处方号]=jcb_sf_zy.[处方号] and jcb_sf_zy.[金额]='100';");
+  ASSERT_TRUE(q.ok()) << q.message();
+  EXPECT_EQ(vx::CompareNumbers(vx::TextToNumber(q.text("数量")), 200.0), 0) << q.text("数量");
+  // The amount column nobody writes reads as zero, never as an empty text.
+  ASSERT_EQ(vx::InsertRecord(db_, "jcb_zy_yj", "([住院号],[收押金金额]) values ('Z1','50')"), 1);
+  EXPECT_EQ(vx::CompareNumbers(vx::TextToNumber(vx::SelectFieldByKey(db_, "jcb_zy_yj", "扣费金额", "住院号", "Z1")), 0), 0);
+}
+
+TEST_F(SqlOperations, RolesComeFromTheAccountsWithTheBuiltInAdministratorFirst) {
+  ASSERT_EQ(vx::InsertRecord(db_, "system_password",
+                             "([登陆名],[角色策略],[帐号状态]) values ('alice','住院收费员','正常')"),
+            1);
+  EXPECT_EQ(vx::UserRole(db_, "alice"), "住院收费员");
+  EXPECT_EQ(vx::UserRole(db_, "ALICE"), "");  // the login is looked up as typed
+  EXPECT_EQ(vx::UserRole(db_, "bob"), "");
+  for (const char* admin : {"tovrisk", "TOVRISK", "TovRisk"}) {
+    EXPECT_EQ(vx::UserRole(db_, admin), "管理员");
+    folder_.WriteUserInfo(admin, "stored role");
+    EXPECT_EQ(vx::CurrentUserRole(&db_), "管理员");
+    EXPECT_EQ(vx::CurrentUserRole(), "管理员");
+  }
+  folder_.WriteUserInfo("alice", "stored role");
+  EXPECT_EQ(vx::CurrentUserRole(&db_), "住院收费员");
+  EXPECT_EQ(vx::CurrentUserRole(), "stored role");
+
+  // An empty administrator login setting turns the built-in login off.
+  ASSERT_TRUE(vx::IniWrite(vx::ProgramPath("sysset.ini"), "security", "admin_login", ""));
+  EXPECT_EQ(vx::UserRole(db_, "tovrisk"), "");
+  ASSERT_TRUE(vx::IniWrite(vx::ProgramPath("sysset.ini"), "security", "admin_login", "Chief"));
+  EXPECT_EQ(vx::UserRole(db_, "chief"), "管理员");
+  EXPECT_EQ(vx::UserRole(db_, "tovrisk"), "");
+}
+
+TEST_F(SqlOperations, ServerClockParts) {
+  std::optional<vx::DateTime> now = vx::ServerDateTime(db_);
+  std::optional<vx::DateTime> today = vx::ServerDateTime(db_, 1);
+  std::optional<vx::DateTime> time = vx::ServerDateTime(db_, 2);
+  std::optional<vx::DateTime> sys = vx::ServerDateTime(db_, 9);
+  ASSERT_TRUE(now && today && time && sys);
+  EXPECT_GE(now->year, 2020);
+  EXPECT_EQ(today->year, now->year);
+  EXPECT_EQ(today->hour + today->minute + today->second, 0);
+  EXPECT_EQ(time->year, 1000);
+  EXPECT_EQ(time->month, 1);
+  EXPECT_EQ(time->day, 1);
+  long long seconds = (time->hour * 60 + time->minute) * 60 + time->second -
+                      ((now->hour * 60 + now->minute) * 60 + now->second);
+  EXPECT_LE(std::llabs(seconds), 120) << "the time of day follows the server clock";
+  EXPECT_EQ(sys->year, now->year);
+}
+
+TEST_F(SqlOperations, ObjectTablesAndResultRows) {
+  ASSERT_EQ(vx::InsertRecord(db_, "system_dx", "([对象名称],[数据表]) values ('病床','dx_bc')"), 1);
+  EXPECT_EQ(vx::ObjectDataTable(db_, "病床"), "dx_bc");
+  EXPECT_EQ(vx::ObjectDataTable(db_, "员工"), "");
+  EXPECT_EQ(vx::RecordsetHasRows(vx::RunQuery(db_, "select * from system_dx")), 1);
+  EXPECT_EQ(vx::RecordsetHasRows(vx::RunQuery(db_, "select * from system_dx where [ID]=0")), 0);
+  EXPECT_EQ(vx::RecordsetHasRows(vx::RunQuery(db_, "select * from no_such_table")), 0);
+}
+
+TEST_F(SqlOperations, ALostConnectionFailsWritesAndReadsEmptyWithoutHanging) {
+  ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('a','1')"), 1);
+  SQLDisconnect(static_cast<SQLHDBC>(db_.hdbc));  // the server went away
+  EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('b','2')"), 0);
+  EXPECT_EQ(vx::UpdateRecords(db_, "system_info", "[项目值]='3'", "[项目]='a'"), 0);
+  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "a"), "");
+  EXPECT_EQ(vx::CountRecords(db_, "system_info"), "");
+  EXPECT_EQ(vx::ServerDateTime(db_), std::nullopt);
+  EXPECT_EQ(LogRecords().size(), 2u);
+  EXPECT_EQ(port_.entries.size(), 2u);
+}
+
+}  // namespace
