@@ -31,7 +31,9 @@ mode_t DefaultFileMode() {
 }  // namespace
 
 DataFileStatus ReadWholeFile(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking so that a pipe or device put in place of the file cannot
+  // hold the reader; a regular file reads the same either way.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return DataFileStatus::OpenFailed;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

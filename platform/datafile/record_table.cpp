@@ -208,7 +208,7 @@ bool ReadFd(int fd, std::string& out) {
 // checked again after the lock is taken.
 int OpenLocked(const std::string& path, int flags) {
   for (int attempt = 0; attempt < 5; ++attempt) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     while (flock(fd, LOCK_EX) != 0) {
       if (errno != EINTR) {

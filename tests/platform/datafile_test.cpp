@@ -161,8 +161,14 @@ TEST(ProtectedValueFile, EveryDamageOrMismatchIsAReadFailure) {
     EXPECT_EQ(vx::ReadProtectedValues(path, c.password, c.kinds, out), c.expected) << c.name;
     ASSERT_EQ(out.size(), 1u) << c.name;  // a failed read delivers nothing
   }
+  // Not a file: a folder, or a pipe that would block a reader waiting for a writer.
   std::vector<DataValue> out;
   EXPECT_EQ(vx::ReadProtectedValues(dir.path(), kPassword, kSampleKinds, out), DataFileStatus::OpenFailed);
+  ASSERT_EQ(mkfifo(dir.file("pipe.dat").c_str(), 0600), 0);
+  EXPECT_EQ(vx::ReadProtectedValues(dir.file("pipe.dat"), kPassword, kSampleKinds, out), DataFileStatus::OpenFailed);
+  vx::RecordTableContent table;
+  EXPECT_EQ(vx::ReadRecordTable(dir.file("pipe.dat"), std::nullopt, table), DataFileStatus::OpenFailed);
+  EXPECT_EQ(vx::AppendRecord(dir.file("pipe.dat"), std::nullopt, {}), DataFileStatus::OpenFailed);
 }
 
 TEST(ProtectedValueFile, FailedWritesKeepTheOldFileAndCreateNothing) {
