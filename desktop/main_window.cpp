@@ -24,6 +24,9 @@
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
 #include "shared/local_files.h"
 #include "shared/messages.h"
 
@@ -88,6 +91,25 @@ void MainWindow::BindHandlers() {
       connect(tree, &QTreeWidget::itemActivated, this,
               [this](QTreeWidgetItem* item, int) { TreeItemActivated(item); });
   }
+  for (const char* name : {"模块_超级框", "报表_超级框"}) {
+    auto* list = FindComponentAs<ListView>(window_, name);
+    if (!list) continue;
+    const bool reports = std::string(name) == "报表_超级框";
+    connect(list, &QTableWidget::cellActivated, this,
+            [this, list, reports](int, int) { ListRowActivated(list, reports); });
+  }
+}
+
+void MainWindow::ListRowActivated(ListView* list, bool reportList) {
+  // Whatever row is current; without one the texts are empty and the lookup
+  // finds nothing.
+  const int row = list->selectedRow();
+  const std::string name = row >= 0 ? list->cellText(row, 0) : std::string();
+  const std::string id = row >= 0 ? std::to_string(list->rowData(row)) : std::string();
+  std::optional<std::string> argument3;
+  if (reportList && Shell().mainDatabase)
+    argument3 = SelectField(*Shell().mainDatabase, "system_bb", "ID", "[模块身份证]=" + Quote(id));
+  LaunchModule(name, id, handle(), ShellConnectionRef(), argument3);
 }
 
 void MainWindow::TreeItemActivated(QTreeWidgetItem* item) {

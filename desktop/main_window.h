@@ -10,6 +10,8 @@ class QTreeWidgetItem;
 
 namespace vx {
 
+class ListView;
+
 class MainWindow : public QObject {
   Q_OBJECT
 
@@ -37,6 +39,8 @@ class MainWindow : public QObject {
 
   // Launch handlers of the trees and lists.
   void TreeItemActivated(QTreeWidgetItem* item);
+  // A row of the module list or, with `reportList`, of the report list.
+  void ListRowActivated(ListView* list, bool reportList);
 
   QMainWindow* window_ = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "desktop/shell_database.h"
 
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
 #include "shared/database_connection.h"
+#include "shared/list_loader.h"
 #include "shared/sql_operations.h"
 
 namespace vx {
@@ -11,6 +14,11 @@ std::string SystemInfoItem(DatabaseRef& db, const std::string& item) {
   return SelectFieldByKey(db, "system_info", "项目值", "项目", item);
 }
 
-void FillReminderList(DatabaseRef& /*db*/, QWidget* /*window*/, const std::string& /*statement*/) {}
+void FillReminderList(DatabaseRef& db, QWidget* window, const std::string& statement) {
+  auto* list = FindComponentAs<ListView>(window, "提醒_超级框");
+  if (!list) return;
+  std::string sql = statement;
+  FillListFromQuery(db, *list, sql, 24);
+}
 
 }  // namespace vx

@@ -14,7 +14,7 @@ bool ConnectMainDatabase(DatabaseRef& db);
 std::string SystemInfoItem(DatabaseRef& db, const std::string& item);
 
 // Fills the reminder list `提醒_超级框` of `window` with `statement`
-// (picture 24). The list stays empty until the list loader is available.
+// (picture 24); a failing query leaves it empty.
 void FillReminderList(DatabaseRef& db, QWidget* window, const std::string& statement);
 
 }  // namespace vx

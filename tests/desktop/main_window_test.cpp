@@ -8,7 +8,11 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QLineEdit>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "desktop/form_components.h"
 #include "desktop/main_window.h"
@@ -16,6 +20,9 @@
 #include "desktop/splash_window.h"
 #include "platform/os/ini_file.h"
 #include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
 #include "platform/ui/message_port.h"
 #include "shared/local_files.h"
 #include "tests/desktop/test_program_folder.h"
@@ -111,6 +118,79 @@ TEST_F(MainWindowTest, StoredWindowHoldsItsComponents) {
             "事务:0 发起事务=10000001 事务中心=10000002;"
             "提醒:0 收取提醒=10000003 发起提醒=10000004 提醒管理=10000005;"
             "通讯:0 发送信息=10000006 视频会议=10000007 邮件中心=10000008 监控中心=10000009;");
+  delete w;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+QTreeWidgetItem* FindItem(QTreeWidget* tree, const char* text) {
+  auto found = tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+TEST_F(MainWindowTest, LeavesAndListRowsLaunchTheirRegisteredModules) {
+  folder.WriteUserInfo("", "admin", "管理员");
+  folder.CopyModule("recorder_module.so", std::getenv("VX_FIXTURE_MODULE_DIR"));
+  const std::string log = folder.file("calls.log");
+  ::setenv("VX_FIXTURE_LOG", log.c_str(), 1);
+  folder.Exec("insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],"
+              "[第四参数]) values ('发起事务','10000001','recorder_module.so','记录参数','三','四'),"
+              "('事务','0','recorder_module.so','记录参数','',''),"
+              "('月报','77','recorder_module.so','记录参数','默认','第四'),"
+              "('常用','55','recorder_module.so','记录参数','甲','乙')");
+  folder.Exec("insert into system_bb ([报表名称],[模块身份证]) values ('月报','77')");
+  const std::string reportId = vx::SelectField(folder.db(), "system_bb", "ID", "[模块身份证]='77'");
+  ASSERT_NE(reportId, "");
+
+  vx::MainWindow* shell = vx::MainWindow::Load();
+  QMainWindow* w = shell->window();
+  const std::string handle = std::to_string(shell->handle());
+  const std::string ref = vx::ShellConnectionRef();
+  auto* tree = vx::FindComponentAs<QTreeWidget>(w, "协作_树型框");
+  emit tree->itemActivated(FindItem(tree, "事务"), 0);     // a root: nothing
+  emit tree->itemActivated(FindItem(tree, "事务中心"), 0);  // not registered: nothing
+  emit tree->itemActivated(FindItem(tree, "发起事务"), 0);
+
+  auto* modules = vx::FindComponentAs<vx::ListView>(w, "模块_超级框");
+  auto* reports = vx::FindComponentAs<vx::ListView>(w, "报表_超级框");
+  ASSERT_NE(modules, nullptr);
+  ASSERT_NE(reports, nullptr);
+  modules->setRowData(modules->appendRow("常用"), 55);
+  modules->setCurrentCell(0, 0);
+  emit modules->cellActivated(0, 0);
+  reports->setRowData(reports->appendRow("月报"), 77);
+  reports->setCurrentCell(0, 0);
+  emit reports->cellActivated(0, 0);
+
+  std::string calls;
+  std::istringstream lines(ReadAll(log));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("call|", 0) == 0) calls += line + "\n";
+  EXPECT_EQ(calls, "call|" + handle + "|" + ref + "|三|四\n" +
+                   "call|" + handle + "|" + ref + "|甲|乙\n" +
+                   "call|" + handle + "|" + ref + "|" + reportId + "|第四\n");
+  // The connection reference names the main window's open connection.
+  EXPECT_EQ(vx::ResolveConnectionRef(ref), vx::Shell().mainDatabase);
+  delete w;
+}
+
+TEST_F(MainWindowTest, ReminderListShowsUnreadRowsUpToTheStoredCount) {
+  folder.WriteUserInfo("", "admin", "管理员");
+  vx::IniWrite(folder.file("systeminfo.ini"), "erpvexto", "txs", "2");
+  folder.Exec("insert into list_tx ([提醒编号],[提醒标题]) values ('1','甲'),('2','乙'),('3','丙'),('4','丁')");
+  folder.Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values "
+              "('1','admin','Y'),('2','admin',''),('3','admin','N'),('4','admin',''),('2','other','')");
+  QMainWindow* w = vx::MainWindow::Load()->window();
+  auto* list = vx::FindComponentAs<vx::ListView>(w, "提醒_超级框");
+  ASSERT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->trueValue(0, list->columnByTitle("提醒标题")), "乙");
+  EXPECT_EQ(list->trueValue(1, list->columnByTitle("提醒标题")), "丙");
+  EXPECT_EQ(vx::FindComponentAs<QLineEdit>(w, "编辑框1")->text().toStdString(), "2");
   delete w;
 }
 

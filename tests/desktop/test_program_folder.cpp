@@ -27,6 +27,7 @@ const char* kTables[] = {
     "[帐号状态] text, [上次获取时间] text, [密码散列] text)",
     "create table system_vextora (ID integer primary key, [模块名称] text, [模块身份证] text, "
     "[库文件名] text, [函数名称] text, [第三参数] text, [第四参数] text)",
+    "create table system_bb (ID integer primary key, [报表名称] text, [模块身份证] text)",
     "create table list_tx (ID integer primary key, [提醒编号] text, [提醒标题] text)",
     "create table list_tx_js (ID integer primary key, [提醒编号] text, [提醒用户] text, "
     "[接收状态] text default '')",
