@@ -1,5 +1,6 @@
 #include "desktop/main_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include "desktop/form_components.h"
 #include "desktop/image_set_picture.h"
+#include "desktop/left_panel.h"
 #include "desktop/main_window_texts.h"
 #include "desktop/module_launcher.h"
 #include "desktop/shell_database.h"
@@ -85,11 +87,27 @@ void MainWindow::BindHandlers() {
   // console's own buttons choose the pages.
   for (const char* name : {"选择夹1", "选择夹2"})
     if (auto* tabs = FindComponentAs<QTabWidget>(window_, name)) tabs->tabBar()->hide();
-  MoveStoredItemData(FindComponentAs<QTreeWidget>(window_, "协作_树型框"));
+  if (auto* cooperation = FindComponentAs<QTreeWidget>(window_, "协作_树型框")) {
+    MoveStoredItemData(cooperation);
+    cooperation->expandAll();
+  }
   for (const char* name : {"业务_树型框", "协作_树型框"}) {
     if (auto* tree = FindComponentAs<QTreeWidget>(window_, name))
       connect(tree, &QTreeWidget::itemActivated, this,
               [this](QTreeWidgetItem* item, int) { TreeItemActivated(item); });
+  }
+  // The buttons above the left panel choose its page.
+  auto* left = FindComponentAs<QTabWidget>(window_, "选择夹1");
+  const char* const leftButtons[3] = {"业务_超级按钮", "管理_超级按钮", "协作_超级按钮"};
+  for (int page = 0; page < 3; ++page) {
+    if (auto* button = FindComponentAs<QAbstractButton>(window_, leftButtons[page]))
+      connect(button, &QAbstractButton::clicked, this, [this, left, leftButtons, page] {
+        QAbstractButton* const buttons[3] = {
+            FindComponentAs<QAbstractButton>(window_, leftButtons[0]),
+            FindComponentAs<QAbstractButton>(window_, leftButtons[1]),
+            FindComponentAs<QAbstractButton>(window_, leftButtons[2])};
+        ChooseLeftPage(left, buttons, page);
+      });
   }
   for (const char* name : {"模块_超级框", "报表_超级框"}) {
     auto* list = FindComponentAs<ListView>(window_, name);
@@ -167,6 +185,12 @@ void MainWindow::WindowCreated() {
   QDir().mkpath(Q(ProgramPath("Recent")));
   if (QProgressBar* bar = SplashProgressBar()) bar->setValue(100);
 
+  // 20.
+  RestoreLeftPanel(FindComponentAs<QTabWidget>(w, "选择夹1"),
+                   FindComponentAs<QAbstractButton>(w, "业务_超级按钮"),
+                   FindComponentAs<QAbstractButton>(w, "管理_超级按钮"),
+                   FindComponentAs<QAbstractButton>(w, "协作_超级按钮"));
+
   // 21.
   if (QProgressBar* bar = SplashProgressBar()) {
     bar->setValue(0);
@@ -197,6 +221,12 @@ void MainWindow::WindowCreated() {
     CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
 }
 
-void MainWindow::ShowMaximised() { window_->showMaximized(); }
+void MainWindow::ShowMaximised() {
+  // Without a window manager (a virtual display) the maximised state is only
+  // a wish; the screen's free area gives the same size there.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    window_->setGeometry(screen->availableGeometry());
+  window_->showMaximized();
+}
 
 }  // namespace vx

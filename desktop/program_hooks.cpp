@@ -1,6 +1,8 @@
 #include "desktop/program_hooks.h"
 
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +30,28 @@ class StderrMessagePort : public MessagePort {
   }
 };
 
+// The window's content under a caption bar of its own, so the picture shows
+// the caption also where no window manager draws one (a virtual display).
+QPixmap WindowPicture(QWidget* window) {
+  const QPixmap content = window->grab();
+  const int bar = 28;
+  QPixmap picture(content.width(), content.height() + bar);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  QLinearGradient gradient(0, 0, 0, bar);
+  gradient.setColorAt(0, QColor(70, 120, 180));
+  gradient.setColorAt(1, QColor(40, 85, 145));
+  painter.fillRect(0, 0, picture.width(), bar, gradient);
+  painter.setPen(Qt::white);
+  QFont font = window->font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(QRect(10, 0, picture.width() - 20, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                   window->windowTitle());
+  painter.drawPixmap(0, bar, content);
+  return picture;
+}
+
 }  // namespace
 
 void InstallProgramHooks() {
@@ -45,7 +69,7 @@ void MainWindowShown(QWidget* window) {
   // Let the maximised window settle (layout, first paint) before grabbing it.
   QTimer::singleShot(500, window, [window, path] {
     QApplication::processEvents();
-    const bool saved = window->grab().save(QString::fromStdString(path), "PNG");
+    const bool saved = WindowPicture(window).save(QString::fromStdString(path), "PNG");
     if (!saved) std::fprintf(stderr, "vx_his: the screenshot cannot be written to %s\n", path.c_str());
     EndProgram(saved ? kExitNormal : kExitError);
   });

@@ -3,6 +3,7 @@
 // cooperation tree; a failed connection ends before the splash window.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -192,6 +193,33 @@ TEST_F(MainWindowTest, ReminderListShowsUnreadRowsUpToTheStoredCount) {
   EXPECT_EQ(list->trueValue(1, list->columnByTitle("提醒标题")), "丙");
   EXPECT_EQ(vx::FindComponentAs<QLineEdit>(w, "编辑框1")->text().toStdString(), "2");
   delete w;
+}
+
+TEST_F(MainWindowTest, LeftPanelPageIsRestoredAndStored) {
+  folder.WriteUserInfo("", "admin", "管理员");
+  const std::string ini = folder.file("systeminfo.ini");
+  struct Case {
+    const char* stored;
+    int page;
+    const char* pressed;
+  } cases[] = {{"A", 0, "100"}, {"B", 1, "010"}, {"C", 2, "001"}, {"D", 0, "000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    vx::IniWrite(ini, "mainosi", "num_x", c.stored);
+    QMainWindow* w = vx::MainWindow::Load()->window();
+    auto button = [w](const char* name) { return vx::FindComponentAs<QAbstractButton>(w, name); };
+    std::string pressed;
+    for (const char* name : {"业务_超级按钮", "管理_超级按钮", "协作_超级按钮"})
+      pressed += button(name)->isChecked() ? "1" : "0";
+    EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹1")->currentIndex(), c.page);
+    EXPECT_EQ(pressed, c.pressed);
+    button("管理_超级按钮")->click();
+    EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹1")->currentIndex(), 1);
+    EXPECT_TRUE(button("管理_超级按钮")->isChecked());
+    EXPECT_FALSE(button("业务_超级按钮")->isChecked() || button("协作_超级按钮")->isChecked());
+    EXPECT_EQ(vx::IniRead(ini, "mainosi", "num_x"), "B");
+    delete w;
+  }
 }
 
 // Boxes to standard error, each with whether the splash window was open.
