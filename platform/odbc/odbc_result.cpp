@@ -166,6 +166,12 @@ QueryResult RunQuery(DatabaseRef& ref, std::string_view sql) {
   }
   SQLSMALLINT count = 0;
   if (rc != SQL_NO_DATA) SQLNumResultCols(stmt.handle(), &count);
+  if (count == 0) {
+    SQLLEN rows = 0;
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(stmt.handle(), &rows))) rows = -1;
+    result.affectedRows_ = rows;
+    ref.lastAffectedRows = rows;
+  }
   for (SQLSMALLINT c = 1; c <= count; ++c) {
     SQLCHAR name[1024] = {};
     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;

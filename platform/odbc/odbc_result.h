@@ -37,6 +37,10 @@ class QueryResult {
   }
   size_t position() const { return cursor_; }
 
+  // Rows changed when the statement was a write (it has no columns then);
+  // -1 when unknown.
+  long long affectedRows() const { return affectedRows_; }
+
   // Fields of the current row; a missing row, column or NULL gives nullopt
   // (field) or "" (text).
   FieldValue field(size_t column) const;
@@ -50,6 +54,7 @@ class QueryResult {
   std::vector<std::string> columns_;
   std::vector<std::vector<FieldValue>> rows_;
   size_t cursor_ = 0;
+  long long affectedRows_ = -1;
 };
 
 struct ExecResult {

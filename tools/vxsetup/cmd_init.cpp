@@ -21,6 +21,7 @@ int RunInit(const CommandArgs& args) {
   o.user = given("user");
   o.password = given("password");
   o.kind = given("kind");
+  o.engine = given("db");
   o.demo = args.has("demo");
   o.force = args.has("force");
   // The deliverables are the ones built or installed beside this tool.

@@ -15,4 +15,8 @@ int RunDecrypt(const CommandArgs& args);
 int RunShow(const CommandArgs& args);
 int RunSetUser(const CommandArgs& args);
 
+// cmd_database.cpp
+int RunSchema(const CommandArgs& args);
+int RunSql(const CommandArgs& args);
+
 }  // namespace vx::setup

@@ -22,9 +22,15 @@ struct Command {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
       {"init",
-       "init DIR [--server S] [--port P] [--database D] [--user U] [--password W] [--kind K] [--demo] "
-       "[--force]\n    makes a program folder (never replaces files without --force)",
-       {"server", "port", "database", "user", "password", "kind"}, {"demo", "force"}, vx::setup::RunInit},
+       "init DIR [--db sqlite|postgresql|mariadb] [--server S] [--port P] [--database D] [--user U] "
+       "[--password W] [--kind K] [--demo] [--force]\n    makes a program folder (never replaces files "
+       "without --force); SQLite: data/his.db with the schema",
+       {"server", "port", "database", "user", "password", "kind", "db"}, {"demo", "force"}, vx::setup::RunInit},
+      {"schema", "schema DIR [--demo]\n    makes the missing tables in DIR's database (and loads the demo data)",
+       {}, {"demo"}, vx::setup::RunSchema},
+      {"sql", "sql DIR STATEMENT\n    runs one statement of the system's dialect on DIR's database; prints the "
+       "rows (fields separated by \"|\") or the number of rows changed",
+       {}, {}, vx::setup::RunSql},
       {"encrypt", "encrypt TEXT [--dir DIR | --key K]\n    enciphers TEXT with the folder's cipher key",
        {"dir", "key"}, {}, vx::setup::RunEncrypt},
       {"decrypt", "decrypt TEXT [--dir DIR | --key K]\n    deciphers TEXT with the folder's cipher key",

@@ -12,6 +12,8 @@ struct FolderSetupOptions {
   // Connection settings for lib/Connect.dat; an option not given stays empty
   // (or takes the demo value with `demo`).
   std::optional<std::string> server, port, database, user, password, kind;
+  // The database engine: "sqlite" (default), "postgresql" or "mariadb".
+  std::optional<std::string> engine;
   bool demo = false;   // the demo folder on the embedded database
   bool force = false;  // replace files that are already there
   // Folder whose vx_his and *.so files are copied in; empty: none.

@@ -1,0 +1,224 @@
+// vxsetup's database commands on the engine chosen by VX_TEST_ENGINE: the
+// schema and demo data load, and statements of the system's dialect (those
+// the windows build, with sample values) run through `vxsetup sql`.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "db/schema.h"
+#include "platform/os/program_folder.h"
+#include "shared/local_files.h"
+#include "tests/shared/test_engine.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct RunResult {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs the built vxsetup without a shell, so arguments go through as they are.
+RunResult Vxsetup(std::vector<std::string> args, const std::string& scratch) {
+  const char* bin = std::getenv("VX_BIN_DIR");
+  args.insert(args.begin(), std::string(bin ? bin : ".") + "/vxsetup");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = scratch + "/out.txt", err = scratch + "/err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  RunResult r;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = ReadAll(out);
+  r.err = ReadAll(err);
+  return r;
+}
+
+class VxsetupDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    char tmpl[] = "/tmp/vx_vxsetup_db_XXXXXX";
+    scratch_ = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    if (!scratch_.empty()) fs::remove_all(scratch_);
+  }
+
+  RunResult Sql(const std::string& statement) {
+    return Vxsetup({"sql", folder_.path(), statement}, scratch_);
+  }
+
+  vx::test::EngineFolder folder_;
+  std::string scratch_;
+};
+
+TEST_F(VxsetupDatabase, SchemaAndDemoDataLoadIntoTheFoldersDatabase) {
+  RunResult r = Vxsetup({"schema", folder_.path(), "--demo"}, scratch_);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("schema ready: " + std::to_string(vx::Schema().size()) + " tables"),
+            std::string::npos);
+  r = Sql("select [项目值] from system_info where [项目]='企业名称';");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "康宁示范医院\n");
+  // Loading the schema again changes nothing.
+  EXPECT_EQ(Vxsetup({"schema", folder_.path()}, scratch_).code, 0);
+  EXPECT_EQ(Sql("select count([ID]) from system_setup;").out, "1\n");
+}
+
+// Statements as the account check, reminders, numbering, deposit ledger and
+// charge posting build them, with sample values; each with the output
+// expected ("" when only success is checked; numbers are compared as numbers).
+TEST_F(VxsetupDatabase, RunsTheSystemsStatementsOnEveryEngine) {
+  struct Step {
+    const char* statement;
+    const char* output;
+  };
+  const Step steps[] = {
+      // Account check
+      {"insert into system_password ([登陆名],[角色策略],[帐号状态]) values ('zhang','住院收费员','正常');", "1"},
+      {"update system_password set [上次获取时间]='32,30,32,36,' where [登陆名]='zhang';", "1"},
+      {"select count([ID]) from system_user_zt where [帐号]='zhang' and [是否在线]='Y';", "0"},
+      {"insert into system_user_zt ([帐号],[是否在线],[备注]) values ('zhang','Y','31,39,32,');", "1"},
+      {"update system_user_zt set [是否在线]='N' where [帐号]='zhang' and [是否在线]='Y';", "1"},
+      // Reminders
+      {"insert into list_tx ([提醒编号],[提醒标题],[提醒方式],[提醒日期],[提醒时间]) values "
+       "('T1','交班','1','2026-1-5','2026-01-05 08:00:00');", "1"},
+      {"insert into list_tx_js ([提醒编号],[提醒用户]) values ('T1','zhang');", "1"},
+      {"select count(list_tx.[ID]) from list_tx , list_tx_js where list_tx.[提醒编号]= "
+       "list_tx_js.[提醒编号] and list_tx_js.[提醒用户]='zhang' and list_tx_js.[接收状态]<>'Y' "
+       "and list_tx.[提醒日期]<='2026-1-5' and list_tx.[提醒时间]<='2026-01-05 09:00:00';", "1"},
+      {"select list_tx.[提醒标题] from list_tx,list_tx_js where list_tx.[提醒编号]=list_tx_js.[提醒编号] "
+       "and list_tx_js.[提醒用户]='zhang' and list_tx_js.[接收状态] <> 'Y' order by list_tx.[ID] "
+       "limit 10 offset 0", "交班"},
+      {"select [提醒编号] from list_tx where [提醒方式]<>'0' and [提醒方式]<>''", "T1"},
+      // Document numbering: the lock and the serial taken by compare-and-swap
+      {"insert into setup_biaodan ([表单名称],[库],[码头],[年],[月],[日],[流水位数],[流水]) values "
+       "('住院通知','list_zytz','ZT','Y','Y','Y','4','1');", "1"},
+      {"update setup_biaodan set [当前获取帐号]='zhang',[获取时间]='2026-12-12 10:00:00' where "
+       "[表单名称]='住院通知' and [获取时间]='';", "1"},
+      {"update setup_biaodan set [当前获取帐号]='li',[获取时间]='2026-12-12 10:00:01' where "
+       "[表单名称]='住院通知' and [获取时间]='';", "0"},
+      {"update setup_biaodan set [流水]='2' where [表单名称]='住院通知' and [流水]='1';", "1"},
+      {"select [流水] from setup_biaodan where [表单名称]='住院通知';", "2"},
+      {"select * from setup_biaodan_z where [业务名称]='住院通知' and [分组号]='A';", ""},
+      // Deposit ledger
+      {"insert into jcb_zy_yj ([住院号],[收押金金额],[押金余额],[结存日期],[描述],[机台号]) values "
+       "('ZY0001','100','100','2026-12-12','预收押金 - 100','JT01');", "1"},
+      {"insert into jcb_zy_yj ([住院号],[扣费金额],[押金余额],[结存日期],[描述],[机台号]) values "
+       "('ZY0001','30.5','69.5','2026-12-12','住院结帐 - 30.5','JT01');", "1"},
+      {"select sum([收押金金额]) from jcb_zy_yj where [住院号]='ZY0001'", "100"},
+      {"select sum([扣费金额]) from jcb_zy_yj where [住院号]='ZY0001'", "30.5"},
+      // Charge posting and checks
+      {"insert into list_dzcf ([住院号],[处方号],[处方日期],[状态]) values ('ZY0001','CF01','2026-12-12','已处理');", "1"},
+      {"insert into list_dzcf_grd ([处方号],[类型],[收费项目编号],[状态],[单价]) values "
+       "('CF01','药品','YP01','未','2.5');", "1"},
+      {"select count(D.[ID]) as [总行数] from list_dzcf T,list_dzcf_grd D where T.[住院号]='ZY0001' "
+       "and T.[处方号]='CF01' and T.[状态]<>'未处理' and D.[处方号]=T.[处方号] and D.[类型]='药品' "
+       "and D.[状态]='未'", "1"},
+      {"insert into jcb_sf_zy ([住院号],[业务],[业务号],[机台],[帐号],[收费类型],[收费项目],[收费日期],"
+       "[收费时间],[金额],[状态],[收费项目名称],[处方号]) values ('ZY0001','住院','','JT01','zhang','药品',"
+       "'YP01','2026-12-12','10:05','12.50','结','阿莫西林','CF01');", "1"},
+      {"select sum([金额]) from jcb_sf_zy where [住院号]='ZY0001' and [状态]='结'", "12.5"},
+      {"select (jcb_sf_zy.[金额]/list_dzcf_grd.[单价]) as [数量] from jcb_sf_zy,list_dzcf_grd where "
+       "list_dzcf_grd.[处方号]=jcb_sf_zy.[处方号] and jcb_sf_zy.[收费项目]=list_dzcf_grd.[收费项目编号]", "5"},
+      {"update jcb_sf_zy set [状态]='清',[业务]='住院费用结帐',[业务号]='JZ0001' where "
+       "[住院号]='ZY0001' and [收费类型]='药品' and [状态]='结';", "1"},
+      {"delete from jcb_sf_zy where [住院号]='nobody';", "0"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.statement);
+    RunResult r = Sql(s.statement);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string out = r.out;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    if (std::string(s.output).empty()) continue;
+    char* end = nullptr;
+    double expected = std::strtod(s.output, &end);
+    if (*end == '\0' && !out.empty())
+      EXPECT_NEAR(std::strtod(out.c_str(), nullptr), expected, 1e-9) << out;
+    else
+      EXPECT_EQ(out, s.output);
+  }
+  RunResult now = Sql("select now()");
+  ASSERT_EQ(now.code, 0) << now.err;
+  EXPECT_EQ(now.out.substr(0, 2), "20");
+}
+
+TEST_F(VxsetupDatabase, AFailedStatementPrintsTheDriversMessageAndExitsOne) {
+  RunResult r = Sql("select * from no_such_table");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no_such_table"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}
+
+// The embedded database of a new folder, and the settings written for the
+// server engines (SQLite runs only).
+TEST(VxsetupInit, MakesTheEmbeddedDatabaseOrWritesServerSettings) {
+  const char* engine = std::getenv("VX_TEST_ENGINE");
+  if (engine && *engine && std::string(engine) != "sqlite") GTEST_SKIP() << "runs on SQLite only";
+  char tmpl[] = "/tmp/vx_vxsetup_init_XXXXXX";
+  const std::string scratch = mkdtemp(tmpl);
+  const std::string dir = scratch + "/his";
+
+  RunResult r = Vxsetup({"init", dir}, scratch);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(dir + "/data/his.db"));
+  r = Vxsetup({"sql", dir, "select count(*) from sqlite_master where type='table' and name not like 'sqlite%'"},
+              scratch);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, std::to_string(vx::Schema().size()) + "\n");
+  EXPECT_EQ(Vxsetup({"sql", dir, "select count([ID]) from system_info"}, scratch).out, "0\n");
+  // Existing files stop a second init; --force makes the database anew.
+  EXPECT_EQ(Vxsetup({"init", dir, "--demo"}, scratch).code, 1);
+  ASSERT_EQ(Vxsetup({"init", dir, "--demo", "--force"}, scratch).code, 0);
+  EXPECT_EQ(Vxsetup({"sql", dir, "select [设置] from system_setup where [项目]='重量小数位'"}, scratch).out,
+            "2\n");
+
+  for (const auto& [db, kind, port] : {std::tuple{"postgresql", "7", "5432"}, std::tuple{"mariadb", "0", "3306"}}) {
+    const std::string d = scratch + "/" + db;
+    r = Vxsetup({"init", d, "--db", db, "--server", "db.example", "--database", "his", "--user", "his",
+                 "--password", "p'w"},
+                scratch);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(fs::exists(d + "/data/his.db"));
+    vx::SetProgramFolder(d);
+    vx::ConnectionSettings settings;
+    vx::ReadConnectionFile(&settings);
+    EXPECT_EQ(settings.kind, kind);
+    EXPECT_EQ(settings.port, port);
+    EXPECT_EQ(settings.server, "db.example");
+    EXPECT_EQ(settings.password, "p'w");
+    vx::SetProgramFolder("");
+  }
+  EXPECT_EQ(Vxsetup({"init", scratch + "/x", "--db", "oracle"}, scratch).code, 1);
+  fs::remove_all(scratch);
+}
+
+}  // namespace
