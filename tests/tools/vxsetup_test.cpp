@@ -118,6 +118,11 @@ TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
   EXPECT_EQ(r.out.substr(0, r.out.find("<")), "维斯拓医院信息系统\n住院管理\n");
   EXPECT_NE(r.out.find(" bytes>\n"), std::string::npos);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 12);
+  // A record table: its field names, then its records (none yet).
+  r = Run({"show", folder_ + "/lib/errorlog.dat"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\t'), 2);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
 }
 
 TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {
