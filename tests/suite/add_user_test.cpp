@@ -1,0 +1,49 @@
+// vxsetup add-user: the password comes from standard input and only its hash
+// is stored; the account then signs in through the login check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/odbc/odbc_result.h"
+#include "suite/passgate/login_check.h"
+#include "tests/desktop/test_program_folder.h"
+
+namespace {
+
+int AddUser(const std::string& dir, const std::string& login, const std::string& role,
+            const std::string& passwordLine) {
+  const std::string command = "printf '" + passwordLine + "' | \"" +
+                              std::string(std::getenv("VX_BIN_DIR")) + "/vxsetup\" add-user '" +
+                              dir + "' '" + login + "' '" + role + "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(AddUser, StoresOnlyTheHashOfAnActiveAccount) {
+  vx::test::TestProgramFolder folder("add_user");
+  folder.WriteSystemInfo("显示名", "副标题");
+  folder.WriteConnection();
+  folder.db();
+
+  EXPECT_EQ(AddUser(folder.path(), "nurse", "病区护士", "night shift\\n"), 0);
+  EXPECT_EQ(AddUser(folder.path(), "nurse", "病区护士", "again\\n"), 1);   // exists already
+  EXPECT_EQ(AddUser(folder.path(), "../x", "病区护士", "pw\\n"), 1);      // no path-like logins
+  EXPECT_EQ(AddUser(folder.path(), "empty", "病区护士", ""), 1);          // no password
+  EXPECT_EQ(AddUser(folder.path(), "nurse2", "病区护士", "a\\nb"), 0);   // the first line only
+
+  vx::QueryResult row = vx::RunQuery(
+      folder.db(), "select * from system_password where [登陆名]='nurse'");
+  ASSERT_EQ(row.rowCount(), 1u);
+  EXPECT_EQ(row.text("帐号状态"), "正常");
+  EXPECT_EQ(row.text("角色策略"), "病区护士");
+  EXPECT_EQ(row.text("密码散列").find("night"), std::string::npos);
+
+  EXPECT_EQ(vx::CheckLogin(folder.db(), "nurse", "night shift").verdict, vx::LoginVerdict::Accepted);
+  EXPECT_EQ(vx::CheckLogin(folder.db(), "nurse", "night").verdict,
+            vx::LoginVerdict::WrongLoginOrPassword);
+  EXPECT_EQ(vx::CheckLogin(folder.db(), "nurse2", "a").verdict, vx::LoginVerdict::Accepted);
+  EXPECT_EQ(row.rowCount(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "tools/vxsetup/cmd_add_user.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "platform/odbc/odbc_result.h"
+#include "shared/database_connection.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+#include "suite/passgate/password_hash.h"
+#include "tools/vxsetup/program_folder_setup.h"
+
+namespace vx::setup {
+namespace {
+
+// Login names end up in file names (the recent-modules file), so the ones a
+// path could misread are refused here already.
+bool UsableLogin(const std::string& login) {
+  if (login.empty() || login == "." || login == "..") return false;
+  for (unsigned char c : login)
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+  return true;
+}
+
+std::string ReadPassword() {
+  std::string password;
+  const bool terminal = ::isatty(STDIN_FILENO) == 1;
+  termios saved{};
+  if (terminal) {
+    std::cerr << "password: " << std::flush;
+    ::tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::getline(std::cin, password);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << "\n";
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return password;
+}
+
+}  // namespace
+
+int RunAddUser(const CommandArgs& args) {
+  if (args.positional.size() != 3) return 2;
+  const std::string& dir = args.positional[0];
+  const std::string& login = args.positional[1];
+  const std::string& role = args.positional[2];
+  if (!UsableLogin(login)) {
+    std::cerr << "vxsetup add-user: a login may not be empty, \".\" or \"..\", nor hold \"/\", "
+                 "\"\\\" or control characters\n";
+    return 1;
+  }
+  const std::string password = ReadPassword();
+  if (password.empty()) {
+    std::cerr << "vxsetup add-user: no password on standard input\n";
+    return 1;
+  }
+  const std::optional<std::string> hash = HashPassword(password);
+  if (!hash) {
+    std::cerr << "vxsetup add-user: the password cannot be hashed\n";
+    return 1;
+  }
+
+  ScopedProgramFolder folder(dir);
+  DatabaseRef db;
+  if (ConnectDatabase(db) != 1) {
+    std::cerr << "vxsetup add-user: the database of " << dir << " cannot be opened\n";
+    return 1;
+  }
+  QueryResult existing =
+      RunQuery(db, "select [登陆名] from system_password where [登陆名]=" + Quote(login));
+  if (!existing.ok()) {
+    std::cerr << "vxsetup add-user: " << existing.message() << "\n";
+    return 1;
+  }
+  if (!existing.atEnd()) {
+    std::cerr << "vxsetup add-user: the account " << login << " exists already\n";
+    return 1;
+  }
+  const ExecResult inserted = RunStatement(
+      db, "insert into system_password ([登陆名],[角色策略],[帐号状态],[密码散列]) values (" +
+              Quote(login) + "," + Quote(role) + ",'正常'," + Quote(*hash) + ")");
+  if (!inserted.ok) {
+    std::cerr << "vxsetup add-user: " << inserted.message << "\n";
+    return 1;
+  }
+  std::cout << "account added: " << login << " (" << role << ")\n";
+  return 0;
+}
+
+}  // namespace vx::setup
