@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/vxsetup/cmd_add_user.h"
 #include "tools/vxsetup/commands.h"
 
 namespace {
@@ -37,6 +38,8 @@ const std::vector<Command>& Commands() {
        {"dir", "key"}, {}, vx::setup::RunDecrypt},
       {"show", "show FILE [--password P] [--dir DIR]\n    prints the values of a data file, one per line",
        {"password", "dir"}, {}, vx::setup::RunShow},
+      {"add-user", "add-user DIR LOGIN ROLE\n    adds an active account; the password is read from standard input",
+       {}, {}, vx::setup::RunAddUser},
       {"set-user", "set-user DIR LOGIN [ROLE]\n    writes lib/userinfo.dat for LOGIN", {}, {},
        vx::setup::RunSetUser},
   };
