@@ -246,7 +246,18 @@ TEST_F(SqlOperations, ObjectTablesAndResultRows) {
 
 TEST_F(SqlOperations, ALostConnectionFailsWritesAndReadsEmptyWithoutHanging) {
   ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('a','1')"), 1);
-  SQLDisconnect(static_cast<SQLHDBC>(db_.hdbc));  // the server went away
+  if (folder_.engine() == "sqlite") {
+    SQLDisconnect(static_cast<SQLHDBC>(db_.hdbc));  // the file went away under the connection
+  } else {
+    // The server ends this session, as when it is restarted.
+    const bool pg = folder_.engine() == "postgresql";
+    std::string id = vx::RunQuery(db_, pg ? "select pg_backend_pid()" : "select connection_id()").text(size_t{0});
+    ASSERT_FALSE(id.empty());
+    vx::DatabaseRef killer;
+    ASSERT_EQ(vx::ConnectDatabase(killer), 1);
+    ASSERT_TRUE(vx::RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill " + id).ok)
+        << vx::LastDatabaseMessage(killer);
+  }
   EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('b','2')"), 0);
   EXPECT_EQ(vx::UpdateRecords(db_, "system_info", "[项目值]='3'", "[项目]='a'"), 0);
   EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "a"), "");
