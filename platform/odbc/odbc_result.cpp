@@ -173,10 +173,12 @@ QueryResult RunQuery(DatabaseRef& ref, std::string_view sql) {
     ref.lastAffectedRows = rows;
   }
   for (SQLSMALLINT c = 1; c <= count; ++c) {
+    // Only the name is needed: SQLDescribeCol would also work out type, size
+    // and nullability, which costs the PostgreSQL driver a catalog lookup.
     SQLCHAR name[1024] = {};
-    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    SQLDescribeCol(stmt.handle(), c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
+    SQLSMALLINT nameLen = 0;
+    SQLColAttribute(stmt.handle(), static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME, name, sizeof name,
+                    &nameLen, nullptr);
     result.columns_.emplace_back(reinterpret_cast<char*>(name));
   }
   if (count > 0) {
