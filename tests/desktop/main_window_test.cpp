@@ -222,6 +222,22 @@ TEST_F(MainWindowTest, LeftPanelPageIsRestoredAndStored) {
   }
 }
 
+TEST(SplashWindow, ColouredBarOverTheMainWindowUntilClosed) {
+  QWidget parent;
+  vx::OpenSplashWindow(&parent);
+  ASSERT_TRUE(vx::IsSplashWindowOpen());
+  QProgressBar* bar = vx::SplashProgressBar();
+  ASSERT_NE(bar, nullptr);
+  const std::string sheet = bar->styleSheet().toStdString();
+  EXPECT_NE(sheet.find("QProgressBar { background-color: #ffffff"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("::chunk { background-color: #008000"), std::string::npos) << sheet;
+  EXPECT_EQ(bar->window()->size(), QSize(419, 110));
+  EXPECT_EQ(bar->window()->parentWidget(), &parent);
+  vx::CloseSplashWindow();
+  EXPECT_FALSE(vx::IsSplashWindowOpen());
+  EXPECT_EQ(vx::SplashProgressBar(), nullptr);
+}
+
 // Boxes to standard error, each with whether the splash window was open.
 class StderrPort : public vx::MessagePort {
  public:

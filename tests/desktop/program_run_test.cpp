@@ -1,0 +1,89 @@
+// The program itself, run as a process on a prepared program folder with the
+// scripted login: a refused login ends silently without the lock, a second
+// instance signs in first and then says it is already running, and a good
+// start shows the main window (saved as a picture) and ends 0.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "desktop/single_instance.h"
+#include "platform/os/ini_file.h"
+#include "tests/desktop/test_program_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramResult {
+  int code = -1;
+  std::string err;
+};
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.WriteSystemInfo("显示名", "副标题");
+    folder.WriteImages();
+    folder.WriteConnection();
+    vx::test::AddAccount(folder, "admin", "demo-admin", "管理员");
+    folder.Exec("insert into system_info ([项目],[项目值]) values ('企业名称','示范医院')");
+    vx::IniWrite(folder.file("sysset.ini"), "vextoraset", "nostepwin", "Y");
+    folder.CopyModule("vx_his");
+    folder.CopyModule("passgate.so");
+    runtime = folder.file("runtime");
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+  }
+
+  ProgramResult Start(const std::string& login, const std::string& password, const std::string& extra = "") {
+    const std::string loginFile = folder.file("login.txt");
+    std::ofstream(loginFile) << login << "\n" << password << "\n";
+    ::chmod(loginFile.c_str(), 0600);
+    const std::string errFile = folder.file("stderr.txt");
+    const std::string command = "cd / && env -u VX_PROGRAM_FOLDER VX_LOGIN_FILE='" + loginFile +
+                                "' VX_MESSAGES=stderr XDG_RUNTIME_DIR='" + runtime + "' " + extra +
+                                " timeout 60 '" + folder.file("vx_his") + "' 2>'" + errFile + "'";
+    const int status = std::system(command.c_str());
+    ProgramResult run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+  }
+
+  std::string LockPath() const { return runtime + "/KtVextora.lock"; }
+
+  vx::test::TestProgramFolder folder{"program_run"};
+  std::string runtime;
+};
+
+TEST_F(ProgramRunTest, RefusedLoginEndsSilentlyWithoutTheLock) {
+  const ProgramResult run = Start("admin", "wrong");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err.find("message"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(LockPath()));
+  EXPECT_FALSE(fs::exists(folder.file("lib/userinfo.dat")));
+}
+
+TEST_F(ProgramRunTest, SecondInstanceSignsInFirstThenEnds) {
+  ASSERT_TRUE(vx::AcquireInstanceLock(LockPath()));  // "the first instance"
+  const ProgramResult run = Start("admin", "demo-admin");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.err.find("message [提示] 本程序已经运行！"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::exists(folder.file("lib/userinfo.dat")));  // the login ran before
+}
+
+TEST_F(ProgramRunTest, GoodStartShowsTheMainWindow) {
+  const std::string picture = folder.file("shot.png");
+  const ProgramResult run = Start("admin", "demo-admin", "QT_QPA_PLATFORM=offscreen VX_SCREENSHOT='" + picture + "'");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_GT(fs::file_size(picture), 1000u);
+  EXPECT_TRUE(fs::exists(LockPath()));
+  EXPECT_TRUE(vx::AcquireInstanceLock(LockPath()));  // released with the process
+}
+
+}  // namespace
