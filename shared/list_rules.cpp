@@ -139,25 +139,35 @@ int QuantityDecimals(const std::optional<std::string>& setting) {
   return static_cast<int>(whole);
 }
 
-std::string FormatListCell(const std::string& title, const std::string& value, bool rightAligned,
-                           int quantityDecimals) {
-  std::string text = value;
-  if (text.empty() && rightAligned) text = "0";
-  if (TitleIsOneOf(title, {"金额", "成本单价", "单价/kg"})) text = FormatAmount(TextToNumber(text));
-  if (Contains(title, "报价") && !Contains(title, "报价单") && !Contains(title, "报价日期") &&
-      !Contains(title, "报价利润") && !Contains(title, "报价规则") && !Contains(title, "报价更新"))
-    text = FormatAmount(TextToNumber(text));
-  if (TitleIsOneOf(title, {"配方量", "投料量"}))
-    text = FormatFixed(TextToNumber(text), quantityDecimals);
+ListCellRule ListCellRuleFor(const std::string& title, bool rightAligned) {
+  ListCellRule rule;
+  rule.rightAligned = rightAligned;
+  const bool price = Contains(title, "报价") && !Contains(title, "报价单") &&
+                     !Contains(title, "报价日期") && !Contains(title, "报价利润") &&
+                     !Contains(title, "报价规则") && !Contains(title, "报价更新");
+  rule.amount = TitleIsOneOf(title, {"金额", "成本单价", "单价/kg"}) || price;
+  rule.quantity = TitleIsOneOf(title, {"配方量", "投料量"});
   // Date columns are titled "…日" or "…日期" (收费日期, 收取日期).
-  const bool dateColumn = EndsWith(title, "日") || EndsWith(title, "日期");
-  if (dateColumn && !text.empty() && (text[0] == '1' || text[0] == '2')) {
+  rule.date = EndsWith(title, "日") || EndsWith(title, "日期");
+  return rule;
+}
+
+std::string FormatListCell(const ListCellRule& rule, std::string text, int quantityDecimals) {
+  if (text.empty() && rule.rightAligned) text = "0";
+  if (rule.amount) text = FormatAmount(TextToNumber(text));
+  if (rule.quantity) text = FormatFixed(TextToNumber(text), quantityDecimals);
+  if (rule.date && !text.empty() && (text[0] == '1' || text[0] == '2')) {
     auto date = ParseDateText(text);
     const std::string dateText = date ? DateText(*date, 0) : "100-1-1";
     text = (dateText == "1899-1-1" || dateText == "1900-1-1" || dateText == "100-1-1") ? ""
                                                                                         : dateText;
   }
   return text;
+}
+
+std::string FormatListCell(const std::string& title, const std::string& value, bool rightAligned,
+                           int quantityDecimals) {
+  return FormatListCell(ListCellRuleFor(title, rightAligned), value, quantityDecimals);
 }
 
 }  // namespace vx

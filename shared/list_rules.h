@@ -44,4 +44,14 @@ int QuantityDecimals(const std::optional<std::string>& setting);
 std::string FormatListCell(const std::string& title, const std::string& value,
                            bool rightAligned, int quantityDecimals);
 
+// The same, with what the title decides worked out once per column.
+struct ListCellRule {
+  bool rightAligned = false;
+  bool amount = false;    // two decimals
+  bool quantity = false;  // the quantity decimals
+  bool date = false;      // a date text
+};
+ListCellRule ListCellRuleFor(const std::string& title, bool rightAligned);
+std::string FormatListCell(const ListCellRule& rule, std::string value, int quantityDecimals);
+
 }  // namespace vx

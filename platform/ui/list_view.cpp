@@ -1,6 +1,8 @@
 #include "platform/ui/list_view.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -8,10 +10,6 @@
 namespace vx {
 
 namespace {
-
-constexpr int kTrueValueRole = Qt::UserRole;
-constexpr int kRowDataRole = Qt::UserRole + 1;
-constexpr int kIconIndexRole = Qt::UserRole + 2;
 
 Qt::Alignment ToQt(ColumnAlignment alignment) {
   switch (alignment) {
@@ -30,13 +28,43 @@ std::string S(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace
 
+// Draws each cell from the list's row store.
+class ListViewDelegate : public QStyledItemDelegate {
+ public:
+  explicit ListViewDelegate(ListView* list) : QStyledItemDelegate(list), list_(list) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const ListView::StoredRow* row = list_->storedRow(index.row());
+    if (!row) return;
+    const auto column = static_cast<size_t>(index.column());
+    if (column < row->cells.size() && !row->blanked[column]) {
+      option->text = Q(row->cells[column]);
+      option->features |= QStyleOptionViewItem::HasDisplay;
+    }
+    option->displayAlignment = ToQt(list_->columnAlignment(index.column()));
+    if (column == 0) {
+      const QIcon icon = list_->rowIcon(index.row());
+      if (!icon.isNull()) {
+        option->icon = icon;
+        option->decorationSize = QSize(16, 16);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+      }
+    }
+  }
+
+ private:
+  ListView* list_;
+};
+
 ListView::ListView(QWidget* parent) : QTableWidget(parent) {
+  setItemDelegate(new ListViewDelegate(this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setShowGrid(false);
   setWordWrap(false);
-  setAlternatingRowColors(false);
   setIconSize(QSize(16, 16));
   verticalHeader()->hide();
   // Fixed row heights: rows are never measured one by one while a page is filled.
@@ -75,6 +103,12 @@ int ListView::columnByTitle(const std::string& title) const {
 
 void ListView::insertColumnAt(int column, const std::string& title, int width,
                               ColumnAlignment alignment) {
+  column = std::clamp(column, 0, columnCount());
+  for (StoredRow& row : rows_) {
+    if (static_cast<size_t>(column) > row.cells.size()) continue;
+    row.cells.insert(row.cells.begin() + column, std::string());
+    row.blanked.insert(row.blanked.begin() + column, false);
+  }
   insertingColumn_ = true;
   insertColumn(column);
   insertingColumn_ = false;
@@ -89,62 +123,95 @@ void ListView::appendColumn(const std::string& title, int width, ColumnAlignment
 }
 
 void ListView::clearRows() {
+  rows_.clear();
   clearContents();
-  setRowCount(0);
+  syncRowCount();
 }
 
 int ListView::appendRow(const std::string& caption, int iconIndex) {
-  const int row = rowCount();
-  insertRow(row);
-  QTableWidgetItem* first = ensureCellItem(row, 0);
-  first->setText(Q(caption));
-  first->setData(kTrueValueRole, Q(caption));
-  first->setData(kIconIndexRole, iconIndex);
-  if (iconIndex >= 0 && iconIndex < static_cast<int>(icons_.size()))
-    first->setIcon(icons_[static_cast<size_t>(iconIndex)]);
-  return row;
+  StoredRow row;
+  row.cells.assign(static_cast<size_t>(std::max(columnCount(), 1)), std::string());
+  row.blanked.assign(row.cells.size(), false);
+  row.cells[0] = caption;
+  row.iconIndex = iconIndex;
+  rows_.push_back(std::move(row));
+  syncRowCount();
+  return static_cast<int>(rows_.size()) - 1;
+}
+
+void ListView::appendRows(std::vector<ListRow>&& rows) {
+  rows_.reserve(rows_.size() + rows.size());
+  for (ListRow& given : rows) {
+    StoredRow row;
+    row.cells = std::move(given.texts);
+    if (row.cells.empty()) row.cells.emplace_back();
+    row.blanked.assign(row.cells.size(), false);
+    row.iconIndex = given.iconIndex;
+    row.data = given.data;
+    rows_.push_back(std::move(row));
+  }
+  syncRowCount();
 }
 
 void ListView::setCell(int row, int column, const std::string& text) {
-  if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return;
-  QTableWidgetItem* item = ensureCellItem(row, column);
-  const QString value = Q(text);
-  item->setText(value);
-  item->setData(kTrueValueRole, value);
+  StoredRow* stored = storedRow(row);
+  if (!stored || column < 0 || column >= columnCount()) return;
+  const auto c = static_cast<size_t>(column);
+  if (c >= stored->cells.size()) {
+    stored->cells.resize(c + 1);
+    stored->blanked.resize(c + 1, false);
+  }
+  stored->cells[c] = text;
+  stored->blanked[c] = false;
+  viewport()->update(visualRect(model()->index(row, column)));
 }
 
 void ListView::blankCell(int row, int column) {
-  if (QTableWidgetItem* item = cellItem(row, column)) item->setText(QString());
+  StoredRow* stored = storedRow(row);
+  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->cells.size()) return;
+  stored->blanked[static_cast<size_t>(column)] = true;
+  viewport()->update(visualRect(model()->index(row, column)));
 }
 
 std::string ListView::cellText(int row, int column) const {
-  const QTableWidgetItem* item = cellItem(row, column);
-  return item ? S(item->text()) : std::string();
+  const StoredRow* stored = storedRow(row);
+  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->cells.size()) return {};
+  const auto c = static_cast<size_t>(column);
+  return stored->blanked[c] ? std::string() : stored->cells[c];
 }
 
 std::string ListView::trueValue(int row, int column) const {
-  const QTableWidgetItem* item = cellItem(row, column);
-  return item ? S(item->data(kTrueValueRole).toString()) : std::string();
+  const StoredRow* stored = storedRow(row);
+  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->cells.size()) return {};
+  return stored->cells[static_cast<size_t>(column)];
 }
 
 void ListView::setRowData(int row, long long data) {
-  if (row < 0 || row >= rowCount() || columnCount() == 0) return;
-  ensureCellItem(row, 0)->setData(kRowDataRole, static_cast<qlonglong>(data));
+  if (StoredRow* stored = storedRow(row)) stored->data = data;
 }
 
 long long ListView::rowData(int row) const {
-  const QTableWidgetItem* item = cellItem(row, 0);
-  return item ? item->data(kRowDataRole).toLongLong() : 0;
+  const StoredRow* stored = storedRow(row);
+  return stored ? stored->data : 0;
 }
 
 int ListView::rowIconIndex(int row) const {
-  const QTableWidgetItem* item = cellItem(row, 0);
-  return item ? item->data(kIconIndexRole).toInt() : -1;
+  const StoredRow* stored = storedRow(row);
+  return stored ? stored->iconIndex : -1;
+}
+
+QIcon ListView::rowIcon(int row) const {
+  const int index = rowIconIndex(row);
+  if (index < 0 || index >= static_cast<int>(icons_.size())) return QIcon();
+  return icons_[static_cast<size_t>(index)];
 }
 
 int ListView::selectedRow() const { return currentRow(); }
 
-void ListView::setIconSet(const std::vector<QIcon>& icons) { icons_ = icons; }
+void ListView::setIconSet(const std::vector<QIcon>& icons) {
+  icons_ = icons;
+  viewport()->update();
+}
 
 QString ListView::columnWidthsText() const {
   QStringList parts;
@@ -167,20 +234,18 @@ void ListView::applyStoredWidths(int fromColumn, int toColumn) {
     if (storedWidths_[static_cast<size_t>(c)] >= 0) setColumnWidth(c, storedWidths_[static_cast<size_t>(c)]);
 }
 
-QTableWidgetItem* ListView::cellItem(int row, int column) const {
-  if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
-  return item(row, column);
+const ListView::StoredRow* ListView::storedRow(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return nullptr;
+  return &rows_[static_cast<size_t>(row)];
 }
 
-QTableWidgetItem* ListView::ensureCellItem(int row, int column) {
-  QTableWidgetItem* cell = item(row, column);
-  if (!cell) {
-    cell = new QTableWidgetItem;
-    cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    cell->setTextAlignment(ToQt(columnAlignment(column)));
-    setItem(row, column, cell);
-  }
-  return cell;
+ListView::StoredRow* ListView::storedRow(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return nullptr;
+  return &rows_[static_cast<size_t>(row)];
+}
+
+void ListView::syncRowCount() {
+  if (rowCount() != static_cast<int>(rows_.size())) setRowCount(static_cast<int>(rows_.size()));
 }
 
 // ---- the icon set ----

@@ -8,6 +8,12 @@
 // In a stored window it is the class "VxListView" (a QTableWidget): its
 // <column> entries give titles and alignments, and the string property
 // "columnWidths" ("20,70,90,...", 0 hides a column) gives the widths.
+//
+// Rows live in the list's own store and are drawn from it (the table holds
+// no items for them), so filling a page costs only its texts. Read and write
+// rows through the functions below, not through QTableWidget's items; the
+// table's signals (cellActivated, currentCellChanged ...) and selection work
+// as usual.
 #include <QIcon>
 #include <QString>
 #include <QTableWidget>
@@ -17,6 +23,13 @@
 namespace vx {
 
 enum class ColumnAlignment { Left, Center, Right };
+
+// One row as the loader builds it: texts[0] is the caption of column 0.
+struct ListRow {
+  std::vector<std::string> texts;
+  int iconIndex = 0;
+  long long data = 0;
+};
 
 class ListView : public QTableWidget {
   Q_OBJECT
@@ -40,6 +53,8 @@ class ListView : public QTableWidget {
   // Appends a row with `caption` in column 0 and the icon of `iconIndex` from
   // the attached icon set (no icon when the set has none of that index).
   int appendRow(const std::string& caption, int iconIndex = 0);
+  // Appends many rows at once (one update of the table for all of them).
+  void appendRows(std::vector<ListRow>&& rows);
   // Sets both the shown text and the true value.
   void setCell(int row, int column, const std::string& text);
   // Empties the cell on screen; its true value stays.
@@ -55,18 +70,30 @@ class ListView : public QTableWidget {
   // The image list of the rows' icons.
   void setIconSet(const std::vector<QIcon>& icons);
   const std::vector<QIcon>& iconSet() const { return icons_; }
+  // The icon a row shows (null when the set has none of its index).
+  QIcon rowIcon(int row) const;
 
   QString columnWidthsText() const;
   void setColumnWidthsText(const QString& widths);
 
  private:
-  QTableWidgetItem* cellItem(int row, int column) const;
-  QTableWidgetItem* ensureCellItem(int row, int column);
+  struct StoredRow {
+    std::vector<std::string> cells;  // true values, one per column
+    std::vector<bool> blanked;       // cells shown empty
+    int iconIndex = 0;
+    long long data = 0;
+  };
+  const StoredRow* storedRow(int row) const;
+  StoredRow* storedRow(int row);
   void applyStoredWidths(int fromColumn, int toColumn);
+  void syncRowCount();
 
+  std::vector<StoredRow> rows_;
   std::vector<QIcon> icons_;
   std::vector<int> storedWidths_;
   bool insertingColumn_ = false;
+
+  friend class ListViewDelegate;
 };
 
 // The list's icon set: 16 by 16 pictures drawn by the program, indexes 0 to

@@ -66,8 +66,7 @@ TEST(ListView, KeepsTrueValuesBehindBlankedCells) {
   EXPECT_EQ(list.trueValue(1, 1), "床位费");
   EXPECT_EQ(list.rowData(2), 1002);
   EXPECT_EQ(list.rowIconIndex(0), 24);
-  EXPECT_FALSE(list.item(0, 0)->icon().isNull());
-  EXPECT_TRUE(list.item(0, 2)->textAlignment() & Qt::AlignRight);
+  EXPECT_FALSE(list.rowIcon(0).isNull());
   EXPECT_EQ(list.columnWidth(2), 100);  // the column and its width stay
 
   // Out-of-range access reads empty and writes nothing.
@@ -79,6 +78,44 @@ TEST(ListView, KeepsTrueValuesBehindBlankedCells) {
   list.clearRows();
   EXPECT_EQ(list.rowCount(), 0);
   EXPECT_EQ(list.columnCount(), 4);
+}
+
+// Counts dark pixels (text) inside a cell's rectangle of the rendered list.
+int InkIn(vx::ListView& list, const QImage& image, int row, int column) {
+  const QRect cell = list.visualRect(list.model()->index(row, column))
+                         .translated(list.viewport()->mapTo(&list, QPoint(0, 0)));
+  int ink = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) ++ink;
+  return ink;
+}
+
+TEST(ListView, DrawsRowsFromItsStoreAndBlanksOnlyTheScreen) {
+  vx::ListView list;
+  list.appendColumn("*", 20);
+  list.appendColumn("收费项目", 90);
+  list.appendColumn("金额", 100, vx::ColumnAlignment::Right);
+  list.setIconSet(vx::ListIconSet());
+  std::vector<vx::ListRow> rows;
+  for (int i = 1; i <= 3; ++i) rows.push_back({{std::to_string(i), "ABC", "88.00"}, 0, 500 + i});
+  list.appendRows(std::move(rows));
+  list.blankCell(1, 2);
+  list.resize(260, 120);
+  const QImage image = list.grab().toImage();
+  EXPECT_GT(InkIn(list, image, 0, 2), 0);
+  EXPECT_EQ(InkIn(list, image, 1, 2), 0);
+  EXPECT_GT(InkIn(list, image, 1, 1), 0);
+  EXPECT_EQ(list.trueValue(1, 2), "88.00");
+  EXPECT_EQ(list.rowData(2), 503);
+  EXPECT_EQ(list.rowCount(), 3);
+  // Activating a row reports it as for any table.
+  int activated = -1;
+  QObject::connect(&list, &QTableWidget::cellActivated, [&](int row, int) { activated = row; });
+  list.setCurrentCell(2, 1);
+  emit list.activated(list.currentIndex());
+  EXPECT_EQ(activated, 2);
+  EXPECT_EQ(list.selectedRow(), 2);
 }
 
 TEST(ListView, InsertsALeadingColumnWithoutLosingTheOthers) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shared/list_loader.h"
 #include "shared/list_rules.h"
 
 namespace {
@@ -66,6 +67,42 @@ TEST(ListRules, SplitsOnlyAWellFormedTrailingPagingClause) {
   auto huge = vx::SplitPagingClause("select 1 limit 99999999999999999999999");
   EXPECT_TRUE(huge.present);
   EXPECT_GT(huge.rowCount, 1000000000LL);
+}
+
+TEST(ListRules, EnginePagesOnlyStatementsThatTakeATrailingClause) {
+  using vx::Dbms;
+  struct Case {
+    const char* statement;
+    Dbms dbms;
+    long long rows, offset;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"select * from t order by [ID]", Dbms::SQLite, 10, 20, "select * from t order by [ID] limit 10 offset 20"},
+      {"select * from t", Dbms::PostgreSQL, 5, 0, "select * from t limit 5 offset 0"},
+      {"SELECT a FROM t UNION SELECT a FROM u", Dbms::MariaDB, 5, 1,
+       "SELECT a FROM t UNION SELECT a FROM u limit 5 offset 1"},
+      {"select * from (select * from t limit 30) x", Dbms::SQLite, 5, 2,
+       "select * from (select * from t limit 30) x limit 5 offset 2"},
+      {"select * from t where [n]='limit 1; --' and [m]='it''s'", Dbms::SQLite, 5, 2,
+       "select * from t where [n]='limit 1; --' and [m]='it''s' limit 5 offset 2"},
+      // Engines without the clause, and "no row count", page on the client.
+      {"select * from t", Dbms::Unknown, 5, 0, std::nullopt},
+      {"select * from t", Dbms::SQLite, 0, 3, std::nullopt},
+      // Shapes a trailing clause would not page as a whole.
+      {"select * from t limit 30", Dbms::SQLite, 5, 0, std::nullopt},
+      {"select * from t LIMIT 30", Dbms::SQLite, 5, 0, std::nullopt},
+      {"select * from t offset 3", Dbms::PostgreSQL, 5, 0, std::nullopt},
+      {"select * from t for update", Dbms::PostgreSQL, 5, 0, std::nullopt},
+      {"select * from t -- note", Dbms::SQLite, 5, 0, std::nullopt},
+      {"select * from t /* note */", Dbms::SQLite, 5, 0, std::nullopt},
+      {"select * from t # note", Dbms::MariaDB, 5, 0, std::nullopt},
+      {"select * from t; delete from t", Dbms::SQLite, 5, 0, std::nullopt},
+      {"select * from t where [n]='open", Dbms::SQLite, 5, 0, std::nullopt},
+      {"select * from (t", Dbms::SQLite, 5, 0, std::nullopt},
+      {"update t set a=1", Dbms::SQLite, 5, 0, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vx::EnginePagedStatement(c.statement, c.dbms, c.rows, c.offset), c.want) << c.statement;
 }
 
 TEST(ListRules, QuantityDecimals) {

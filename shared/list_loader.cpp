@@ -1,0 +1,243 @@
+#include "shared/list_loader.h"
+
+#include <QFont>
+
+#include <cctype>
+
+#include "platform/odbc/odbc_connection.h"
+#include "platform/ui/list_view.h"
+#include "shared/list_rules.h"
+#include "shared/local_files.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+
+namespace {
+
+// The record's ID as a whole number: its leading integer digits, else 0.
+long long IdValue(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value > (9223372036854775807LL - 9) / 10) break;
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+bool IsWordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (static_cast<unsigned char>(c) & 0x80);
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// True when a LIMIT/OFFSET clause appended to `statement` pages its whole
+// result: a single SELECT (or WITH) statement, no comment or statement
+// separator that could swallow or split the clause, and no clause at the top
+// level that a paging clause may not follow.
+bool AcceptsTrailingPaging(const std::string& statement) {
+  int depth = 0;
+  std::vector<std::string> topWords;
+  std::string word;
+  auto endWord = [&] {
+    if (!word.empty() && depth == 0) topWords.push_back(LowerAscii(word));
+    word.clear();
+  };
+  for (std::size_t i = 0; i < statement.size(); ++i) {
+    const char c = statement[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      endWord();
+      const char close = c == '[' ? ']' : c;
+      std::size_t j = i + 1;
+      for (;; ++j) {
+        if (j >= statement.size()) return false;  // unterminated
+        if (statement[j] == close) {
+          if (close != ']' && j + 1 < statement.size() && statement[j + 1] == close) {
+            ++j;  // a doubled quote inside the literal
+            continue;
+          }
+          break;
+        }
+      }
+      i = j;
+      continue;
+    }
+    if (c == ';' || c == '#') return false;
+    if (c == '-' && i + 1 < statement.size() && statement[i + 1] == '-') return false;
+    if (c == '/' && i + 1 < statement.size() && statement[i + 1] == '*') return false;
+    if (IsWordChar(c)) {
+      word += c;
+      continue;
+    }
+    endWord();
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return false;
+  }
+  endWord();
+  if (depth != 0 || topWords.empty()) return false;
+  if (topWords.front() != "select" && topWords.front() != "with") return false;
+  for (const std::string& w : topWords)
+    if (w == "limit" || w == "offset" || w == "fetch" || w == "for" || w == "into" || w == "lock" ||
+        w == "procedure")
+      return false;
+  return true;
+}
+
+std::string CountPerTitle(const std::vector<std::string>& titles) {
+  std::string columns;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    if (i > 0) columns += ",";
+    columns += "count(case when [屏蔽字段名称]=" + Quote(titles[i]) + " then 1 end)";
+  }
+  return columns;
+}
+
+bool HasLimitClause(Dbms dbms) {
+  return dbms == Dbms::SQLite || dbms == Dbms::PostgreSQL || dbms == Dbms::MariaDB;
+}
+
+int ReadQuantityDecimals(DatabaseRef& db) {
+  return QuantityDecimals(SelectFieldByKey(db, "system_setup", "设置", "项目", "重量小数位"));
+}
+
+
+}  // namespace
+
+std::optional<std::string> EnginePagedStatement(const std::string& statement, Dbms dbms,
+                                                long long rowCount, long long offset) {
+  // The engines whose dialect has "limit N offset M"; other kinds page on the client.
+  if (dbms != Dbms::SQLite && dbms != Dbms::PostgreSQL && dbms != Dbms::MariaDB) return std::nullopt;
+  // Without a row count the clause would need an engine-specific "no limit".
+  if (rowCount <= 0 || offset < 0) return std::nullopt;
+  if (!AcceptsTrailingPaging(statement)) return std::nullopt;
+  return statement + " limit " + std::to_string(rowCount) + " offset " + std::to_string(offset);
+}
+
+void PrepareListView(ListView& list) {
+  const QFont font(QStringLiteral("宋体"), 9, QFont::Normal);
+  if (list.font() != font) list.setFont(font);
+  list.clearRows();
+  if (list.columnTitle(0) != "*")
+    list.insertColumnAt(0, "*", 20);
+  else
+    list.setColumnWidth(0, 20);
+}
+
+void SkipRecords(DatabaseRef& /*db*/, QueryResult& result, long long count) {
+  if (count <= 0) return;
+  result.moveFirst();
+  for (long long passed = 0; passed < count && !result.atEnd(); ++passed) result.moveNext();
+}
+
+int IsColumnHidden(DatabaseRef& db, const std::string& title) {
+  const std::string login = ReadUserInfoFile();
+  const std::string count = CountRecords(
+      db, "system_col_limit", "[用户名]=" + Quote(login) + " and [屏蔽字段名称]=" + Quote(title));
+  const long long n = ParseCount(count);
+  return (n < 0 || n > 0) ? 1 : 0;
+}
+
+std::vector<bool> HiddenColumns(DatabaseRef& db, const std::string& loginName,
+                                const std::vector<std::string>& titles) {
+  std::vector<bool> hidden(titles.size(), true);
+  if (titles.empty()) return hidden;
+  std::string sql;
+  sql = "select " + CountPerTitle(titles) + " from system_col_limit where [用户名]=" + Quote(loginName);
+  QueryResult result = RunQuery(db, sql);
+  if (!result.ok() || result.rowCount() != 1 || result.columns().size() != titles.size())
+    return hidden;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const long long n = ParseCount(result.text(i));
+    hidden[i] = n != 0;  // unreadable (-1) hides as well
+  }
+  return hidden;
+}
+
+
+ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
+                              const std::vector<std::string>& titles) {
+  ListSettings settings;
+  if (!titles.empty() && HasLimitClause(DatabaseDbms(db))) {
+    QueryResult result = RunQuery(
+        db, "select (select [设置] from system_setup where [项目]='重量小数位' limit 1)," +
+                CountPerTitle(titles) + " from system_col_limit where [用户名]=" + Quote(loginName));
+    if (result.ok() && result.rowCount() == 1 && result.columns().size() == titles.size() + 1) {
+      settings.quantityDecimals = QuantityDecimals(result.text(std::size_t{0}));
+      for (std::size_t i = 0; i < titles.size(); ++i)
+        settings.hidden.push_back(ParseCount(result.text(i + 1)) != 0);  // unreadable hides too
+      return settings;
+    }
+  }
+  settings.quantityDecimals = ReadQuantityDecimals(db);
+  settings.hidden = HiddenColumns(db, loginName, titles);
+  return settings;
+}
+
+int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int iconIndex) {
+  list.setVisible(false);
+  sql = WithDefaultOrder(sql);
+  PrepareListView(list);
+  list.setIconSet(ListIconSet());
+
+  const int columns = list.columnCount();
+  std::vector<std::string> titles;
+  std::vector<ListCellRule> rules;
+  for (int c = 1; c < columns; ++c) {
+    titles.push_back(list.columnTitle(c));
+    rules.push_back(ListCellRuleFor(titles.back(), list.columnAlignment(c) == ColumnAlignment::Right));
+  }
+  // The decimals and the hidden columns are read before the rows (nothing the
+  // fill does changes them), in one statement where the engine allows.
+  const ListSettings settings = titles.empty()
+                                    ? ListSettings{ReadQuantityDecimals(db), {}}
+                                    : ReadListSettings(db, ReadUserInfoFile(), titles);
+
+  const PagingClause page = SplitPagingClause(sql);
+  sql = page.statement;
+  const std::optional<std::string> paged =
+      page.present ? EnginePagedStatement(page.statement, DatabaseDbms(db), page.rowCount, page.offset)
+                   : std::nullopt;
+  QueryResult result = RunQuery(db, paged ? *paged : page.statement);
+  if (!paged) SkipRecords(db, result, page.offset);
+
+  std::vector<int> fields;
+  for (const std::string& title : titles) fields.push_back(result.columnIndex(title));
+  const int idField = result.columnIndex("ID");
+
+  // The rows are built first and handed to the list in one step.
+  std::vector<ListRow> rows;
+  long long n = 0;
+  while (result.ok() && !result.atEnd()) {
+    ++n;
+    ListRow row;
+    row.iconIndex = iconIndex;
+    row.texts.reserve(static_cast<std::size_t>(columns));
+    row.texts.push_back(std::to_string(n));
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+      std::string value = fields[k] >= 0 ? result.text(static_cast<std::size_t>(fields[k])) : std::string();
+      row.texts.push_back(FormatListCell(rules[k], std::move(value), settings.quantityDecimals));
+    }
+    row.data = idField >= 0 ? IdValue(result.text(static_cast<std::size_t>(idField))) : 0;
+    rows.push_back(std::move(row));
+    if (page.rowCount > 0 && n >= page.rowCount) break;
+    result.moveNext();
+  }
+  list.appendRows(std::move(rows));
+
+  for (std::size_t k = 0; k < titles.size(); ++k) {
+    if (!settings.hidden[k]) continue;
+    for (int row = 0; row < list.rowCount(); ++row) list.blankCell(row, static_cast<int>(k) + 1);
+  }
+  list.setVisible(true);
+  return list.rowCount();
+}
+
+}  // namespace vx

@@ -1,0 +1,198 @@
+// The paged list loader on the engine chosen by VX_TEST_ENGINE (the same cases
+// on SQLite, PostgreSQL and MariaDB).
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/ui/list_view.h"
+#include "shared/database_connection.h"
+#include "shared/list_loader.h"
+#include "shared/sql_text.h"
+#include "tests/shared/test_engine.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+using vx::ColumnAlignment;
+
+class ListLoader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    ASSERT_TRUE(vx::RunStatement(db_, "create table list_rows ([ID] integer primary key, "
+                                      "[收费项目] varchar(40), [金额] varchar(20), "
+                                      "[收费日期] varchar(30), [投料量] varchar(20))")
+                    .ok)
+        << vx::LastDatabaseMessage(db_);
+    list_ = new vx::ListView(&window_);
+    list_->appendColumn("收费项目", 90);
+    list_->appendColumn("金额", 100, ColumnAlignment::Right);
+    list_->appendColumn("收费日期", 100);
+    list_->appendColumn("投料量", 80);
+    list_->appendColumn("备注", 80);  // no field of that name
+  }
+
+  void Insert(int id, const std::string& item, const std::string& amount = "1",
+              const std::string& date = "2024-03-05", const std::string& quantity = "1") {
+    ASSERT_TRUE(vx::RunStatement(db_, "insert into list_rows ([ID],[收费项目],[金额],[收费日期],[投料量]) values (" +
+                                          std::to_string(id) + "," + vx::Quote(item) + "," +
+                                          vx::Quote(amount) + "," + vx::Quote(date) + "," +
+                                          vx::Quote(quantity) + ")")
+                    .ok)
+        << vx::LastDatabaseMessage(db_);
+  }
+  void InsertNumbered(int count) {
+    for (int id = 1; id <= count; ++id) Insert(id, "项目" + std::to_string(id));
+  }
+  void SetDecimals(const std::string& value) {
+    vx::RunStatement(db_, "delete from system_setup where [项目]='重量小数位'");
+    ASSERT_TRUE(vx::RunStatement(db_, "insert into system_setup ([项目],[设置]) values ('重量小数位'," +
+                                          vx::Quote(value) + ")")
+                    .ok);
+  }
+  std::vector<long long> Ids() const {
+    std::vector<long long> ids;
+    for (int r = 0; r < list_->rowCount(); ++r) ids.push_back(list_->rowData(r));
+    return ids;
+  }
+  int Fill(std::string& sql, int icon = 0) { return vx::FillListFromQuery(db_, *list_, sql, icon); }
+
+  vx::test::EngineFolder folder_;
+  vx::DatabaseRef db_;
+  QWidget window_;
+  vx::ListView* list_ = nullptr;
+};
+
+std::vector<long long> Range(long long from, long long to) {
+  std::vector<long long> ids;
+  for (long long i = from; i <= to; ++i) ids.push_back(i);
+  return ids;
+}
+
+TEST_F(ListLoader, FillsRowsInTheDefaultOrderWithNumbersIconsAndIds) {
+  Insert(3, "床位费");
+  Insert(1, "诊查费");
+  Insert(2, "西药费");
+  std::string sql = "select * from list_rows where [金额]<>'x'";
+  EXPECT_EQ(Fill(sql, 24), 3);
+  EXPECT_EQ(sql, "select * from list_rows where [金额]<>'x' order by [ID]");
+  EXPECT_EQ(Ids(), (std::vector<long long>{1, 2, 3}));
+  EXPECT_EQ(list_->columnTitle(0), "*");
+  EXPECT_EQ(list_->columnWidth(0), 20);
+  EXPECT_EQ(list_->columnCount(), 6);
+  EXPECT_EQ(list_->cellText(2, 0), "3");
+  EXPECT_EQ(list_->cellText(0, 1), "诊查费");
+  EXPECT_EQ(list_->cellText(0, 5), "");  // a title that is no field
+  EXPECT_EQ(list_->rowIconIndex(0), 24);
+  EXPECT_FALSE(list_->rowIcon(0).isNull());
+  EXPECT_TRUE(list_->isVisibleTo(&window_));
+
+  // The next fill replaces the rows and keeps the one "*" column.
+  sql = "select * from list_rows where [ID]=2";
+  EXPECT_EQ(Fill(sql), 1);
+  EXPECT_EQ(list_->columnCount(), 6);
+  EXPECT_EQ(list_->cellText(0, 0), "1");
+  EXPECT_EQ(list_->rowData(0), 2);
+}
+
+TEST_F(ListLoader, PagesByTheTrailingClause) {
+  InsertNumbered(40);
+  struct Case {
+    std::string sql;
+    std::vector<long long> ids;
+    std::string ran;
+  } cases[] = {
+      {"select * from list_rows order by [ID] limit 10 offset 0", Range(1, 10),
+       "select * from list_rows order by [ID]"},
+      {"select * from list_rows order by [ID] limit 20,10", Range(21, 30),
+       "select * from list_rows order by [ID]"},
+      {"select * from list_rows order by [ID] limit 5", Range(1, 5), "select * from list_rows order by [ID]"},
+      {"select * from list_rows order by [ID] limit 10 offset 2", Range(3, 12),
+       "select * from list_rows order by [ID]"},
+      {"select * from list_rows order by [ID] limit 10 offset 35", Range(36, 40),
+       "select * from list_rows order by [ID]"},
+      {"select * from list_rows order by [ID] limit 10 offset 50", {}, "select * from list_rows order by [ID]"},
+      // No row count: the client skips, then shows every row left.
+      {"select * from list_rows order by [ID] limit 0 offset 37", Range(38, 40),
+       "select * from list_rows order by [ID]"},
+      // The first of two clauses stays in the statement that runs.
+      {"select * from (select * from list_rows order by [ID] limit 30) x order by [ID] limit 5 offset 27",
+       Range(28, 30), "select * from (select * from list_rows order by [ID] limit 30) x order by [ID]"},
+      // A clause the client does not split runs on the database as written,
+      // and still keeps the default order away.
+      {"select * from list_rows order by [ID] LIMIT 3", Range(1, 3), "select * from list_rows order by [ID] LIMIT 3"},
+      {"select * from list_rows where [ID]>30 LIMIT 40", Range(31, 40), "select * from list_rows where [ID]>30 LIMIT 40"},
+  };
+  for (auto& c : cases) {
+    std::string sql = c.sql;
+    EXPECT_EQ(Fill(sql), static_cast<int>(c.ids.size())) << c.sql;
+    EXPECT_EQ(Ids(), c.ids) << c.sql;
+    EXPECT_EQ(sql, c.ran);
+    if (!c.ids.empty()) EXPECT_EQ(list_->cellText(0, 0), "1") << "rows are numbered on the page";
+  }
+}
+
+TEST_F(ListLoader, FormatsCellsByTitleAndDecimals) {
+  Insert(1, "a", "", "2024-03-05", "1.23456");
+  Insert(2, "b", "12.345", "1900-01-01", "2");
+  Insert(3, "c", "abc", " 2024-03-05", "");
+  SetDecimals("7");
+  std::string sql = "select * from list_rows";
+  ASSERT_EQ(Fill(sql), 3);
+  EXPECT_EQ(list_->cellText(0, 2), "0.00");   // empty in a right-aligned amount column
+  EXPECT_EQ(list_->cellText(1, 2), "12.35");
+  EXPECT_EQ(list_->cellText(2, 2), "0.00");   // not a number
+  EXPECT_EQ(list_->cellText(0, 3), "2024-3-5");
+  EXPECT_EQ(list_->cellText(1, 3), "");       // the placeholder date
+  EXPECT_EQ(list_->cellText(2, 3), " 2024-03-05");
+  EXPECT_EQ(list_->cellText(0, 4), "1.2346");  // 7 decimals are out of range: 4
+  EXPECT_EQ(list_->cellText(2, 4), "0.0000");
+  SetDecimals("3");
+  sql = "select * from list_rows";
+  ASSERT_EQ(Fill(sql), 3);
+  EXPECT_EQ(list_->cellText(0, 4), "1.235");
+  EXPECT_EQ(list_->cellText(1, 4), "2.000");
+}
+
+TEST_F(ListLoader, BlanksHiddenColumnsOnScreenOnly) {
+  Insert(1, "床位费", "30");
+  Insert(2, "诊查费", "12.5");
+  ASSERT_TRUE(vx::RunStatement(db_, "insert into system_col_limit ([用户名],[屏蔽字段名称]) values "
+                                    "('tester','金额'),('someone else','收费项目')")
+                  .ok);
+  std::string sql = "select * from list_rows";
+  ASSERT_EQ(Fill(sql), 2);
+  EXPECT_EQ(list_->cellText(1, 2), "");
+  EXPECT_EQ(list_->trueValue(1, 2), "12.50");
+  EXPECT_EQ(list_->trueValue(0, 2), "30.00");
+  EXPECT_EQ(list_->columnWidth(2), 100);
+  EXPECT_EQ(list_->cellText(1, 0), "2");
+  EXPECT_EQ(list_->cellText(1, 1), "诊查费");  // another user's row hides nothing here
+  EXPECT_EQ(vx::IsColumnHidden(db_, "金额"), 1);
+  EXPECT_EQ(vx::IsColumnHidden(db_, "收费项目"), 0);
+  EXPECT_EQ(vx::HiddenColumns(db_, "tester", {"收费项目", "金额", "投料量", "金额"}),
+            (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(ListLoader, FailuresGiveAnEmptyVisibleListAndHideColumns) {
+  Insert(1, "a");
+  std::string sql = "select * from no_such_table";
+  EXPECT_EQ(Fill(sql), 0);
+  EXPECT_EQ(list_->rowCount(), 0);
+  EXPECT_TRUE(list_->isVisibleTo(&window_));
+
+  // A count that cannot be read hides the column.
+  vx::DatabaseRef closed;
+  EXPECT_EQ(vx::IsColumnHidden(closed, "金额"), 1);
+  EXPECT_EQ(vx::HiddenColumns(closed, "tester", {"金额", "收费项目"}), (std::vector<bool>{true, true}));
+  ASSERT_TRUE(vx::RunStatement(db_, "drop table system_col_limit").ok);
+  sql = "select * from list_rows";
+  ASSERT_EQ(Fill(sql), 1);
+  EXPECT_EQ(list_->cellText(0, 1), "");
+  EXPECT_EQ(list_->trueValue(0, 1), "a");
+}
+
+}  // namespace
