@@ -11,6 +11,9 @@
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
 #include "shared/database_connection.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
+#include "shared/qt_message_port.h"
 #include "shared/sql_operations.h"
 #include "suite/passgate/login_check.h"
 #include "suite/passgate/login_dialog.h"
@@ -42,8 +45,16 @@ int SignIn(intptr_t window) {
     std::fprintf(stderr, "passgate: scripted login refused: %s\n", why.c_str());
     return 0;
   }
+  if (scripted == ScriptedLoginState::NotScripted) {
+    // The dialog's own boxes are real ones, titled with the system's name.
+    InstallQtMessagePort();
+    InitMessageCaption();
+  }
   if (!connected) {
-    std::fprintf(stderr, "passgate: the database cannot be opened\n");
+    if (scripted == ScriptedLoginState::NotScripted)
+      ShowMessage("连接数据库服务器失败，请与管理员联系！", 2);
+    else
+      std::fprintf(stderr, "passgate: the database cannot be opened\n");
     return 0;
   }
 
