@@ -57,7 +57,10 @@ class Statement {
 // Reads one column of the current row completely, in pieces when it is long.
 FieldValue ReadField(SQLHSTMT stmt, SQLUSMALLINT column, bool& failed) {
   std::string value;
-  char buffer[8192];
+  // Modest pieces: some drivers fill the whole buffer after the value with
+  // zeros on every call, which costs more than the extra calls a long text
+  // needs.
+  char buffer[1024];
   for (;;) {
     SQLLEN indicator = 0;
     SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
