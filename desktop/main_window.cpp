@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <array>
 
 #include "desktop/form_components.h"
 #include "desktop/image_set_picture.h"
@@ -98,16 +99,16 @@ void MainWindow::BindHandlers() {
   }
   // The buttons above the left panel choose its page.
   auto* left = FindComponentAs<QTabWidget>(window_, "选择夹1");
-  const char* const leftButtons[3] = {"业务_超级按钮", "管理_超级按钮", "协作_超级按钮"};
+  const std::array<QAbstractButton*, 3> leftButtons = {
+      FindComponentAs<QAbstractButton>(window_, "业务_超级按钮"),
+      FindComponentAs<QAbstractButton>(window_, "管理_超级按钮"),
+      FindComponentAs<QAbstractButton>(window_, "协作_超级按钮")};
   for (int page = 0; page < 3; ++page) {
-    if (auto* button = FindComponentAs<QAbstractButton>(window_, leftButtons[page]))
-      connect(button, &QAbstractButton::clicked, this, [this, left, leftButtons, page] {
-        QAbstractButton* const buttons[3] = {
-            FindComponentAs<QAbstractButton>(window_, leftButtons[0]),
-            FindComponentAs<QAbstractButton>(window_, leftButtons[1]),
-            FindComponentAs<QAbstractButton>(window_, leftButtons[2])};
-        ChooseLeftPage(left, buttons, page);
-      });
+    if (!leftButtons[page]) continue;
+    connect(leftButtons[page], &QAbstractButton::clicked, this, [left, leftButtons, page] {
+      QAbstractButton* const buttons[3] = {leftButtons[0], leftButtons[1], leftButtons[2]};
+      ChooseLeftPage(left, buttons, page);
+    });
   }
   for (const char* name : {"模块_超级框", "报表_超级框"}) {
     auto* list = FindComponentAs<ListView>(window_, name);

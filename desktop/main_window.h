@@ -37,7 +37,9 @@ class MainWindow : public QObject {
   void BindHandlers();
   void WindowCreated();
 
-  // Launch handlers of the trees and lists.
+  // Launch handlers of the trees and lists. Tree items and list rows carry
+  // the module's identity card as their data (Qt::UserRole of a tree item,
+  // ListView::rowData of a row).
   void TreeItemActivated(QTreeWidgetItem* item);
   // A row of the module list or, with `reportList`, of the report list.
   void ListRowActivated(ListView* list, bool reportList);
