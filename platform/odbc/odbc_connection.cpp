@@ -21,11 +21,13 @@ const char* const kMariaDbSession[] = {
     "NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'",
 };
 
-// PostgreSQL sessions: texts travel as UTF-8, and a backslash in a literal is
-// a plain character.
+// PostgreSQL sessions: texts travel as UTF-8, a backslash in a literal is
+// a plain character, and a statement ends after kQueryTimeoutSeconds.
+static_assert(kQueryTimeoutSeconds == 60, "the PostgreSQL session sets the same limit");
 const char* const kPostgreSqlSession[] = {
     "SET client_encoding TO 'UTF8'",
     "SET standard_conforming_strings TO on",
+    "SET statement_timeout TO '60s'",
 };
 
 std::string ProductName(SQLHDBC dbc) {

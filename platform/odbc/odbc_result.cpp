@@ -30,8 +30,12 @@ class Statement {
     // The system's statements hold no ODBC escape clauses; texts such as
     // "{fn ...}" inside values must reach the engine unchanged.
     SQLSetStmtAttr(h, SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQL_NOSCAN_ON), 0);
-    SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kQueryTimeoutSeconds)), 0);
+    // PostgreSQL sessions carry the same limit as statement_timeout (set once
+    // at connect): the driver would otherwise send a SET before and after
+    // every statement, three round trips where one does.
+    if (DatabaseDbms(ref) != Dbms::PostgreSQL)
+      SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT,
+                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kQueryTimeoutSeconds)), 0);
   }
   ~Statement() {
     if (handle_) {
@@ -176,12 +180,10 @@ QueryResult RunQuery(DatabaseRef& ref, std::string_view sql) {
     ref.lastAffectedRows = rows;
   }
   for (SQLSMALLINT c = 1; c <= count; ++c) {
-    // Only the name is needed: SQLDescribeCol would also work out type, size
-    // and nullability, which costs the PostgreSQL driver a catalog lookup.
     SQLCHAR name[1024] = {};
-    SQLSMALLINT nameLen = 0;
-    SQLColAttribute(stmt.handle(), static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME, name, sizeof name,
-                    &nameLen, nullptr);
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLDescribeCol(stmt.handle(), c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
     result.columns_.emplace_back(reinterpret_cast<char*>(name));
   }
   if (count > 0) {
