@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "shared/number_text.h"
 
@@ -195,6 +196,25 @@ std::string SqlDateConditionForKind(const std::string& kindText, const std::stri
     value = DateText(dt, 0);
   return column + op + q + value + q;
 }
+
+namespace {
+
+LocalClock& InstalledClock() {
+  static LocalClock clock;
+  return clock;
+}
+
+}  // namespace
+
+DateTime LocalDateTimeNow() {
+  if (const LocalClock& clock = InstalledClock()) return clock();
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void SetLocalClock(LocalClock clock) { InstalledClock() = std::move(clock); }
 
 DateTime DateTimeFromQt(const QDateTime& qt) {
   const QDate d = qt.date();

@@ -2,6 +2,7 @@
 // Dates and times as the database keeps them: texts. The formatting here is
 // pure; only the date conditions read the database kind from lib/Connect.dat.
 #include <compare>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,12 @@ std::string SqlDateCondition(const std::string& column, const DateTime& dt, int 
 std::string SqlDateConditionBracketed(const std::string& column, const DateTime& dt,
                                       int withTime = 0, const std::string& op = "=",
                                       int timeOnly = 0);
+
+// The local clock every "now" of the system reads: the computer's local time,
+// or the clock a test installs (an empty function restores the computer's).
+DateTime LocalDateTimeNow();
+using LocalClock = std::function<DateTime()>;
+void SetLocalClock(LocalClock clock);
 
 // Bridges for the widget edge (date boxes, the local clock).
 DateTime DateTimeFromQt(const QDateTime& qt);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cstdlib>
 
 #include "shared/date_text.h"
 
@@ -108,6 +109,17 @@ TEST(DateText, ConditionUsesTheDelimiterOfTheDatabaseKind) {
   // Only the flag value 1 counts as set.
   EXPECT_EQ(vx::SqlDateConditionForKind("7", "d", dt, 2, "=", 1), "d='2024-3-5'");
   EXPECT_EQ(vx::SqlDateConditionForKind("7", "d", dt, 1, "<", 2), "d<'2024-03-05 10:00:00'");
+}
+
+TEST(DateText, LocalClockCanBeSetAndRestored) {
+  vx::SetLocalClock([] { return At(2024, 3, 5, 8, 7, 9); });
+  EXPECT_EQ(vx::LocalDateTimeNow(), At(2024, 3, 5, 8, 7, 9));
+  vx::SetLocalClock(nullptr);
+  const DateTime now = vx::LocalDateTimeNow();
+  const QDateTime qt = QDateTime::currentDateTime();
+  EXPECT_LE(std::llabs(vx::DaysFromCivil(now.year, now.month, now.day) -
+                       vx::DaysFromCivil(qt.date().year(), qt.date().month(), qt.date().day())),
+            1);
 }
 
 TEST(DateText, QtBridgeKeepsEarlyYears) {
