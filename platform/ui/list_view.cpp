@@ -123,6 +123,7 @@ void ListView::appendColumn(const std::string& title, int width, ColumnAlignment
 }
 
 void ListView::clearRows() {
+  if (rows_.empty() && rowCount() == 0) return;
   rows_.clear();
   clearContents();
   syncRowCount();
@@ -209,6 +210,10 @@ QIcon ListView::rowIcon(int row) const {
 int ListView::selectedRow() const { return currentRow(); }
 
 void ListView::setIconSet(const std::vector<QIcon>& icons) {
+  const bool same = icons.size() == icons_.size() &&
+                    std::equal(icons.begin(), icons.end(), icons_.begin(),
+                               [](const QIcon& a, const QIcon& b) { return a.cacheKey() == b.cacheKey(); });
+  if (same) return;  // attached again on every fill: nothing to redraw
   icons_ = icons;
   viewport()->update();
 }
@@ -346,7 +351,7 @@ QIcon ListIcon(int index) {
   return QIcon(pixmap);
 }
 
-std::vector<QIcon> ListIconSet() {
+const std::vector<QIcon>& ListIconSet() {
   // Drawn once per process; the set itself is handed to each list on every fill.
   static const std::vector<QIcon> icons = [] {
     std::vector<QIcon> set;

@@ -100,6 +100,6 @@ class ListView : public QTableWidget {
 // kListIconCount - 1 (0 a document, 14 an object card, 24 a reminder bell).
 inline constexpr int kListIconCount = 32;
 QIcon ListIcon(int index);
-std::vector<QIcon> ListIconSet();
+const std::vector<QIcon>& ListIconSet();
 
 }  // namespace vx
