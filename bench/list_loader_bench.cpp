@@ -3,6 +3,8 @@
 // always, PostgreSQL when VX_BENCH_PG or VX_TEST_PG names a server
 // ("server|port|database|user|password"). Prints the median times and their
 // ratio; a page should cost the loader at most 1.5 times the raw fetch.
+// VX_BENCH_BREAKDOWN=1 adds what the page query and the settings statement
+// cost alone; VX_BENCH_REPEATS sets the number of timed runs (15).
 #include <sql.h>
 #include <sqlext.h>
 #include <unistd.h>
@@ -204,9 +206,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const std::string folder = MakeProgramFolder();
 
-  // SQLite: a database file that is kept between runs (it takes a while to make).
+  // SQLite: the file named by VX_BENCH_SQLITE (kept, and reused when it holds
+  // the table), else a file in the program folder that goes with it.
   const char* keep = std::getenv("VX_BENCH_SQLITE");
-  const std::string sqliteFile = keep ? keep : (fs::temp_directory_path() / "vx_bench_list.db").string();
+  const std::string sqliteFile = keep ? keep : folder + "/bench.db";
   {
     vx::DatabaseRef db;
     if (vx::OpenDatabase(db, "DRIVER={SQLite3};Database=" + sqliteFile + ";Timeout=5000;"))
