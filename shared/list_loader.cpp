@@ -100,6 +100,7 @@ std::string CountPerTitle(const std::vector<std::string>& titles) {
   return columns;
 }
 
+// The engines whose dialect has "limit N offset M".
 bool HasLimitClause(Dbms dbms) {
   return dbms == Dbms::SQLite || dbms == Dbms::PostgreSQL || dbms == Dbms::MariaDB;
 }
@@ -108,13 +109,12 @@ int ReadQuantityDecimals(DatabaseRef& db) {
   return QuantityDecimals(SelectFieldByKey(db, "system_setup", "设置", "项目", "重量小数位"));
 }
 
-
 }  // namespace
 
 std::optional<std::string> EnginePagedStatement(const std::string& statement, Dbms dbms,
                                                 long long rowCount, long long offset) {
-  // The engines whose dialect has "limit N offset M"; other kinds page on the client.
-  if (dbms != Dbms::SQLite && dbms != Dbms::PostgreSQL && dbms != Dbms::MariaDB) return std::nullopt;
+  // Other kinds page on the client.
+  if (!HasLimitClause(dbms)) return std::nullopt;
   // Without a row count the clause would need an engine-specific "no limit".
   if (rowCount <= 0 || offset < 0) return std::nullopt;
   if (!AcceptsTrailingPaging(statement)) return std::nullopt;
@@ -149,9 +149,8 @@ std::vector<bool> HiddenColumns(DatabaseRef& db, const std::string& loginName,
                                 const std::vector<std::string>& titles) {
   std::vector<bool> hidden(titles.size(), true);
   if (titles.empty()) return hidden;
-  std::string sql;
-  sql = "select " + CountPerTitle(titles) + " from system_col_limit where [用户名]=" + Quote(loginName);
-  QueryResult result = RunQuery(db, sql);
+  QueryResult result = RunQuery(
+      db, "select " + CountPerTitle(titles) + " from system_col_limit where [用户名]=" + Quote(loginName));
   if (!result.ok() || result.rowCount() != 1 || result.columns().size() != titles.size())
     return hidden;
   for (std::size_t i = 0; i < titles.size(); ++i) {
@@ -160,7 +159,6 @@ std::vector<bool> HiddenColumns(DatabaseRef& db, const std::string& loginName,
   }
   return hidden;
 }
-
 
 ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
                               const std::vector<std::string>& titles) {
