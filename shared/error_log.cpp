@@ -1,6 +1,5 @@
 #include "shared/error_log.h"
 
-#include <ctime>
 #include <filesystem>
 
 #include "platform/os/program_folder.h"
@@ -8,16 +7,6 @@
 #include "shared/local_files.h"
 
 namespace vx {
-namespace {
-
-DateTime LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-}  // namespace
 
 std::vector<RecordField> ErrorLogFields() {
   return {{"登录名", DataValue::Text, 0}, {"时间", DataValue::Text, 0}, {"信息", DataValue::Text, 0}};
@@ -31,7 +20,7 @@ void AppendErrorLog(const std::string& message) {
   if (!std::filesystem::is_regular_file(path, ec)) return;
   std::string login = ReadUserInfoFile();
   Record record{{DataValue::Text, login},
-                {DataValue::Text, DateTimeText(LocalNow())},
+                {DataValue::Text, DateTimeText(LocalDateTimeNow())},
                 {DataValue::Text, message}};
   AppendRecord(path, std::nullopt, record);
 }

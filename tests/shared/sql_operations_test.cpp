@@ -54,11 +54,13 @@ TEST_F(SqlOperations, ConnectsWithTheStoredSettingsOfTheEngine) {
 }
 
 TEST_F(SqlOperations, FailedInsertIsLoggedAndShownWithItsStatement) {
+  vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
   EXPECT_EQ(vx::InsertRecord(db_, "no_such_table", "([a]) values ('1')"), 0);
+  vx::SetLocalClock(nullptr);
   auto records = LogRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0][0].data, "tester");
-  EXPECT_TRUE(vx::ParseDateText(records[0][1].data).has_value()) << records[0][1].data;
+  EXPECT_EQ(records[0][1].data, vx::DateTimeText(vx::DateTime{2026, 3, 5, 8, 7, 9}));
   EXPECT_EQ(records[0][2].data, "对数据表no_such_table保存数据记录时操作错误！保存数据");
   ASSERT_EQ(port_.entries.size(), 1u);
   EXPECT_EQ(port_.entries[0].what, "error");
