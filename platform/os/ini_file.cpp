@@ -1,12 +1,10 @@
 #include "platform/os/ini_file.h"
 
 #include <cctype>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
-#include <unistd.h>
+#include "platform/datafile/file_access.h"
 
 namespace vx {
 namespace {
@@ -113,23 +111,12 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
     lines.push_back("[" + section + "]");
     lines.push_back(entry);
   }
-  // Write beside the old file and rename over it, so a failed write keeps it.
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  // Written beside the old file and renamed over it, so a failed write keeps
+  // it; the new file keeps the old one's permissions (sysset.ini holds the
+  // secrets and is readable by its owner only).
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return datafile::ReplaceFile(path, text, false) == DataFileStatus::Ok;
 }
 
 }  // namespace vx

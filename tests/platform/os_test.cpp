@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,21 @@ TEST(IniFile, ReadsWithoutRegardToCaseAndKeepsOtherLinesOnWrite) {
   EXPECT_TRUE(vx::IniWrite(dir.file("created.ini"), "x", "y", "z"));
   EXPECT_EQ(vx::IniRead(dir.file("created.ini"), "X", "Y"), "z");
   EXPECT_FALSE(vx::IniWrite(dir.file("no/such/folder.ini"), "x", "y", "z"));
+}
+
+TEST(IniFile, AWriteKeepsTheFilesPermissions) {
+  // sysset.ini holds the secrets and is its owner's alone; a setting written
+  // at run time must not open it to others.
+  TempDir dir;
+  const std::string ini = dir.file("sysset.ini");
+  std::ofstream(ini) << "[security]\r\ncipher_key=k\r\n";
+  ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+  ASSERT_TRUE(vx::IniWrite(ini, "vextoraset", "nostepwin", "Y"));
+  struct stat st {};
+  ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(vx::IniRead(ini, "security", "cipher_key"), "k");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ProgramFolder, IsTheExecutablesFolderUnlessSet) {
