@@ -8,6 +8,7 @@
 
 #include "platform/odbc/odbc_result.h"
 #include "shared/database_connection.h"
+#include "shared/login_name.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "suite/passgate/password_hash.h"
@@ -15,15 +16,6 @@
 
 namespace vx::setup {
 namespace {
-
-// Login names end up in file names (the recent-modules file), so the ones a
-// path could misread are refused here already.
-bool UsableLogin(const std::string& login) {
-  if (login.empty() || login == "." || login == "..") return false;
-  for (unsigned char c : login)
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
-  return true;
-}
 
 std::string ReadPassword() {
   std::string password;
@@ -52,7 +44,7 @@ int RunAddUser(const CommandArgs& args) {
   const std::string& dir = args.positional[0];
   const std::string& login = args.positional[1];
   const std::string& role = args.positional[2];
-  if (!UsableLogin(login)) {
+  if (!IsUsableLoginName(login)) {
     std::cerr << "vxsetup add-user: a login may not be empty, \".\" or \"..\", nor hold \"/\", "
                  "\"\\\" or control characters\n";
     return 1;

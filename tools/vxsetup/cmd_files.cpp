@@ -7,6 +7,7 @@
 #include "platform/datafile/record_table.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
+#include "shared/login_name.h"
 #include "shared/text_cipher.h"
 #include "tools/vxsetup/commands.h"
 #include "tools/vxsetup/demo_identity.h"
@@ -38,15 +39,6 @@ const char* StatusText(DataFileStatus s) {
     case DataFileStatus::ReadFailed: return "cannot be read (wrong password or damaged)";
     default: return "cannot be read";
   }
-}
-
-// A login names files (Recent/my_soft_<login>.dat): nothing that could leave
-// that folder or hide in it.
-bool UsableLogin(const std::string& login) {
-  if (login.empty() || login == "." || login == "..") return false;
-  for (unsigned char c : login)
-    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-  return true;
 }
 
 }  // namespace
@@ -114,7 +106,7 @@ int RunSetUser(const CommandArgs& args) {
   const std::string dir = args.positional[0];
   const std::string login = args.positional[1];
   const std::string role = args.positional.size() == 3 ? args.positional[2] : std::string();
-  if (!UsableLogin(login)) {
+  if (!IsUsableLoginName(login)) {
     std::cerr << "vxsetup set-user: the login may not be empty, \".\", \"..\" or hold \"/\", \"\\\" or control "
                  "characters\n";
     return 1;
