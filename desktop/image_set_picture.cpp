@@ -7,15 +7,18 @@
 
 namespace vx {
 
-void ShowImageSetPicture(DatabaseRef& /*db*/, QLabel* box) {
-  ImageSetValues pictures;
-  ReadImageSetFile(pictures);
+void ShowPictureBytes(QLabel* box, const std::string& bytes) {
   if (!box) return;
   QPixmap picture;
-  const std::string& bytes = pictures.picture3;
   if (!bytes.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                                              static_cast<uint>(bytes.size())))
     box->setPixmap(picture);
+}
+
+void ShowImageSetPicture(DatabaseRef& /*db*/, QLabel* box) {
+  ImageSetValues pictures;
+  ReadImageSetFile(pictures);
+  ShowPictureBytes(box, pictures.picture3);
 }
 
 }  // namespace vx

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 class QLabel;
 
 namespace vx {
@@ -8,5 +10,9 @@ struct DatabaseRef;
 // the program with its coded message when the file cannot be opened or read.
 // The database is not used.
 void ShowImageSetPicture(DatabaseRef& db, QLabel* box);
+
+// Shows a stored picture (the bytes of an image file) in `box`; bytes that are
+// no picture leave the box as it was.
+void ShowPictureBytes(QLabel* box, const std::string& bytes);
 
 }  // namespace vx

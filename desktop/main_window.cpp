@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabBar>
@@ -39,14 +38,6 @@ namespace {
 MainWindow* g_mainWindow = nullptr;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-void ShowPicture(QLabel* box, const std::string& bytes) {
-  if (!box) return;
-  QPixmap picture;
-  if (!bytes.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                                             static_cast<uint>(bytes.size())))
-    box->setPixmap(picture);
-}
 
 // The stored tree keeps each item's data in its whatsThis text, the one free
 // text a stored item carries; it moves to the data role once at load.
@@ -163,8 +154,8 @@ void MainWindow::WindowCreated() {
   ReadSystemInfoFile(&system);
   UserInfoValues user;
   ReadUserInfoFile(&user);
-  ShowPicture(FindComponentAs<QLabel>(w, "图片框1"), system.logoPicture);
-  ShowPicture(FindComponentAs<QLabel>(w, "图片框2"), system.bannerPicture);
+  ShowPictureBytes(FindComponentAs<QLabel>(w, "图片框1"), system.logoPicture);
+  ShowPictureBytes(FindComponentAs<QLabel>(w, "图片框2"), system.bannerPicture);
   const CaptionAndLabel texts = ComposeCaptionAndLabel(
       system.systemName, system.systemSubtitle, user.platformLabel,
       [&db](const std::string& item) { return SystemInfoItem(db, item); });

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/module/module_call.h"
 #include "platform/odbc/database_ref.h"
 
 namespace vx {
@@ -21,7 +22,11 @@ struct ModuleRegistration {
 };
 
 // The result of CallModuleExport: one of these, or the called function's own.
-enum class ModuleLaunchResult : int { FileMissing = -1, LoadFailed = -2, EntryMissing = -3 };
+enum class ModuleLaunchResult : int {
+  FileMissing = kModuleFileMissing,
+  LoadFailed = kModuleLoadFailed,
+  EntryMissing = kModuleEntryMissing,
+};
 
 // The registry lookup: the last matching row wins; nullopt without a row or
 // when the query fails.
