@@ -208,9 +208,12 @@ using ConnectDeathTest = ConnectTest;
 
 TEST_F(ConnectDeathTest, AMissingOrDamagedSettingsFileEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(vx::ConnectDatabase(ref_), ::testing::ExitedWithCode(1), "CONNO");
+  EXPECT_EXIT(vx::ConnectDatabase(ref_), ::testing::ExitedWithCode(1),
+              "文件系统错误，请关闭后运行！错误代码：CONNO");
+  // A read failure here has its own text, not the writer's CONND.
   std::ofstream(dir_ + "/lib/Connect.dat") << "not a protected file";
-  EXPECT_EXIT(vx::ConnectDatabase(ref_), ::testing::ExitedWithCode(1), "CONND");
+  EXPECT_EXIT(vx::ConnectDatabase(ref_), ::testing::ExitedWithCode(1),
+              "文件系统错误，请关闭后运行！错误代码：CONND");
 }
 
 }  // namespace
