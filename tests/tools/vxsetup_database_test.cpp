@@ -3,84 +3,43 @@
 // the windows build, with sample values) run through `vxsetup sql`.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <tuple>
 
 #include "db/schema.h"
 #include "platform/os/program_folder.h"
 #include "shared/local_files.h"
 #include "tests/shared/test_engine.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using vx::testing::RunResult;
 
-struct RunResult {
-  int code = -1;
-  std::string out, err;
-};
-
-// Runs the built vxsetup without a shell, so arguments go through as they are.
-RunResult Vxsetup(std::vector<std::string> args, const std::string& scratch) {
+// Runs the built vxsetup with `args`.
+RunResult Vxsetup(std::vector<std::string> args) {
   const char* bin = std::getenv("VX_BIN_DIR");
   args.insert(args.begin(), std::string(bin ? bin : ".") + "/vxsetup");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string out = scratch + "/out.txt", err = scratch + "/err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  RunResult r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
-  return r;
+  return vx::testing::RunProgram(std::move(args));
 }
 
 class VxsetupDatabase : public ::testing::Test {
  protected:
-  void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    char tmpl[] = "/tmp/vx_vxsetup_db_XXXXXX";
-    scratch_ = mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    if (!scratch_.empty()) fs::remove_all(scratch_);
-  }
+  void SetUp() override { VX_REQUIRE_ENGINE(folder_); }
 
   RunResult Sql(const std::string& statement) {
-    return Vxsetup({"sql", folder_.path(), statement}, scratch_);
+    return Vxsetup({"sql", folder_.path(), statement});
   }
 
   vx::test::EngineFolder folder_;
-  std::string scratch_;
 };
 
 TEST_F(VxsetupDatabase, SchemaAndDemoDataLoadIntoTheFoldersDatabase) {
-  RunResult r = Vxsetup({"schema", folder_.path(), "--demo"}, scratch_);
+  RunResult r = Vxsetup({"schema", folder_.path(), "--demo"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("schema ready: " + std::to_string(vx::Schema().size()) + " tables"),
             std::string::npos);
@@ -88,7 +47,7 @@ TEST_F(VxsetupDatabase, SchemaAndDemoDataLoadIntoTheFoldersDatabase) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "康宁示范医院\n");
   // Loading the schema again changes nothing.
-  EXPECT_EQ(Vxsetup({"schema", folder_.path()}, scratch_).code, 0);
+  EXPECT_EQ(Vxsetup({"schema", folder_.path()}).code, 0);
   EXPECT_EQ(Sql("select count([ID]) from system_setup;").out, "1\n");
 }
 
@@ -183,29 +142,28 @@ TEST_F(VxsetupDatabase, AFailedStatementPrintsTheDriversMessageAndExitsOne) {
 TEST(VxsetupInit, MakesTheEmbeddedDatabaseOrWritesServerSettings) {
   const char* engine = std::getenv("VX_TEST_ENGINE");
   if (engine && *engine && std::string(engine) != "sqlite") GTEST_SKIP() << "runs on SQLite only";
-  char tmpl[] = "/tmp/vx_vxsetup_init_XXXXXX";
-  const std::string scratch = mkdtemp(tmpl);
+  const vx::testing::TempDir scratchDir("vx_vxsetup_init");
+  const std::string& scratch = scratchDir.path();
+  ASSERT_FALSE(scratch.empty());
   const std::string dir = scratch + "/his";
 
-  RunResult r = Vxsetup({"init", dir}, scratch);
+  RunResult r = Vxsetup({"init", dir});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::is_regular_file(dir + "/data/his.db"));
-  r = Vxsetup({"sql", dir, "select count(*) from sqlite_master where type='table' and name not like 'sqlite%'"},
-              scratch);
+  r = Vxsetup({"sql", dir, "select count(*) from sqlite_master where type='table' and name not like 'sqlite%'"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, std::to_string(vx::Schema().size()) + "\n");
-  EXPECT_EQ(Vxsetup({"sql", dir, "select count([ID]) from system_info"}, scratch).out, "0\n");
+  EXPECT_EQ(Vxsetup({"sql", dir, "select count([ID]) from system_info"}).out, "0\n");
   // Existing files stop a second init; --force makes the database anew.
-  EXPECT_EQ(Vxsetup({"init", dir, "--demo"}, scratch).code, 1);
-  ASSERT_EQ(Vxsetup({"init", dir, "--demo", "--force"}, scratch).code, 0);
-  EXPECT_EQ(Vxsetup({"sql", dir, "select [设置] from system_setup where [项目]='重量小数位'"}, scratch).out,
+  EXPECT_EQ(Vxsetup({"init", dir, "--demo"}).code, 1);
+  ASSERT_EQ(Vxsetup({"init", dir, "--demo", "--force"}).code, 0);
+  EXPECT_EQ(Vxsetup({"sql", dir, "select [设置] from system_setup where [项目]='重量小数位'"}).out,
             "2\n");
 
   for (const auto& [db, kind, port] : {std::tuple{"postgresql", "7", "5432"}, std::tuple{"mariadb", "0", "3306"}}) {
     const std::string d = scratch + "/" + db;
     r = Vxsetup({"init", d, "--db", db, "--server", "db.example", "--database", "his", "--user", "his",
-                 "--password", "p'w"},
-                scratch);
+                 "--password", "p'w"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(fs::exists(d + "/data/his.db"));
     vx::SetProgramFolder(d);
@@ -217,8 +175,7 @@ TEST(VxsetupInit, MakesTheEmbeddedDatabaseOrWritesServerSettings) {
     EXPECT_EQ(settings.password, "p'w");
     vx::SetProgramFolder("");
   }
-  EXPECT_EQ(Vxsetup({"init", scratch + "/x", "--db", "oracle"}, scratch).code, 1);
-  fs::remove_all(scratch);
+  EXPECT_EQ(Vxsetup({"init", scratch + "/x", "--db", "oracle"}).code, 1);
 }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
@@ -18,65 +14,35 @@
 #include "platform/os/security_settings.h"
 #include "shared/local_files.h"
 #include "shared/text_cipher.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct RunResult {
-  int code = -1;
-  std::string out, err;
-};
+using vx::testing::ReadFile;
+using vx::testing::RunResult;
 
 class VxsetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vx_vxsetup_XXXXXX";
-    tmp_ = mkdtemp(tmpl);
+    ASSERT_FALSE(tmp_.path().empty());
     const char* bin = std::getenv("VX_BIN_DIR");
     ASSERT_NE(bin, nullptr);
     tool_ = std::string(bin) + "/vxsetup";
-    folder_ = tmp_ + "/his";
+    folder_ = tmp_.file("his");
   }
-  void TearDown() override {
-    vx::SetProgramFolder("");
-    fs::remove_all(tmp_);
-  }
+  void TearDown() override { vx::SetProgramFolder(""); }
 
-  // Runs a vxsetup binary (no shell, so arguments go through as they are).
+  // Runs vxsetup (or another copy of it) with `args`.
   RunResult Run(std::vector<std::string> args, const std::string& tool = std::string()) {
     args.insert(args.begin(), tool.empty() ? tool_ : tool);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out = tmp_ + "/out.txt", err = tmp_ + "/err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    RunResult r;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = ReadAll(out);
-    r.err = ReadAll(err);
-    return r;
+    return vx::testing::RunProgram(std::move(args));
   }
 
-  std::string tmp_, tool_, folder_;
+  vx::testing::TempDir tmp_{"vx_vxsetup"};
+  std::string tool_, folder_;
 };
 
 TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
@@ -84,7 +50,7 @@ TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
   ASSERT_EQ(r.code, 0) << r.err;
 
   for (const char* sub : {"lib", "Recent", "data", "help"}) EXPECT_TRUE(fs::is_directory(folder_ + "/" + sub)) << sub;
-  EXPECT_NE(ReadAll(folder_ + "/help/helpme.htm").find("<html"), std::string::npos);
+  EXPECT_NE(ReadFile(folder_ + "/help/helpme.htm").find("<html"), std::string::npos);
   struct stat st {};
   ASSERT_EQ(stat((folder_ + "/sysset.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -127,11 +93,11 @@ TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
 
 TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {
   ASSERT_EQ(Run({"init", folder_, "--server", "db1", "--kind", "7", "--port", "5432"}).code, 0);
-  const std::string connect = ReadAll(folder_ + "/lib/Connect.dat");
+  const std::string connect = ReadFile(folder_ + "/lib/Connect.dat");
   RunResult r = Run({"init", folder_, "--server", "db2"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("--force"), std::string::npos);
-  EXPECT_EQ(ReadAll(folder_ + "/lib/Connect.dat"), connect);
+  EXPECT_EQ(ReadFile(folder_ + "/lib/Connect.dat"), connect);
 
   // With --force the files are made again; the folder's own secrets stay.
   vx::IniWrite(folder_ + "/sysset.ini", "security", "datafile_password", "本院口令");
@@ -147,7 +113,7 @@ TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {
 }
 
 TEST_F(VxsetupTest, CopiesTheDeliverablesBesideIt) {
-  const std::string bin = tmp_ + "/bin";
+  const std::string bin = tmp_.file("bin");
   fs::create_directories(bin);
   fs::copy_file(tool_, bin + "/vxsetup");
   std::ofstream(bin + "/vx_his") << "program";
@@ -155,8 +121,8 @@ TEST_F(VxsetupTest, CopiesTheDeliverablesBesideIt) {
   std::ofstream(bin + "/notes.txt") << "not delivered";
   fs::permissions(bin + "/vx_his", fs::perms::owner_all);
   ASSERT_EQ(Run({"init", folder_}, bin + "/vxsetup").code, 0);
-  EXPECT_EQ(ReadAll(folder_ + "/vx_his"), "program");
-  EXPECT_EQ(ReadAll(folder_ + "/Vextodll.so"), "library");
+  EXPECT_EQ(ReadFile(folder_ + "/vx_his"), "program");
+  EXPECT_EQ(ReadFile(folder_ + "/Vextodll.so"), "library");
   EXPECT_TRUE((fs::status(folder_ + "/vx_his").permissions() & fs::perms::owner_exec) != fs::perms::none);
   EXPECT_FALSE(fs::exists(folder_ + "/notes.txt"));
   EXPECT_FALSE(fs::exists(folder_ + "/vxsetup"));
