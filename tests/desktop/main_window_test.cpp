@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "desktop/form_components.h"
 #include "desktop/main_window.h"
@@ -122,13 +120,6 @@ TEST_F(MainWindowTest, StoredWindowHoldsItsComponents) {
   delete w;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 QTreeWidgetItem* FindItem(QTreeWidget* tree, const char* text) {
   auto found = tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? nullptr : found.first();
@@ -168,11 +159,7 @@ TEST_F(MainWindowTest, LeavesAndListRowsLaunchTheirRegisteredModules) {
   reports->setCurrentCell(0, 0);
   emit reports->cellActivated(0, 0);
 
-  std::string calls;
-  std::istringstream lines(ReadAll(log));
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("call|", 0) == 0) calls += line + "\n";
-  EXPECT_EQ(calls, "call|" + handle + "|" + ref + "|三|四\n" +
+  EXPECT_EQ(vx::test::RecordedCalls(log), "call|" + handle + "|" + ref + "|三|四\n" +
                    "call|" + handle + "|" + ref + "|甲|乙\n" +
                    "call|" + handle + "|" + ref + "|" + reportId + "|第四\n");
   // The connection reference names the main window's open connection.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/module/module_call.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,11 +16,8 @@ namespace {
 class ModuleCallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("vx_module_call_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    ASSERT_FALSE(tmp.path().empty());
+    folder = tmp.path();
     const char* fixtures = std::getenv("VX_FIXTURE_MODULE_DIR");
     ASSERT_NE(fixtures, nullptr);
     fs::copy_file(fs::path(fixtures) / "recorder_module.so", folder / "recorder_module.so");
@@ -28,15 +25,10 @@ class ModuleCallTest : public ::testing::Test {
     log = (folder / "calls.log").string();
     ::setenv("VX_FIXTURE_LOG", log.c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(folder); }
 
-  std::string Log() const {
-    std::ifstream in(log);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() const { return vx::testing::ReadFile(log); }
 
+  vx::testing::TempDir tmp{"vx_module_call"};
   fs::path folder;
   std::string log;
 };

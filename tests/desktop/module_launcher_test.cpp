@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "desktop/module_launcher.h"
 #include "shared/sql_text.h"
@@ -27,16 +26,7 @@ class LaunchModuleTest : public ::testing::Test {
                 vx::Quote(name) + "," + vx::Quote(id) + "," + vx::Quote(library) + "," +
                 vx::Quote(function) + "," + vx::Quote(arg3) + "," + vx::Quote(arg4) + ")");
   }
-  std::string Calls() const {
-    std::ifstream in(log);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string all = s.str(), calls;
-    std::istringstream lines(all);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("call|", 0) == 0) calls += line + "\n";
-    return calls;
-  }
+  std::string Calls() const { return vx::test::RecordedCalls(log); }
 
   vx::test::TestProgramFolder folder{"launch_module"};
   std::string log;

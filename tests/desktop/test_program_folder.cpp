@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "platform/datafile/protected_value_file.h"
@@ -15,6 +16,7 @@
 #include "shared/sql_text.h"
 #include "shared/text_cipher.h"
 #include "suite/passgate/password_hash.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +120,14 @@ void AddAccount(TestProgramFolder& folder, const std::string& login, const std::
   const std::string hash = HashPassword(password).value_or("");
   folder.Exec("insert into system_password ([登陆名],[角色策略],[帐号状态],[密码散列]) values (" +
               Quote(login) + "," + Quote(role) + "," + Quote(state) + "," + Quote(hash) + ")");
+}
+
+std::string RecordedCalls(const std::string& logFile) {
+  std::istringstream lines(testing::ReadFile(logFile));
+  std::string calls;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("call|", 0) == 0) calls += line + "\n";
+  return calls;
 }
 
 }  // namespace vx::test

@@ -43,4 +43,8 @@ class TestProgramFolder {
 void AddAccount(TestProgramFolder& folder, const std::string& login, const std::string& password,
                 const std::string& role, const std::string& state = "正常");
 
+// The "call|..." lines that the recorder fixture module wrote to `logFile`
+// (each with its line end), without its "init" lines.
+std::string RecordedCalls(const std::string& logFile);
+
 }  // namespace vx::test

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using vx::DataFileStatus;
@@ -19,33 +19,9 @@ using vx::DataValue;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vx_datafile_XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-  size_t entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
-  }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using vx::testing::ReadFile;
+using vx::testing::TempDir;
+using vx::testing::WriteFile;
 
 // Lets the process write files of at most `limit` bytes while it lives, so a
 // write can be made to fail part way (the tests run as root, so permissions
@@ -94,7 +70,7 @@ TEST(ProtectedValueFile, RoundTripsAndHidesItsValues) {
   std::vector<DataValue> read;
   ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kSampleKinds, read), DataFileStatus::Ok);
   EXPECT_TRUE(SameValues(read, SampleValues()));
-  EXPECT_EQ(ReadAll(path).find("维斯拓"), std::string::npos);
+  EXPECT_EQ(ReadFile(path).find("维斯拓"), std::string::npos);
 
   // A rewrite keeps the file's permissions and leaves no temporary file.
   chmod(path.c_str(), 0640);
@@ -110,14 +86,14 @@ TEST(ProtectedValueFile, RoundTripsAndHidesItsValues) {
 
   // Two files of the same values differ (fresh salt and nonce).
   ASSERT_EQ(vx::WriteProtectedValues(dir.file("b.dat"), kPassword, changed, false), DataFileStatus::Ok);
-  EXPECT_NE(ReadAll(path), ReadAll(dir.file("b.dat")));
+  EXPECT_NE(ReadFile(path), ReadFile(dir.file("b.dat")));
 }
 
 TEST(ProtectedValueFile, EveryDamageOrMismatchIsAReadFailure) {
   TempDir dir;
   const std::string good = dir.file("good.dat");
   ASSERT_EQ(vx::WriteProtectedValues(good, kPassword, SampleValues(), false), DataFileStatus::Ok);
-  const std::string bytes = ReadAll(good);
+  const std::string bytes = ReadFile(good);
   const std::string path = dir.file("case.dat");
 
   struct Case {
@@ -156,7 +132,7 @@ TEST(ProtectedValueFile, EveryDamageOrMismatchIsAReadFailure) {
 
   for (const Case& c : cases) {
     fs::remove(path);
-    if (c.content) WriteAll(path, c.content());
+    if (c.content) WriteFile(path, c.content());
     std::vector<DataValue> out = {{DataValue::Text, "untouched"}};
     EXPECT_EQ(vx::ReadProtectedValues(path, c.password, c.kinds, out), c.expected) << c.name;
     ASSERT_EQ(out.size(), 1u) << c.name;  // a failed read delivers nothing
@@ -179,14 +155,14 @@ TEST(ProtectedValueFile, FailedWritesKeepTheOldFileAndCreateNothing) {
 
   const std::string path = dir.file("userinfo.dat");
   ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, SampleValues(), false), DataFileStatus::Ok);
-  const std::string before = ReadAll(path);
+  const std::string before = ReadFile(path);
   std::vector<DataValue> big = SampleValues();
   big[1].data.assign(100000, 'x');
   {
     FileSizeLimit limit(4096);
     EXPECT_EQ(vx::WriteProtectedValues(path, kPassword, big), DataFileStatus::WriteFailed);
   }
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(dir.entries(), 1u);
 
   // No room for the temporary file's name beside it.
@@ -273,20 +249,20 @@ TEST_P(RecordTableTest, AnyChangedByteIsDetected) {
   ASSERT_EQ(vx::CreateRecordTable(path, kLogFields, password()), DataFileStatus::Ok);
   ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("a", "一")), DataFileStatus::Ok);
   ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("b", "二")), DataFileStatus::Ok);
-  const std::string bytes = ReadAll(path);
+  const std::string bytes = ReadFile(path);
   vx::RecordTableContent t;
   for (size_t i = 0; i < bytes.size(); ++i) {
     std::string b = bytes;
     b[i] = static_cast<char>(b[i] ^ 0x10);
-    WriteAll(path, b);
+    WriteFile(path, b);
     EXPECT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::ReadFailed) << "byte " << i;
   }
   // Two whole records swapped in place no longer read either.
   const std::string empty = dir_.file("empty.dat");
   ASSERT_EQ(vx::CreateRecordTable(empty, kLogFields, password()), DataFileStatus::Ok);
-  const size_t header = ReadAll(empty).size();
+  const size_t header = ReadFile(empty).size();
   const size_t frame = (bytes.size() - header) / 2;
-  WriteAll(path, bytes.substr(0, header) + bytes.substr(header + frame) + bytes.substr(header, frame));
+  WriteFile(path, bytes.substr(0, header) + bytes.substr(header + frame) + bytes.substr(header, frame));
   EXPECT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::ReadFailed);
 }
 
@@ -295,20 +271,20 @@ TEST_P(RecordTableTest, AFailedOrUnfinishedAppendLosesOnlyItsOwnRecord) {
   ASSERT_EQ(vx::CreateRecordTable(path, kLogFields, password()), DataFileStatus::Ok);
   ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("a", "1")), DataFileStatus::Ok);
   ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("b", "2")), DataFileStatus::Ok);
-  const std::string before = ReadAll(path);
+  const std::string before = ReadFile(path);
   {
     FileSizeLimit limit(before.size() + 10);
     EXPECT_EQ(vx::AppendRecord(path, password(), LogRecord("c", std::string(500, 'x'))),
               DataFileStatus::WriteFailed);
   }
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(ReadFile(path), before);
 
   // An append cut short (the machine stopped mid-write) leaves a tail that
   // readers skip and the next append replaces.
   ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("c", "3")), DataFileStatus::Ok);
-  const std::string withThird = ReadAll(path);
+  const std::string withThird = ReadFile(path);
   for (size_t keep : {before.size() + 3, withThird.size() - 1}) {
-    WriteAll(path, withThird.substr(0, keep));
+    WriteFile(path, withThird.substr(0, keep));
     vx::RecordTableContent t;
     ASSERT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::Ok);
     EXPECT_EQ(t.records.size(), 2u);

@@ -5,37 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
 #include "platform/text/cp936.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vx_test_XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using vx::testing::ReadFile;
+using vx::testing::TempDir;
 
 TEST(Cp936, RoundTripsChineseAndRefusesWhatItCannotWrite) {
   auto bytes = vx::Utf8ToCp936("住院号abc");
@@ -64,7 +46,7 @@ TEST(IniFile, ReadsWithoutRegardToCaseAndKeepsOtherLinesOnWrite) {
   EXPECT_EQ(vx::IniRead(ini, "main", "txs"), "7");
   EXPECT_EQ(vx::IniRead(ini, "main", "conmain"), "3");
   EXPECT_EQ(vx::IniRead(ini, "new", "a"), "b");
-  const std::string text = ReadAll(ini);
+  const std::string text = ReadFile(ini);
   EXPECT_NE(text.find("; a comment"), std::string::npos);
   EXPECT_NE(text.find("odd line without equals"), std::string::npos);
   EXPECT_EQ(vx::IniRead(ini, "other", "key"), "quoted");

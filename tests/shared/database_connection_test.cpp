@@ -10,6 +10,7 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/text_cipher.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using vx::DatabaseKind;
@@ -22,8 +23,8 @@ namespace {
 class ConnectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vx_connect_XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     fs::create_directories(dir_ + "/lib");
     fs::create_directories(dir_ + "/data");
     vx::SetProgramFolder(dir_);
@@ -35,7 +36,6 @@ class ConnectTest : public ::testing::Test {
   void TearDown() override {
     vx::SetConnectionOpener(nullptr);
     vx::SetProgramFolder("");
-    fs::remove_all(dir_);
   }
 
   std::string Key() const { return vx::LoadSecuritySettings().cipherKey; }
@@ -62,6 +62,7 @@ class ConnectTest : public ::testing::Test {
     return vx::DecryptText(cipher, Key());
   }
 
+  vx::testing::TempDir tmp_{"vx_connect"};
   std::string dir_;
   std::string opens_;
   std::vector<std::string> tried_;

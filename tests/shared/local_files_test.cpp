@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/datafile/protected_value_file.h"
 #include "platform/os/program_folder.h"
@@ -16,6 +15,7 @@
 #include "shared/local_files.h"
 #include "shared/module_values.h"
 #include "shared/text_cipher.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using vx::DataFileStatus;
@@ -23,12 +23,7 @@ using vx::DataValue;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using vx::testing::ReadFile;
 
 DataValue T(const std::string& s) { return {DataValue::Text, s}; }
 DataValue B(const std::string& s) { return {DataValue::Bytes, s}; }
@@ -247,7 +242,7 @@ TEST_F(LocalFilesTest, EachFailureEndsTheProgramWithItsCode) {
 }
 
 TEST_F(LocalFilesTest, AFailedConnectionWriteKeepsTheStoredSettings) {
-  const std::string before = ReadAll(Path("lib/Connect.dat"));
+  const std::string before = ReadFile(Path("lib/Connect.dat"));
   // A text the cipher cannot take.
   EXPECT_EXIT(
       {
@@ -270,7 +265,7 @@ TEST_F(LocalFilesTest, AFailedConnectionWriteKeepsTheStoredSettings) {
         vx::WriteConnectionFile(std::string("DRIVER={SQLite3};Database=x;"));
       },
       ::testing::ExitedWithCode(1), "！CONNW");
-  EXPECT_EQ(ReadAll(Path("lib/Connect.dat")), before);
+  EXPECT_EQ(ReadFile(Path("lib/Connect.dat")), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("lib")), fs::directory_iterator()), 4);
 }
 
