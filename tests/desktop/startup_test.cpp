@@ -15,6 +15,7 @@
 #include "platform/os/ini_file.h"
 #include "platform/ui/message_port.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/stderr_message_port.h"
 
 namespace {
 
@@ -58,15 +59,6 @@ TEST(SingleInstance, LockPathIsNamedAfterTheEventInTheRuntimeFolder) {
   EXPECT_EQ(vx::SingleInstanceLockPath(), "/tmp/KtVextora-" + std::to_string(::getuid()) + ".lock");
 }
 
-// A port whose boxes go to standard error, so a death test can see them.
-class StderrPort : public vx::MessagePort {
- public:
-  void messageBox(const std::string& title, const std::string& text, vx::MessageIcon) override {
-    std::fprintf(stderr, "box[%s]%s\n", title.c_str(), text.c_str());
-  }
-  bool confirmBox(const std::string&, const std::string&) override { return false; }
-  void errorDialog(const std::string&, const std::string&) override {}
-};
 
 TEST(SingleInstanceDeathTest, SecondInstanceSaysSoAndEnds) {
   ::setenv("XDG_RUNTIME_DIR", ::testing::TempDir().c_str(), 1);
@@ -74,12 +66,12 @@ TEST(SingleInstanceDeathTest, SecondInstanceSaysSoAndEnds) {
   ASSERT_TRUE(vx::AcquireInstanceLock(vx::SingleInstanceLockPath()));
   EXPECT_EXIT(
       {
-        StderrPort port;
+        vx::testing::StderrMessagePort port;
         vx::SetMessagePort(&port);
         vx::EnsureSingleInstance();
         std::exit(3);
       },
-      ::testing::ExitedWithCode(0), "box\\[提示\\]本程序已经运行！");
+      ::testing::ExitedWithCode(0), "\\[提示\\] 本程序已经运行！");
 }
 
 TEST(StartupSettings, WizardSettingTable) {

@@ -15,6 +15,7 @@
 #include "shared/local_files.h"
 #include "shared/module_values.h"
 #include "shared/text_cipher.h"
+#include "tests/support/stderr_message_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -28,15 +29,7 @@ using vx::testing::ReadFile;
 DataValue T(const std::string& s) { return {DataValue::Text, s}; }
 DataValue B(const std::string& s) { return {DataValue::Bytes, s}; }
 
-// Writes what a box would show to stderr, so a death test can see it.
-class StderrPort : public vx::MessagePort {
- public:
-  void messageBox(const std::string& title, const std::string& text, vx::MessageIcon) override {
-    std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
-  }
-  bool confirmBox(const std::string&, const std::string&) override { return true; }
-  void errorDialog(const std::string&, const std::string&) override {}
-};
+using StderrPort = vx::testing::StderrMessagePort;
 
 // A program folder of its own with the four files under lib/ as the
 // installer leaves them.
