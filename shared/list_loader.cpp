@@ -160,23 +160,61 @@ std::vector<bool> HiddenColumns(DatabaseRef& db, const std::string& loginName,
   return hidden;
 }
 
-ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
-                              const std::vector<std::string>& titles) {
+namespace {
+
+// The one statement that reads the decimals and one count per title.
+std::string ListSettingsStatement(const std::string& loginName, const std::vector<std::string>& titles) {
+  return "select (select [设置] from system_setup where [项目]='重量小数位' limit 1)," +
+         CountPerTitle(titles) + " from system_col_limit where [用户名]=" + Quote(loginName);
+}
+
+bool TakeListSettings(const QueryResult& result, std::size_t titleCount, ListSettings& settings) {
+  if (!result.ok() || result.rowCount() != 1 || result.columns().size() != titleCount + 1) return false;
+  settings.quantityDecimals = QuantityDecimals(result.text(std::size_t{0}));
+  settings.hidden.clear();
+  for (std::size_t i = 0; i < titleCount; ++i)
+    settings.hidden.push_back(ParseCount(result.text(i + 1)) != 0);  // unreadable hides too
+  return true;
+}
+
+ListSettings ReadListSettingsApart(DatabaseRef& db, const std::string& loginName,
+                                   const std::vector<std::string>& titles) {
   ListSettings settings;
-  if (!titles.empty() && HasLimitClause(DatabaseDbms(db))) {
-    QueryResult result = RunQuery(
-        db, "select (select [设置] from system_setup where [项目]='重量小数位' limit 1)," +
-                CountPerTitle(titles) + " from system_col_limit where [用户名]=" + Quote(loginName));
-    if (result.ok() && result.rowCount() == 1 && result.columns().size() == titles.size() + 1) {
-      settings.quantityDecimals = QuantityDecimals(result.text(std::size_t{0}));
-      for (std::size_t i = 0; i < titles.size(); ++i)
-        settings.hidden.push_back(ParseCount(result.text(i + 1)) != 0);  // unreadable hides too
-      return settings;
-    }
-  }
   settings.quantityDecimals = ReadQuantityDecimals(db);
   settings.hidden = HiddenColumns(db, loginName, titles);
   return settings;
+}
+
+// The settings and the page's rows. Where the engine takes several statements
+// in one request both travel together, saving a round trip to the server; a
+// failure there falls back to reading them one by one, so that a missing
+// settings table still shows the rows.
+QueryResult ReadSettingsAndRows(DatabaseRef& db, const std::vector<std::string>& titles,
+                                const std::string& statement, bool batchable, ListSettings& settings) {
+  if (titles.empty()) {
+    settings = ListSettings{ReadQuantityDecimals(db), {}};
+    return RunQuery(db, statement);
+  }
+  const std::string loginName = ReadUserInfoFile();
+  if (batchable && RunsQueriesInOneRequest(db)) {
+    std::vector<QueryResult> results =
+        RunQueries(db, {ListSettingsStatement(loginName, titles), statement});
+    if (results.size() == 2 && results[1].ok() && TakeListSettings(results[0], titles.size(), settings))
+      return std::move(results[1]);
+  }
+  settings = ReadListSettings(db, loginName, titles);
+  return RunQuery(db, statement);
+}
+
+}  // namespace
+
+ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
+                              const std::vector<std::string>& titles) {
+  ListSettings settings;
+  if (!titles.empty() && HasLimitClause(DatabaseDbms(db)) &&
+      TakeListSettings(RunQuery(db, ListSettingsStatement(loginName, titles)), titles.size(), settings))
+    return settings;
+  return ReadListSettingsApart(db, loginName, titles);
 }
 
 int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int iconIndex) {
@@ -192,23 +230,30 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     titles.push_back(list.columnTitle(c));
     rules.push_back(ListCellRuleFor(titles.back(), list.columnAlignment(c) == ColumnAlignment::Right));
   }
-  // The decimals and the hidden columns are read before the rows (nothing the
-  // fill does changes them), in one statement where the engine allows.
-  const ListSettings settings = titles.empty()
-                                    ? ListSettings{ReadQuantityDecimals(db), {}}
-                                    : ReadListSettings(db, ReadUserInfoFile(), titles);
-
   const PagingClause page = SplitPagingClause(sql);
   sql = page.statement;
   const std::optional<std::string> paged =
       page.present ? EnginePagedStatement(page.statement, DatabaseDbms(db), page.rowCount, page.offset)
                    : std::nullopt;
-  QueryResult result = RunQuery(db, paged ? *paged : page.statement);
+  // The decimals and the hidden columns are read before the rows (nothing the
+  // fill does changes them). A statement that passed the paging check is one
+  // plain statement, safe to send together with the settings.
+  ListSettings settings;
+  QueryResult result = ReadSettingsAndRows(db, titles, paged ? *paged : page.statement,
+                                           paged || AcceptsTrailingPaging(page.statement), settings);
   if (!paged) SkipRecords(db, result, page.offset);
 
   std::vector<int> fields;
   for (const std::string& title : titles) fields.push_back(result.columnIndex(title));
   const int idField = result.columnIndex("ID");
+  // A field shown once is moved out of the result instead of copied; one that
+  // more columns show (or that is the ID) is copied until its last use.
+  std::vector<bool> lastUse(titles.size(), false);
+  for (std::size_t k = 0; k < titles.size(); ++k) {
+    lastUse[k] = fields[k] >= 0 && fields[k] != idField;
+    for (std::size_t later = k + 1; lastUse[k] && later < titles.size(); ++later)
+      if (fields[later] == fields[k]) lastUse[k] = false;
+  }
 
   // The rows are built first and handed to the list in one step.
   std::vector<ListRow> rows;
@@ -217,13 +262,17 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     ++n;
     ListRow row;
     row.iconIndex = iconIndex;
+    row.data = idField >= 0 ? IdValue(result.text(static_cast<std::size_t>(idField))) : 0;
     row.texts.reserve(static_cast<std::size_t>(columns));
     row.texts.push_back(std::to_string(n));
     for (std::size_t k = 0; k < titles.size(); ++k) {
-      std::string value = fields[k] >= 0 ? result.text(static_cast<std::size_t>(fields[k])) : std::string();
+      std::string value;
+      if (fields[k] >= 0) {
+        const auto field = static_cast<std::size_t>(fields[k]);
+        value = lastUse[k] ? result.takeField(field).value_or(std::string()) : result.text(field);
+      }
       row.texts.push_back(FormatListCell(rules[k], std::move(value), settings.quantityDecimals));
     }
-    row.data = idField >= 0 ? IdValue(result.text(static_cast<std::size_t>(idField))) : 0;
     rows.push_back(std::move(row));
     if (page.rowCount > 0 && n >= page.rowCount) break;
     result.moveNext();

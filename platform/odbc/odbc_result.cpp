@@ -154,18 +154,12 @@ ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql) {
   return Execute(ref, std::string(sql));
 }
 
-QueryResult RunQuery(DatabaseRef& ref, std::string_view sql) {
+namespace {
+
+// Reads the current result of `stmt` whole (columns and every row as text)
+// after an execution or SQLMoreResults that answered `rc`.
+QueryResult ReadCurrentResult(DatabaseRef& ref, const Statement& stmt, SQLRETURN rc) {
   QueryResult result;
-  Statement stmt(ref);
-  if (!stmt.handle()) {
-    result.message_ = stmt.message();
-    SetDatabaseMessage(ref, result.message_);
-    return result;
-  }
-  std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
-  SQLRETURN rc = SQLExecDirect(stmt.handle(),
-                               reinterpret_cast<SQLCHAR*>(const_cast<char*>(adapted.c_str())),
-                               static_cast<SQLINTEGER>(adapted.size()));
   if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
     result.message_ = ScrubSecrets(stmt.diagnostics());
     SetDatabaseMessage(ref, result.message_);
@@ -213,6 +207,70 @@ QueryResult RunQuery(DatabaseRef& ref, std::string_view sql) {
   }
   result.ok_ = true;
   return result;
+}
+
+QueryResult FailedResult(DatabaseRef& ref, const std::string& message) {
+  QueryResult result;
+  result.message_ = message;
+  SetDatabaseMessage(ref, message);
+  return result;
+}
+
+}  // namespace
+
+QueryResult RunQuery(DatabaseRef& ref, std::string_view sql) {
+  Statement stmt(ref);
+  if (!stmt.handle()) return FailedResult(ref, stmt.message());
+  std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
+  SQLRETURN rc = SQLExecDirect(stmt.handle(),
+                               reinterpret_cast<SQLCHAR*>(const_cast<char*>(adapted.c_str())),
+                               static_cast<SQLINTEGER>(adapted.size()));
+  return ReadCurrentResult(ref, stmt, rc);
+}
+
+bool RunsQueriesInOneRequest(const DatabaseRef& ref) { return DatabaseDbms(ref) == Dbms::PostgreSQL; }
+
+std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::string>& statements) {
+  std::vector<QueryResult> results;
+  if (statements.size() < 2 || !RunsQueriesInOneRequest(ref)) {
+    for (const std::string& sql : statements) results.push_back(RunQuery(ref, sql));
+    return results;
+  }
+  Statement stmt(ref);
+  if (!stmt.handle()) {
+    results.assign(statements.size(), FailedResult(ref, stmt.message()));
+    return results;
+  }
+  std::string batch;
+  for (const std::string& sql : statements) {
+    if (!batch.empty()) batch += ";\n";
+    batch += AdaptStatement(sql, DatabaseDbms(ref));
+  }
+  SQLRETURN rc = SQLExecDirect(stmt.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(batch.c_str())),
+                               static_cast<SQLINTEGER>(batch.size()));
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    // The request ran as one: nothing of it counts.
+    results.assign(statements.size(), ReadCurrentResult(ref, stmt, rc));
+    return results;
+  }
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (i > 0) {
+      rc = SQLMoreResults(stmt.handle());
+      if (rc == SQL_NO_DATA) {
+        results.resize(statements.size(),
+                       FailedResult(ref, "the database answered fewer results than statements"));
+        return results;
+      }
+    }
+    results.push_back(ReadCurrentResult(ref, stmt, rc));
+    if (!results.back().ok()) {
+      // The request ran as one unit: a failure anywhere fails all of it.
+      for (QueryResult& earlier : results) earlier = results.back();
+      results.resize(statements.size(), results.back());
+      return results;
+    }
+  }
+  return results;
 }
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/odbc/database_ref.h"
@@ -47,6 +48,12 @@ class QueryResult {
   FieldValue field(std::string_view columnName) const;
   std::string text(size_t column) const { return field(column).value_or(""); }
   std::string text(std::string_view columnName) const { return field(columnName).value_or(""); }
+  // Moves a field of the current row out, for a reader that needs each field
+  // once; the field reads as NULL afterwards.
+  FieldValue takeField(size_t column) {
+    if (atEnd() || column >= rows_[cursor_].size()) return std::nullopt;
+    return std::exchange(rows_[cursor_][column], std::nullopt);
+  }
 
   // Filled by RunQuery.
   bool ok_ = false;
@@ -67,6 +74,14 @@ struct ExecResult {
 // ref.lastAffectedRows and, on failure, ref.lastMessage.
 ExecResult RunStatement(DatabaseRef& ref, std::string_view sql);
 QueryResult RunQuery(DatabaseRef& ref, std::string_view sql);
+
+// Runs several queries of the system's dialect, each a single statement, and
+// gives one result per statement, in order. Where the engine takes several
+// statements in one request (RunsQueriesInOneRequest) they travel together:
+// one round trip for all, run as one unit, so when one fails every result
+// reports that failure. Elsewhere they run one after another, as RunQuery.
+std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::string>& statements);
+bool RunsQueriesInOneRequest(const DatabaseRef& ref);
 
 // Runs a statement already written for the connection's engine (schema
 // scripts), without adapting it.

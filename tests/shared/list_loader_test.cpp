@@ -96,6 +96,16 @@ TEST_F(ListLoader, FillsRowsInTheDefaultOrderWithNumbersIconsAndIds) {
   EXPECT_EQ(list_->columnCount(), 6);
   EXPECT_EQ(list_->cellText(0, 0), "1");
   EXPECT_EQ(list_->rowData(0), 2);
+
+  // A field shown by two columns, and the ID shown as a column, fill every cell.
+  list_->appendColumn("收费项目", 90);
+  list_->appendColumn("ID", 40);
+  sql = "select * from list_rows where [ID]>1 order by [ID] limit 5";
+  ASSERT_EQ(Fill(sql), 2);
+  EXPECT_EQ(Ids(), (std::vector<long long>{2, 3}));
+  EXPECT_EQ(list_->cellText(1, 1), "床位费");
+  EXPECT_EQ(list_->cellText(1, 6), "床位费");
+  EXPECT_EQ(list_->cellText(1, 7), "3");
 }
 
 TEST_F(ListLoader, PagesByTheTrailingClause) {
@@ -189,10 +199,59 @@ TEST_F(ListLoader, FailuresGiveAnEmptyVisibleListAndHideColumns) {
   EXPECT_EQ(vx::IsColumnHidden(closed, "金额"), 1);
   EXPECT_EQ(vx::HiddenColumns(closed, "tester", {"金额", "收费项目"}), (std::vector<bool>{true, true}));
   ASSERT_TRUE(vx::RunStatement(db_, "drop table system_col_limit").ok);
-  sql = "select * from list_rows";
-  ASSERT_EQ(Fill(sql), 1);
+  for (std::string statement : {"select * from list_rows", "select * from list_rows limit 5 offset 0"}) {
+    SCOPED_TRACE(statement);
+    ASSERT_EQ(Fill(statement), 1);
+    EXPECT_EQ(list_->cellText(0, 1), "");
+    EXPECT_EQ(list_->trueValue(0, 1), "a");
+  }
+}
+
+TEST_F(ListLoader, ReadsTheSettingsAnewOnEveryFill) {
+  InsertNumbered(3);
+  SetDecimals("1");
+  std::string sql = "select * from list_rows limit 2 offset 1";
+  ASSERT_EQ(Fill(sql), 2);
+  EXPECT_EQ(list_->cellText(0, 1), "项目2");
+  EXPECT_EQ(list_->cellText(0, 4), "1.0");
+  ASSERT_TRUE(vx::RunStatement(db_, "insert into system_col_limit ([用户名],[屏蔽字段名称]) values ('tester','收费项目')").ok);
+  SetDecimals("3");
+  sql = "select * from list_rows limit 2 offset 1";
+  ASSERT_EQ(Fill(sql), 2);
   EXPECT_EQ(list_->cellText(0, 1), "");
-  EXPECT_EQ(list_->trueValue(0, 1), "a");
+  EXPECT_EQ(list_->trueValue(0, 1), "项目2");
+  EXPECT_EQ(list_->cellText(0, 4), "1.000");
+}
+
+// Several queries in one call: the results come in order; where the engine
+// runs them as one request a failing statement fails all of them.
+TEST_F(ListLoader, RunQueriesGivesOneResultPerStatement) {
+  InsertNumbered(3);
+  std::vector<vx::QueryResult> results = vx::RunQueries(
+      db_, {"select count(*) from list_rows", "select [ID],[收费项目] from list_rows where [ID]>1 order by [ID]",
+            "select [收费项目] from list_rows where [ID]=99"});
+  ASSERT_EQ(results.size(), 3u);
+  for (const vx::QueryResult& r : results) EXPECT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(results[0].text(std::size_t{0}), "3");
+  ASSERT_EQ(results[1].rowCount(), 2u);
+  EXPECT_EQ(results[1].columns(), (std::vector<std::string>{"ID", "收费项目"}));
+  EXPECT_EQ(results[1].text("收费项目"), "项目2");
+  EXPECT_EQ(results[2].rowCount(), 0u);
+  EXPECT_EQ(results[2].columns().size(), 1u);
+
+  results = vx::RunQueries(db_, {"select 1", "select * from no_such_table", "select 2"});
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_FALSE(results[1].ok());
+  EXPECT_FALSE(results[1].message().empty());
+  if (vx::RunsQueriesInOneRequest(db_)) {
+    EXPECT_FALSE(results[0].ok());
+    EXPECT_FALSE(results[2].ok());
+  } else {
+    EXPECT_TRUE(results[0].ok());
+    EXPECT_EQ(results[2].text(std::size_t{0}), "2");
+  }
+  EXPECT_TRUE(vx::RunQueries(db_, {}).empty());
+  ASSERT_EQ(vx::RunQueries(db_, {"select 5"}).size(), 1u);
 }
 
 }  // namespace
