@@ -225,15 +225,26 @@ int OpenLocked(const std::string& path, int flags) {
   return -1;
 }
 
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() { if (fd_ >= 0) close(fd_); }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
+// A table opened for a change: its lock is held, its bytes read and its
+// header checked, until the object goes away.
+struct LockedTable {
+  int fd = -1;
+  std::string file;
+  Header header;
 
- private:
-  int fd_;
+  LockedTable() = default;
+  LockedTable(const LockedTable&) = delete;
+  LockedTable& operator=(const LockedTable&) = delete;
+  ~LockedTable() {
+    if (fd >= 0) close(fd);
+  }
+
+  DataFileStatus open(const std::string& path, int flags, const TablePassword& password) {
+    fd = OpenLocked(path, flags);
+    if (fd < 0) return DataFileStatus::OpenFailed;
+    if (!ReadFd(fd, file)) return DataFileStatus::ReadFailed;
+    return ParseHeader(file, password, header);
+  }
 };
 
 }  // namespace
@@ -267,13 +278,11 @@ DataFileStatus ReadRecordTable(const std::string& path, const TablePassword& pas
 
 DataFileStatus AppendRecord(const std::string& path, const TablePassword& password,
                             const Record& record) {
-  int fd = OpenLocked(path, O_RDWR);
-  if (fd < 0) return DataFileStatus::OpenFailed;
-  FdCloser closer(fd);
-  std::string file;
-  if (!ReadFd(fd, file)) return DataFileStatus::ReadFailed;
-  Header h;
-  if (DataFileStatus s = ParseHeader(file, password, h); s != DataFileStatus::Ok) return s;
+  LockedTable table;
+  if (DataFileStatus s = table.open(path, O_RDWR, password); s != DataFileStatus::Ok) return s;
+  const int fd = table.fd;
+  const std::string& file = table.file;
+  const Header& h = table.header;
   std::vector<Frame> frames;
   size_t validEnd = 0;
   if (!ScanFrames(file, h.end, frames, validEnd)) return DataFileStatus::ReadFailed;
@@ -304,13 +313,9 @@ DataFileStatus RewriteRecords(const std::string& path, const TablePassword& pass
                               const std::vector<Record>& records) {
   // Held while the new table is written, so that no append lands in the old
   // file after it has been read.
-  int fd = OpenLocked(path, O_RDONLY);
-  if (fd < 0) return DataFileStatus::OpenFailed;
-  FdCloser closer(fd);
-  std::string file;
-  if (!ReadFd(fd, file)) return DataFileStatus::ReadFailed;
-  Header h;
-  if (DataFileStatus s = ParseHeader(file, password, h); s != DataFileStatus::Ok) return s;
+  LockedTable table;
+  if (DataFileStatus s = table.open(path, O_RDONLY, password); s != DataFileStatus::Ok) return s;
+  const Header& h = table.header;
   std::string out = h.bytes;
   for (size_t i = 0; i < records.size(); ++i) {
     Record stored;
