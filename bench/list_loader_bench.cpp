@@ -4,7 +4,7 @@
 // ("server|port|database|user|password"). Prints the median times and their
 // ratio; a page should cost the loader at most 1.5 times the raw fetch.
 // VX_BENCH_BREAKDOWN=1 adds what the page query and the settings statement
-// cost alone; VX_BENCH_REPEATS sets the number of timed runs (15).
+// cost alone and together; VX_BENCH_REPEATS sets the number of timed runs (15).
 #include <sql.h>
 #include <sqlext.h>
 #include <unistd.h>
@@ -191,9 +191,17 @@ void Measure(const char* engine, vx::DatabaseRef& db) {
     if (std::getenv("VX_BENCH_BREAKDOWN")) {
       const std::string pagedSql = statement + paging;
       std::vector<std::string> titleList(std::begin(titles), std::end(titles));
-      std::printf("    of which: page query %.3f, settings %.3f, user file %.3f ms\n",
+      // The settings statement as the loader sends it: in the page's request
+      // where the engine takes several statements, else on its own.
+      std::string settingsSql = "select (select [设置] from system_setup where [项目]='重量小数位' limit 1)";
+      for (const std::string& t : titleList)
+        settingsSql += ",count(case when [屏蔽字段名称]='" + t + "' then 1 end)";
+      settingsSql += " from system_col_limit where [用户名]='基准'";
+      std::printf("    of which: page query %.3f, settings alone %.3f, settings and page as sent %.3f,"
+                  " user file %.3f ms\n",
                   MedianMilliseconds([&] { vx::RunQuery(db, pagedSql); }),
                   MedianMilliseconds([&] { vx::ReadListSettings(db, "基准", titleList); }),
+                  MedianMilliseconds([&] { vx::RunQueries(db, {settingsSql, pagedSql}); }),
                   MedianMilliseconds([&] { vx::ReadUserInfoFile(); }));
     }
   }
