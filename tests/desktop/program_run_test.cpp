@@ -69,6 +69,17 @@ TEST_F(ProgramRunTest, RefusedLoginEndsSilentlyWithoutTheLock) {
   EXPECT_FALSE(fs::exists(folder.file("lib/userinfo.dat")));
 }
 
+TEST_F(ProgramRunTest, MissingSystemFileEndsBeforeTheLogin) {
+  fs::remove(folder.file("lib/systeminfo.dat"));
+  const ProgramResult run = Start("admin", "demo-admin");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("message [错误] 系统关键文件错误，请与技术人员联系！错误代码：SYSTEMO"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(folder.file("lib/userinfo.dat")));  // the login never ran
+  EXPECT_FALSE(fs::exists(LockPath()));
+}
+
 TEST_F(ProgramRunTest, SecondInstanceSignsInFirstThenEnds) {
   ASSERT_TRUE(vx::AcquireInstanceLock(LockPath()));  // "the first instance"
   const ProgramResult run = Start("admin", "demo-admin");
