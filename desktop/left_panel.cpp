@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QTabWidget>
+#include <array>
 
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
+#include "platform/ui/form_loader.h"
 
 namespace vx {
 namespace {
@@ -34,6 +36,23 @@ void RestoreLeftPanel(QTabWidget* tabs, QAbstractButton* business, QAbstractButt
     if (stored != kPageLetters[page]) continue;
     if (tabs) tabs->setCurrentIndex(page);
     PressOnly(buttons, page);
+  }
+}
+
+void BindLeftPanelButtons(QWidget* window, QObject* context) {
+  auto* tabs = FindComponentAs<QTabWidget>(window, "选择夹1");
+  const std::array<QAbstractButton*, 3> buttons = {
+      FindComponentAs<QAbstractButton>(window, "业务_超级按钮"),
+      FindComponentAs<QAbstractButton>(window, "管理_超级按钮"),
+      FindComponentAs<QAbstractButton>(window, "协作_超级按钮")};
+  for (int page = 0; page < 3; ++page) {
+    if (!buttons[page]) continue;
+    // A click on the pressed button releases it before this runs; choosing
+    // the page presses it again.
+    QObject::connect(buttons[page], &QAbstractButton::clicked, context, [tabs, buttons, page] {
+      QAbstractButton* const all[3] = {buttons[0], buttons[1], buttons[2]};
+      ChooseLeftPage(tabs, all, page);
+    });
   }
 }
 

@@ -3,7 +3,9 @@
 // by the picture buttons above it; systeminfo.ini [mainosi] num_x keeps the
 // choice across runs ("A", "B", "C").
 class QAbstractButton;
+class QObject;
 class QTabWidget;
+class QWidget;
 
 namespace vx {
 
@@ -15,5 +17,9 @@ void ChooseLeftPage(QTabWidget* tabs, QAbstractButton* const (&buttons)[3], int 
 // button pressed and the others released; any other value changes nothing.
 void RestoreLeftPanel(QTabWidget* tabs, QAbstractButton* business, QAbstractButton* management,
                       QAbstractButton* collaboration);
+
+// Binds the buttons `业务_超级按钮`, `管理_超级按钮` and `协作_超级按钮` of
+// `window` to pages 0, 1 and 2 of `选择夹1`.
+void BindLeftPanelButtons(QWidget* window, QObject* context);
 
 }  // namespace vx

@@ -9,20 +9,24 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <array>
 
+#include "desktop/console_pages.h"
 #include "desktop/form_components.h"
 #include "desktop/image_set_picture.h"
 #include "desktop/left_panel.h"
+#include "desktop/main_window_layout.h"
 #include "desktop/main_window_texts.h"
 #include "desktop/module_launcher.h"
 #include "desktop/shell_database.h"
 #include "desktop/shell_globals.h"
 #include "desktop/splash_window.h"
 #include "desktop/startup_settings.h"
+#include "desktop/status_bar.h"
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/form_loader.h"
@@ -88,19 +92,10 @@ void MainWindow::BindHandlers() {
       connect(tree, &QTreeWidget::itemActivated, this,
               [this](QTreeWidgetItem* item, int) { TreeItemActivated(item); });
   }
+  BindMainWindowLayout(window_);
+  BindConsolePageHandlers(window_, this);
   // The buttons above the left panel choose its page.
-  auto* left = FindComponentAs<QTabWidget>(window_, "选择夹1");
-  const std::array<QAbstractButton*, 3> leftButtons = {
-      FindComponentAs<QAbstractButton>(window_, "业务_超级按钮"),
-      FindComponentAs<QAbstractButton>(window_, "管理_超级按钮"),
-      FindComponentAs<QAbstractButton>(window_, "协作_超级按钮")};
-  for (int page = 0; page < 3; ++page) {
-    if (!leftButtons[page]) continue;
-    connect(leftButtons[page], &QAbstractButton::clicked, this, [left, leftButtons, page] {
-      QAbstractButton* const buttons[3] = {leftButtons[0], leftButtons[1], leftButtons[2]};
-      ChooseLeftPage(left, buttons, page);
-    });
-  }
+  BindLeftPanelButtons(window_, this);
   for (const char* name : {"模块_超级框", "报表_超级框"}) {
     auto* list = FindComponentAs<ListView>(window_, name);
     if (!list) continue;
@@ -173,6 +168,10 @@ void MainWindow::WindowCreated() {
   OpenSplashWindow(w);
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
+  // 14: the panels of the hidden status bar; the layout copies them into
+  // the status line at the first size change.
+  FillStatusBar(db, FindComponentAs<QStatusBar>(w, "状态条1"));
+
   // 16-17.
   QDir().mkpath(Q(ProgramPath("Recent")));
   if (QProgressBar* bar = SplashProgressBar()) bar->setValue(100);
@@ -202,11 +201,7 @@ void MainWindow::WindowCreated() {
   QApplication::restoreOverrideCursor();
 
   // 30: the stored console page; the back button shows above the home page.
-  if (auto* console = FindComponentAs<QTabWidget>(w, "选择夹2")) {
-    console->setCurrentIndex(StoredConsolePage());
-    if (QWidget* back = FindComponent(w, "主_返回_超级按钮"))
-      back->setVisible(console->currentIndex() > 0);
-  }
+  RestoreConsolePage(w);
 
   // 31: the beginner's wizard.
   if (WizardRunsAtStart())
