@@ -30,3 +30,117 @@ insert into list_tx ([提醒编号],[提醒标题],[提醒内容],[发送人],[�
 insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0001','admin','');
 insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0002','admin','');
 insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0003','admin','Y');
+
+-- ---- navigation trees: the inpatient modules, objects, forms and reports
+-- The fifteen inpatient functions of Vextodll, under the main module 住院管理
+-- (sub-group 2 daily work, 3 auxiliary work, 4 the cash-flow statement).
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院通知','20010001','Vextodll.so','住院通知','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('入院登记','20010002','Vextodll.so','入院登记','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院登记','20010003','Vextodll.so','住院登记','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('押金收取','20010004','Vextodll.so','押金收取','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院费用核算','20010005','Vextodll.so','住院费用核算','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院费用结帐','20010006','Vextodll.so','住院费用结帐','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('出院通知','20010007','Vextodll.so','出院通知','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('出院登记','20010008','Vextodll.so','出院登记','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('床位调整','20010009','Vextodll.so','床位调整','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院锁定','20010010','Vextodll.so','住院锁定','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院解锁','20010011','Vextodll.so','住院解锁','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('预付押金','20010012','Vextodll.so','预付押金','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('押金催费','20010013','Vextodll.so','押金催费','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('押金退费','20010014','Vextodll.so','押金退费','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('现金流量表','20010015','Vextodll.so','现金流量表','','');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院通知','20010001','M1001','Y','住院管理','10','1','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('入院登记','20010002','M1002','Y','住院管理','10','2','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院登记','20010003','M1003','Y','住院管理','10','3','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('押金收取','20010004','M1004','Y','住院管理','10','4','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院费用核算','20010005','M1005','Y','住院管理','10','5','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院费用结帐','20010006','M1006','Y','住院管理','10','6','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('出院通知','20010007','M1007','Y','住院管理','10','7','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('出院登记','20010008','M1008','Y','住院管理','10','8','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('床位调整','20010009','M1009','Y','住院管理','10','9','3');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院锁定','20010010','M1010','Y','住院管理','10','10','3');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院解锁','20010011','M1011','Y','住院管理','10','11','3');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('预付押金','20010012','M1012','Y','住院管理','10','12','3');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('押金催费','20010013','M1013','Y','住院管理','10','13','3');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('押金退费','20010014','M1014','Y','住院管理','10','14','3');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('现金流量表','20010015','M1015','Y','住院管理','10','15','4');
+-- The ward clerk runs every inpatient function but locking, unlocking and
+-- the cash-flow statement.
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1001','住院收费员','住院通知');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1002','住院收费员','入院登记');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1003','住院收费员','住院登记');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1004','住院收费员','押金收取');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1005','住院收费员','住院费用核算');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1006','住院收费员','住院费用结帐');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1007','住院收费员','出院通知');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1008','住院收费员','出院登记');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1009','住院收费员','床位调整');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1012','住院收费员','预付押金');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1013','住院收费员','押金催费');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1014','住院收费员','押金退费');
+-- Analysis and data modules show in the management tree.
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院收入分析','20030001','M3001','Y','分析管理','80','1','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('床位使用分析','20030002','M3002','Y','分析管理','80','2','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院数据维护','20030003','M3003','Y','数据管理','81','1','2');
+insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M3002','住院收费员','床位使用分析');
+-- Objects: beds, terminals and staff, with a few rows each.
+insert into system_dx ([对象名称],[数据表],[模块身份证],[状态],[序号],[对象编号]) values ('病床','dx_bc','20040001','Y','1','DX01');
+insert into system_dx ([对象名称],[数据表],[模块身份证],[状态],[序号],[对象编号]) values ('机台','dx_jt','20040002','Y','2','DX02');
+insert into system_dx ([对象名称],[数据表],[模块身份证],[状态],[序号],[对象编号]) values ('员工','dx_yg','20040003','Y','3','DX03');
+insert into guize_cl ([权限策略],[对象类型]) values ('住院收费员','病床');
+insert into guize_cl ([权限策略],[对象类型]) values ('住院收费员','员工');
+insert into system_dx_zd ([对象名称],[字段名称]) values ('病床','病床编号');
+insert into system_dx_zd ([对象名称],[字段名称]) values ('病床','病床名称');
+insert into dx_bc ([病床编号],[病床名称],[状态],[科室]) values ('NK101','内科101床','空置状态','内科');
+insert into dx_bc ([病床编号],[病床名称],[状态],[科室]) values ('NK102','内科102床','空置状态','内科');
+insert into dx_bc ([病床编号],[病床名称],[状态],[科室]) values ('NK103','内科103床','空置状态','内科');
+insert into dx_bc ([病床编号],[病床名称],[状态],[科室]) values ('WK201','外科201床','空置状态','外科');
+insert into dx_bc ([病床编号],[病床名称],[状态],[科室]) values ('WK202','外科202床','空置状态','外科');
+insert into dx_bc ([病床编号],[病床名称],[状态],[科室]) values ('WK203','外科203床','空置状态','外科');
+insert into dx_jt ([机台编号],[机台名称]) values ('JT01','住院收费一号机');
+insert into dx_jt_grd ([机台编号],[帐号]) values ('JT01','admin');
+insert into dx_jt_grd ([机台编号],[帐号]) values ('JT01','clerk');
+insert into dx_yg ([员工编号],[员工名称],[科室]) values ('YG001','李明','内科');
+insert into dx_yg ([员工编号],[员工名称],[科室]) values ('YG002','王芳','外科');
+insert into dx_yg ([员工编号],[员工名称],[科室]) values ('YG003','张伟','住院处');
+insert into dx_yg ([员工编号],[员工名称],[科室]) values ('YG004','刘洋','住院处');
+-- The inpatient forms with their tables, date columns and numbering rules.
+-- Forms whose window takes no patient are registered to open it; the
+-- others keep identity cards of their own, so a form node never hands its
+-- form name to a window as a patient number.
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院通知','list_zytz','','通知日期','20020001','Y','1','ZT','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院登记','list_zydj','','入院日期','20020002','Y','2','ZY','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('床位调整','list_cwtz','','调整日期','20020003','Y','3','CW','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院锁定','list_zysd','','锁定日期','20020004','Y','4','SD','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院解锁','list_zyjs','','解锁日期','20020005','Y','5','JS','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('押金收取','list_yjsq','','收取日期','20020006','Y','6','YS','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('押金催费','list_yjcf','','催费日期','20020007','Y','7','CF','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('押金退费','list_yjtf','','退费日期','20020008','Y','8','TF','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院费用核算','list_sf_zy_hs','list_sf_zy_hs_grd','核算日期','20020009','Y','9','HS','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院费用结帐','list_sf_zy_jz','','结帐日期','20020010','Y','10','JZ','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('出院通知','list_cytz','','通知日期','20020011','Y','11','CT','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('出院登记','list_cydj','','出院日期','20020012','Y','12','CY','Y','Y','Y','4','1','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院通知','20020001','Vextodll.so','住院通知','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院登记','20020002','Vextodll.so','住院登记','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('床位调整','20020003','Vextodll.so','床位调整','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院锁定','20020004','Vextodll.so','住院锁定','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院解锁','20020005','Vextodll.so','住院解锁','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('出院通知','20020011','Vextodll.so','出院通知','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('出院登记','20020012','Vextodll.so','出院登记','','');
+insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','住院登记');
+insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','押金收取');
+insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','押金退费');
+insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','住院费用结帐');
+insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','出院登记');
+-- Reports by type ("全部" lists every report the role may see) and the
+-- administrator's base reports. The cash-flow statement opens the
+-- inpatient function of the same name.
+insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20010015','现金流量表','BB01','财务报表');
+insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20050002','住院日报','BB02','住院报表');
+insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20050003','押金明细表','BB03','财务报表');
+insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20050004','病区床位统计','BB04','住院报表');
+insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20050005','全院综合查询','BB05','全部');
+insert into system_limit_bb ([报表编号],[角色策略]) values ('BB02','住院收费员');
+insert into system_limit_bb ([报表编号],[角色策略]) values ('BB03','住院收费员');
+insert into system_jcbb ([模块身份证],[报表标题],[顺序]) values ('20060001','药房结存表','1');
+insert into system_jcbb ([模块身份证],[报表标题],[顺序]) values ('20060002','押金结存表','2');

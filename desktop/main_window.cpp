@@ -22,6 +22,8 @@
 #include "desktop/main_window_layout.h"
 #include "desktop/main_window_texts.h"
 #include "desktop/module_launcher.h"
+#include "desktop/navigation_tree_handlers.h"
+#include "desktop/navigation_trees.h"
 #include "desktop/shell_database.h"
 #include "desktop/shell_globals.h"
 #include "desktop/splash_window.h"
@@ -94,6 +96,7 @@ void MainWindow::BindHandlers() {
   }
   BindMainWindowLayout(window_);
   BindConsolePageHandlers(window_, this);
+  BindNavigationTrees(window_, [this] { return handle(); });
   // The buttons above the left panel choose its page.
   BindLeftPanelButtons(window_, this);
   for (const char* name : {"模块_超级框", "报表_超级框"}) {
@@ -172,9 +175,16 @@ void MainWindow::WindowCreated() {
   // the status line at the first size change.
   FillStatusBar(db, FindComponentAs<QStatusBar>(w, "状态条1"));
 
+  // 15: the business tree moves the progress bar as it builds.
+  BuildBusinessTree(db, FindComponentAs<QTreeWidget>(w, "业务_树型框"));
+
   // 16-17.
   QDir().mkpath(Q(ProgramPath("Recent")));
   if (QProgressBar* bar = SplashProgressBar()) bar->setValue(100);
+
+  // 18.
+  BuildManagementTree(db, FindComponentAs<QTreeWidget>(w, "管理_树型框"),
+                      FindComponentAs<QLabel>(w, "信息_标签"));
 
   // 20.
   RestoreLeftPanel(FindComponentAs<QTabWidget>(w, "选择夹1"),
