@@ -28,11 +28,13 @@
 #include "desktop/shell_globals.h"
 #include "desktop/splash_window.h"
 #include "desktop/startup_settings.h"
+#include "desktop/workbench.h"
 #include "desktop/status_bar.h"
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/picture_button.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/local_files.h"
@@ -197,6 +199,9 @@ void MainWindow::WindowCreated() {
     bar->setValue(0);
     bar->setMaximum(100);
   }
+
+  // 22: the workbench and its flow pages; the progress bar counts its rows.
+  BuildWorkbench(db, w, FindComponentAs<PictureButton>(w, "真_工作台"));
 
   // 24: the reminder list, unread rows only.
   FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText()));

@@ -35,7 +35,9 @@ void PictureButton::setPicture(Picture which, const QPixmap& pixmap) {
 
 PictureButton::Picture PictureButton::currentPicture() const {
   Picture wanted = Picture::Normal;
-  if (isDown() || isChecked())
+  if (!isEnabled())
+    wanted = Picture::Disabled;
+  else if (isDown() || isChecked())
     wanted = Picture::Pressed;
   else if (hovered_ && isEnabled())
     wanted = Picture::Hover;
@@ -87,7 +89,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
 PictureButton* ClonePictureButton(const PictureButton& source, QWidget* parent) {
   auto* clone = new PictureButton(parent);
   for (auto which : {PictureButton::Picture::Normal, PictureButton::Picture::Hover,
-                     PictureButton::Picture::Pressed}) {
+                     PictureButton::Picture::Pressed, PictureButton::Picture::Disabled}) {
     clone->setPicture(which, source.picture(which));
   }
   clone->setText(source.text());

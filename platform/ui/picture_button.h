@@ -1,8 +1,8 @@
 #pragma once
-// A button drawn from three pictures: normal, under the mouse, and pressed
-// (also shown while a checkable button is checked). The caption is drawn over
-// the picture. Pictures come from resource paths (stored windows) or from
-// bytes (pictures kept in the database or in local picture files).
+// A button drawn from its pictures: normal, under the mouse, pressed (also
+// shown while a checkable button is checked) and disabled. The caption is
+// drawn over the picture. Pictures come from resource paths (stored windows)
+// or from bytes (pictures kept in the database or in local picture files).
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QString>
@@ -14,18 +14,21 @@ class PictureButton : public QAbstractButton {
   Q_PROPERTY(QString normalPicture READ normalPicture WRITE setNormalPicture)
   Q_PROPERTY(QString hoverPicture READ hoverPicture WRITE setHoverPicture)
   Q_PROPERTY(QString pressedPicture READ pressedPicture WRITE setPressedPicture)
+  Q_PROPERTY(QString disabledPicture READ disabledPicture WRITE setDisabledPicture)
 
  public:
-  enum class Picture { Normal, Hover, Pressed };
+  enum class Picture { Normal, Hover, Pressed, Disabled };
 
   explicit PictureButton(QWidget* parent = nullptr);
 
   QString normalPicture() const { return paths_[0]; }
   QString hoverPicture() const { return paths_[1]; }
   QString pressedPicture() const { return paths_[2]; }
+  QString disabledPicture() const { return paths_[3]; }
   void setNormalPicture(const QString& path) { setPicturePath(Picture::Normal, path); }
   void setHoverPicture(const QString& path) { setPicturePath(Picture::Hover, path); }
   void setPressedPicture(const QString& path) { setPicturePath(Picture::Pressed, path); }
+  void setDisabledPicture(const QString& path) { setPicturePath(Picture::Disabled, path); }
 
   void setPicturePath(Picture which, const QString& path);
   // Image bytes in any format Qt reads (PNG, BMP, JPEG ...); false when they
@@ -46,8 +49,8 @@ class PictureButton : public QAbstractButton {
 
  private:
   static int Index(Picture which) { return static_cast<int>(which); }
-  QString paths_[3];
-  QPixmap pixmaps_[3];
+  QString paths_[4];
+  QPixmap pixmaps_[4];
   bool hovered_ = false;
 };
 
