@@ -127,14 +127,18 @@ void BindNavigationTrees(QWidget* window, std::function<intptr_t()> handle) {
     QObject::connect(collapse, &QAction::triggered, window,
                      [window] { ExpandShownTree(window, false); });
 
+  // The selection, not the current item: a tree that takes the focus makes
+  // its first item current without selecting it, and that must not switch
+  // the console page the start-up restored.
   if (business)
-    QObject::connect(business, &QTreeWidget::currentItemChanged, window,
-                     [window, onMain](QTreeWidgetItem* item, QTreeWidgetItem*) {
-                       onMain([&](DatabaseRef& db) { BusinessTreeSelected(window, db, item); });
-                     });
+    QObject::connect(business, &QTreeWidget::itemSelectionChanged, window, [window, business, onMain] {
+      QTreeWidgetItem* item = business->selectedItems().value(0);
+      onMain([&](DatabaseRef& db) { BusinessTreeSelected(window, db, item); });
+    });
   if (management) {
-    QObject::connect(management, &QTreeWidget::currentItemChanged, window,
-                     [window, onMain](QTreeWidgetItem* item, QTreeWidgetItem*) {
+    QObject::connect(management, &QTreeWidget::itemSelectionChanged, window,
+                     [window, management, onMain] {
+                       QTreeWidgetItem* item = management->selectedItems().value(0);
                        onMain([&](DatabaseRef& db) { ManagementTreeSelected(window, db, item); });
                      });
     QObject::connect(management, &QTreeWidget::itemActivated, window,

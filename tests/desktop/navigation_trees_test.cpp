@@ -210,8 +210,13 @@ TEST_F(NavigationTrees, SelectingItemsChoosesTheConsolePageAndFillsReportTypes) 
   vx::BuildBusinessTree(db_, business);
   vx::BuildManagementTree(db_, management);
 
+  // Becoming current without being selected (a tree taking the focus) keeps
+  // the page.
+  business->setCurrentItem(Find(business, "住院管理"), 0, QItemSelectionModel::NoUpdate);
+  EXPECT_EQ(console->currentIndex(), 0);
   // A business root leads to the workbench page of its title; sub-groups and
   // modules change nothing; a root without a page leads home.
+  business->clearSelection();
   business->setCurrentItem(Find(business, "住院管理"));
   EXPECT_EQ(console->currentIndex(), 2);
   EXPECT_TRUE(back->isVisibleTo(w));
