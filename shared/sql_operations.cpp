@@ -49,7 +49,7 @@ void ReportFailedWrite(DatabaseRef& ref, const std::string& logMessage,
 // The first column (or the named one) of the first row; "" otherwise.
 std::string FirstValue(DatabaseRef& ref, const std::string& statement,
                        const std::string* columnName = nullptr) {
-  QueryResult result = RunQuery(ref, statement);
+  QueryResult result = RunQuery(ref, statement, 1);
   if (!result.ok() || result.atEnd()) return {};
   return columnName ? result.text(*columnName) : result.text(size_t{0});
 }

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/odbc/dialect.h"
@@ -156,9 +157,10 @@ ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql) {
 
 namespace {
 
-// Reads the current result of `stmt` whole (columns and every row as text)
-// after an execution or SQLMoreResults that answered `rc`.
-QueryResult ReadCurrentResult(DatabaseRef& ref, const Statement& stmt, SQLRETURN rc) {
+// Reads the current result of `stmt` (columns and up to `maxRows` rows as
+// text) after an execution or SQLMoreResults that answered `rc`.
+QueryResult ReadCurrentResult(DatabaseRef& ref, const Statement& stmt, SQLRETURN rc,
+                              size_t maxRows = kAllRows) {
   QueryResult result;
   if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
     result.message_ = ScrubSecrets(stmt.diagnostics());
@@ -181,7 +183,7 @@ QueryResult ReadCurrentResult(DatabaseRef& ref, const Statement& stmt, SQLRETURN
     result.columns_.emplace_back(reinterpret_cast<char*>(name));
   }
   if (count > 0) {
-    for (;;) {
+    while (result.rows_.size() < maxRows) {
       rc = SQLFetch(stmt.handle());
       if (rc == SQL_NO_DATA) break;
       if (!SQL_SUCCEEDED(rc)) {
@@ -218,14 +220,14 @@ QueryResult FailedResult(DatabaseRef& ref, const std::string& message) {
 
 }  // namespace
 
-QueryResult RunQuery(DatabaseRef& ref, std::string_view sql) {
+QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows) {
   Statement stmt(ref);
   if (!stmt.handle()) return FailedResult(ref, stmt.message());
   std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
   SQLRETURN rc = SQLExecDirect(stmt.handle(),
                                reinterpret_cast<SQLCHAR*>(const_cast<char*>(adapted.c_str())),
                                static_cast<SQLINTEGER>(adapted.size()));
-  return ReadCurrentResult(ref, stmt, rc);
+  return ReadCurrentResult(ref, stmt, rc, maxRows);
 }
 
 bool RunsQueriesInOneRequest(const DatabaseRef& ref) { return DatabaseDbms(ref) == Dbms::PostgreSQL; }
@@ -243,8 +245,13 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
   }
   std::string batch;
   for (const std::string& sql : statements) {
+    // A statement's own closing ";" would make an empty statement in the
+    // batch, and with it a result more than there are statements.
+    std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
+    while (!adapted.empty() && (adapted.back() == ';' || std::isspace(static_cast<unsigned char>(adapted.back()))))
+      adapted.pop_back();
     if (!batch.empty()) batch += ";\n";
-    batch += AdaptStatement(sql, DatabaseDbms(ref));
+    batch += adapted;
   }
   SQLRETURN rc = SQLExecDirect(stmt.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(batch.c_str())),
                                static_cast<SQLINTEGER>(batch.size()));

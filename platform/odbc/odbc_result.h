@@ -73,7 +73,10 @@ struct ExecResult {
 // Runs a statement of the system's dialect (adapted to the engine). Also sets
 // ref.lastAffectedRows and, on failure, ref.lastMessage.
 ExecResult RunStatement(DatabaseRef& ref, std::string_view sql);
-QueryResult RunQuery(DatabaseRef& ref, std::string_view sql);
+// A reader that needs only the first rows says so: reading stops there and the
+// rest of the result is never fetched.
+constexpr size_t kAllRows = static_cast<size_t>(-1);
+QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows = kAllRows);
 
 // Runs several queries of the system's dialect, each a single statement, and
 // gives one result per statement, in order. Where the engine takes several
