@@ -6,16 +6,24 @@
 
 namespace vx {
 
-// $XDG_RUNTIME_DIR/KtVextora.lock, or /tmp/KtVextora-<uid>.lock without one.
+// $XDG_RUNTIME_DIR/KtVextora.lock; without a runtime folder, the lock file in
+// a folder of the user's own under /tmp (/tmp/vx-<uid>/KtVextora.lock), made
+// private on first use so that no other user can plant or hold it.
 std::string SingleInstanceLockPath();
 
-// Takes the lock at `path` for the rest of the process's life: true when
-// taken, false when another process holds it (or the file is not the user's
-// own). The descriptor is close-on-exec, so a restarted program can take it.
-bool AcquireInstanceLock(const std::string& path);
+enum class InstanceLock {
+  Taken,        // ours for the rest of the process's life
+  HeldByOther,  // another running copy holds it
+  Unavailable,  // the file cannot be used (not ours, not a plain file, no access)
+};
+
+// Takes the lock at `path`. The descriptor is close-on-exec, so a restarted
+// program can take it again.
+InstanceLock AcquireInstanceLock(const std::string& path);
 
 // Returns only when no other instance runs; otherwise "本程序已经运行！" and the
-// program ends with 0.
+// program ends with 0. A lock that cannot be used at all does not keep the
+// user out: the program starts and says so on standard error.
 void EnsureSingleInstance();
 
 }  // namespace vx

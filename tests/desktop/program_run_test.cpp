@@ -81,7 +81,7 @@ TEST_F(ProgramRunTest, MissingSystemFileEndsBeforeTheLogin) {
 }
 
 TEST_F(ProgramRunTest, SecondInstanceSignsInFirstThenEnds) {
-  ASSERT_TRUE(vx::AcquireInstanceLock(LockPath()));  // "the first instance"
+  ASSERT_EQ(vx::AcquireInstanceLock(LockPath()), vx::InstanceLock::Taken);  // "the first instance"
   const ProgramResult run = Start("admin", "demo-admin");
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.err.find("message [提示] 本程序已经运行！"), std::string::npos) << run.err;
@@ -94,7 +94,7 @@ TEST_F(ProgramRunTest, GoodStartShowsTheMainWindow) {
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_GT(fs::file_size(picture), 1000u);
   EXPECT_TRUE(fs::exists(LockPath()));
-  EXPECT_TRUE(vx::AcquireInstanceLock(LockPath()));  // released with the process
+  EXPECT_EQ(vx::AcquireInstanceLock(LockPath()), vx::InstanceLock::Taken);  // released with the process
 }
 
 }  // namespace

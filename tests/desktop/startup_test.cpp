@@ -3,6 +3,9 @@
 // page, the reminder statement and the caption rule.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,25 +48,38 @@ TEST(Startup, MissingLoginModuleCountsAsRefused) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
-TEST(SingleInstance, TheLockIsHeldOnce) {
+TEST(SingleInstance, TheLockIsHeldOnceAndOnlyOnTheUsersOwnPlainFile) {
   const std::string path = ::testing::TempDir() + "KtVextora-test.lock";
   std::remove(path.c_str());
-  EXPECT_TRUE(vx::AcquireInstanceLock(path));
-  EXPECT_FALSE(vx::AcquireInstanceLock(path));  // a second taker fails while the first lives
+  EXPECT_EQ(vx::AcquireInstanceLock(path), vx::InstanceLock::Taken);
+  // a second taker fails while the first lives
+  EXPECT_EQ(vx::AcquireInstanceLock(path), vx::InstanceLock::HeldByOther);
+
+  const std::string link = ::testing::TempDir() + "KtVextora-link.lock";
+  std::remove(link.c_str());
+  ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+  EXPECT_EQ(vx::AcquireInstanceLock(link), vx::InstanceLock::Unavailable);
+  EXPECT_EQ(vx::AcquireInstanceLock("/no/such/folder/KtVextora.lock"), vx::InstanceLock::Unavailable);
+  std::remove(link.c_str());
 }
 
 TEST(SingleInstance, LockPathIsNamedAfterTheEventInTheRuntimeFolder) {
   ::setenv("XDG_RUNTIME_DIR", ::testing::TempDir().c_str(), 1);
   EXPECT_EQ(std::filesystem::path(vx::SingleInstanceLockPath()).filename(), "KtVextora.lock");
   ::setenv("XDG_RUNTIME_DIR", "/no/such/folder", 1);
-  EXPECT_EQ(vx::SingleInstanceLockPath(), "/tmp/KtVextora-" + std::to_string(::getuid()) + ".lock");
+  const std::string folder = "/tmp/vx-" + std::to_string(::getuid());
+  EXPECT_EQ(vx::SingleInstanceLockPath(), folder + "/KtVextora.lock");
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);  // made private on first use
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 
 TEST(SingleInstanceDeathTest, SecondInstanceSaysSoAndEnds) {
   ::setenv("XDG_RUNTIME_DIR", ::testing::TempDir().c_str(), 1);
   std::remove(vx::SingleInstanceLockPath().c_str());
-  ASSERT_TRUE(vx::AcquireInstanceLock(vx::SingleInstanceLockPath()));
+  ASSERT_EQ(vx::AcquireInstanceLock(vx::SingleInstanceLockPath()), vx::InstanceLock::Taken);
   EXPECT_EXIT(
       {
         vx::testing::StderrMessagePort port;
