@@ -21,7 +21,8 @@ function(vx_add_gtest)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}"
+  # A test that waits on a window it failed to close must not hold CI for long.
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_BIN_DIR=${VX_BIN_DIR};VX_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()
 
@@ -31,7 +32,7 @@ endfunction()
 function(vx_add_server_variants name)
   foreach(engine postgresql mariadb)
     add_test(NAME ${name}_${engine} COMMAND ${name})
-    set_tests_properties(${name}_${engine} PROPERTIES LABELS "server"
+    set_tests_properties(${name}_${engine} PROPERTIES LABELS "server" TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_BIN_DIR=${VX_BIN_DIR};VX_SOURCE_DIR=${CMAKE_SOURCE_DIR};VX_TEST_ENGINE=${engine}")
   endforeach()
 endfunction()
