@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "desktop/navigation_tree_handlers.h"
 #include "desktop/navigation_trees.h"
 #include "desktop/shell_globals.h"
+#include "desktop/splash_window.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/form_loader.h"
@@ -152,6 +154,18 @@ TEST_F(NavigationTrees, BusinessTreeForTheAdministratorAndForARole) {
       EXPECT_FALSE(tree.topLevelItem(0)->child(0)->isExpanded());
     }
   }
+}
+
+TEST_F(NavigationTrees, BusinessTreeMovesTheStartUpProgressBarPerMainModule) {
+  SignIn("tester");
+  QWidget parent;
+  vx::OpenSplashWindow(&parent);
+  ASSERT_NE(vx::SplashProgressBar(), nullptr);
+  vx::SplashProgressBar()->setValue(10);
+  QTreeWidget tree;
+  vx::BuildBusinessTree(db_, &tree);
+  EXPECT_EQ(vx::SplashProgressBar()->value(), 10 + 2 * 6);  // 住院管理 and 门诊管理
+  vx::CloseSplashWindow();
 }
 
 TEST_F(NavigationTrees, ManagementTreeForTheAdministratorAndForARole) {
