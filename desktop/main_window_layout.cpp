@@ -72,9 +72,8 @@ constexpr Rule kRules[] = {
     {"报表_超级框", HalfDx(275), K, HalfDx(268), Dy14(160)},
     {"选择夹2", K, K, Dx(550), Dy(438)},
     {"主_返回_超级按钮", Dx(672), Dy(466), K, K},
-    // The hidden status bar stays docked at the bottom edge: its top keeps
-    // its design distance from that edge, four pixels above the status line.
-    {"状态条1", K, Dy(516), Dx(780), K},
+    // The hidden status bar; its top is where it docks (DockedStatusBarTop).
+    {"状态条1", K, K, Dx(780), K},
 };
 
 // Rounded down, also for a negative numerator (a window smaller than the
@@ -153,14 +152,16 @@ void LayOutStatusLine(QMainWindow* window, int dx, const ComponentRect& bar) {
 
 class ResizeFilter : public QObject {
  public:
-  explicit ResizeFilter(QMainWindow* window) : QObject(window), window_(window) {}
+  ResizeFilter(QMainWindow* window, QWidget* watched)
+      : QObject(window), window_(window), watched_(watched) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Resize) LayOutMainWindow(window_);
+    if (watched == watched_ && event->type() == QEvent::Resize) LayOutMainWindow(window_);
     return false;
   }
 
  private:
   QMainWindow* window_;
+  QWidget* watched_;
 };
 
 }  // namespace
@@ -196,17 +197,21 @@ std::vector<ComponentRect> StatusLabelRects(std::vector<ComponentRect> labels,
   return labels;
 }
 
+int DockedStatusBarTop(int areaHeight) { return areaHeight - kDockedStatusBarHeight; }
+
 void LayOutMainWindow(QMainWindow* window) {
   if (!window) return;
   const int dx = window->width() - kDesignWidth;
   const int dy = window->height() - kDesignHeight;
+  const QWidget* area = window->centralWidget();
   ComponentRect bar;
   for (const std::string& name : LaidOutComponents()) {
     QWidget* component = FindComponent(window, name);
     if (name == "状态条1") {
-      // The hidden bar's own place lies outside the central area; the status
-      // line needs only where the docked bar would be.
+      // The hidden bar's own place lies outside the components' area; the
+      // status line needs only where the docked bar would be.
       bar = LaidOutRect(name, dx, dy, component ? RectOf(component) : ComponentRect{});
+      bar.top = DockedStatusBarTop(area ? area->height() : window->height());
       if (component) component->resize(bar.width, component->height());
       continue;
     }
@@ -216,7 +221,13 @@ void LayOutMainWindow(QMainWindow* window) {
 }
 
 void BindMainWindowLayout(QMainWindow* window) {
-  if (window) window->installEventFilter(new ResizeFilter(window));
+  if (!window) return;
+  // The components' area takes its new size after the window's own size
+  // event; its size event comes once that size is final (also when the menu
+  // bar changes height), so the status line docks at the right edge.
+  QWidget* area = window->centralWidget();
+  if (!area) area = window;
+  area->installEventFilter(new ResizeFilter(window, area));
 }
 
 }  // namespace vx

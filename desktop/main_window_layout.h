@@ -35,6 +35,12 @@ const std::vector<std::string>& LaidOutComponents();
 // their constant is added. A component without a rule keeps `current`.
 ComponentRect LaidOutRect(const std::string& component, int dx, int dy, ComponentRect current);
 
+// The hidden status bar docks at the bottom edge of the components' area
+// (below the menu bar): its top lies its height above that edge, and the
+// visible status line, 22 pixels high and 4 below the bar's top, ends there.
+inline constexpr int kDockedStatusBarHeight = 26;
+int DockedStatusBarTop(int areaHeight);
+
 // The width every one of `panelCount` status panels gets: dx / n + 193.5,
 // rounded down. No width without panels (a resize before the panels were
 // filled leaves them and the status labels alone).
@@ -50,7 +56,8 @@ std::vector<ComponentRect> StatusLabelRects(std::vector<ComponentRect> labels,
 // the size-changed handler of the main window.
 void LayOutMainWindow(QMainWindow* window);
 
-// Runs LayOutMainWindow on every size change of `window`.
+// Runs LayOutMainWindow on every size change of `window` (seen on its
+// components' area, once the new size has reached it).
 void BindMainWindowLayout(QMainWindow* window);
 
 }  // namespace vx

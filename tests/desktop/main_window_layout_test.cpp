@@ -103,6 +103,7 @@ TEST(MainWindowLayout, StatusLabelsFollowThePanels) {
   EXPECT_EQ(vx::EqualStatusPanelWidth(244, 0), std::nullopt);
   EXPECT_EQ(vx::EqualStatusPanelWidth(0, 4), 193);
   EXPECT_EQ(vx::EqualStatusPanelWidth(1, 2), 194);
+  EXPECT_EQ(vx::DockedStatusBarTop(565), 539);
 }
 
 TEST(MainWindowLayout, EveryRuleNamesAStoredComponent) {
@@ -122,6 +123,20 @@ class StatusLineTest : public ::testing::Test {
     ASSERT_TRUE(window);
     bar = vx::FindComponentAs<QStatusBar>(window.get(), "状态条1");
     ASSERT_TRUE(bar);
+    vx::BindMainWindowLayout(window.get());
+  }
+  // Shown at the size, as the user sees it: the layout runs on the size event.
+  void ShowAt(int width, int height) {
+    window->resize(width, height);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), QSize(width, height));
+  }
+  // The visible status line ends at the bottom edge of the components' area.
+  void ExpectLineDockedAtTheBottom(int width) {
+    const int area = window->centralWidget()->height();
+    EXPECT_GT(area, 500);
+    EXPECT_EQ(Line()->geometry(), QRect(2, area - 22, width, 22));
   }
   QLabel* Label(int k) {
     return vx::FindComponentAs<QLabel>(window.get(), "状态标签" + std::to_string(k));
@@ -137,8 +152,7 @@ class StatusLineTest : public ::testing::Test {
 
 TEST_F(StatusLineTest, DesignSizeGivesFourEqualLabelsInPanelOrder) {
   AddPanels();
-  window->resize(780, 588);
-  vx::LayOutMainWindow(window.get());
+  ShowAt(780, 588);
   const char* texts[] = {" 企业名称:示范医院", "服务器:db1", "角色策略:住院收费员",
                          "登陆帐号:clerk"};
   int left = 2;
@@ -149,43 +163,38 @@ TEST_F(StatusLineTest, DesignSizeGivesFourEqualLabelsInPanelOrder) {
     EXPECT_EQ(vx::StatusPanelWidth(bar, k - 1), 193);
     left += 193;
   }
-  EXPECT_EQ(Line()->geometry(), QRect(2, 520, 780, 22));
+  ExpectLineDockedAtTheBottom(780);
 }
 
 TEST_F(StatusLineTest, LargerWindowWidensPanelsAndMovesTheLineDown) {
   AddPanels();
-  window->resize(1024, 768);
-  vx::LayOutMainWindow(window.get());
+  ShowAt(1024, 768);
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(Label(k)->geometry(), QRect(2 + (k - 1) * 254, 2, 254, 18));
-  EXPECT_EQ(Line()->geometry(), QRect(2, 700, 1024, 22));
+  ExpectLineDockedAtTheBottom(1024);
   EXPECT_EQ(bar->width(), 1024);
   EXPECT_EQ(vx::FindComponent(window.get(), "选择夹2")->geometry(), QRect(226, 74, 794, 618));
   EXPECT_EQ(vx::FindComponent(window.get(), "报表_超级框")->geometry(), QRect(397, 24, 390, 205));
 }
 
 TEST_F(StatusLineTest, SizeChangeBeforeThePanelsExistLeavesTheLabels) {
-  window->resize(1024, 768);
-  vx::LayOutMainWindow(window.get());
+  ShowAt(1024, 768);
   for (int k = 1; k <= 4; ++k) {
     EXPECT_EQ(Label(k)->width(), 193);
     EXPECT_TRUE(Label(k)->text().isEmpty());
   }
   // The line itself still follows the bottom and the width.
-  EXPECT_EQ(Line()->geometry(), QRect(2, 700, 1024, 22));
+  ExpectLineDockedAtTheBottom(1024);
 }
 
-TEST_F(StatusLineTest, ShownWindowLaysItselfOutOnEverySizeChange) {
+TEST_F(StatusLineTest, EverySizeChangeLaysTheWindowOutAgain) {
   AddPanels();
-  vx::BindMainWindowLayout(window.get());
-  window->show();
-  window->resize(790, 598);
-  QApplication::processEvents();
-  EXPECT_EQ(vx::FindComponent(window.get(), "选择夹2")->size(), QSize(560, 448));
-  EXPECT_EQ(Label(4)->text().toStdString(), "登陆帐号:clerk");
+  ShowAt(1024, 768);
   window->resize(800, 600);
   QApplication::processEvents();
   EXPECT_EQ(vx::FindComponent(window.get(), "选择夹2")->size(), QSize(570, 450));
   EXPECT_EQ(Label(2)->geometry(), QRect(2 + 198, 2, 198, 18));
+  EXPECT_EQ(Label(4)->text().toStdString(), "登陆帐号:clerk");
+  ExpectLineDockedAtTheBottom(800);
 }
 
 TEST(StatusTexts, CompanyServerRoleLoginInOrder) {
