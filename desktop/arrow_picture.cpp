@@ -14,7 +14,7 @@ constexpr int kSide = 24;
 // The right-pointing arrow turned by `degrees` about the picture's centre.
 std::string DrawArrow(int degrees) {
   QImage image(kSide, kSide, QImage::Format_ARGB32);
-  image.fill(Qt::white);
+  image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(kSide / 2.0, kSide / 2.0);

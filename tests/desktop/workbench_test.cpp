@@ -222,8 +222,8 @@ TEST_F(Workbench, ButtonsFlowsAndArrowsAreLaidOutFromTheirRows) {
   // The head is wider than the shaft: off the middle line only the head's
   // side is drawn.
   const QImage right = ArrowImage("4"), left = ArrowImage("3");
-  EXPECT_LT(right.pixelColor(18, 8).lightness(), right.pixelColor(6, 8).lightness());
-  EXPECT_GT(left.pixelColor(18, 8).lightness(), left.pixelColor(6, 8).lightness());
+  EXPECT_GT(right.pixelColor(18, 8).alpha(), right.pixelColor(6, 8).alpha());
+  EXPECT_LT(left.pixelColor(18, 8).alpha(), left.pixelColor(6, 8).alpha());
 
   // Both caches now hold the pictures of the rows seen.
   vx::ButtonPictures cached;

@@ -9,6 +9,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "shared/database_connection.h"
 #include "tools/vxsetup/commands.h"
+#include "tools/vxsetup/demo_button_pictures.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,10 @@ int RunSchema(const CommandArgs& args) {
     size_t count = 0;
     if (!RunSqlScript(db, DemoSql(), &error, &count)) {
       std::cerr << "vxsetup schema: the demo data does not load: " << error << "\n";
+      return 1;
+    }
+    if (!FillDemoButtonPictures(db, error)) {
+      std::cerr << "vxsetup schema: the demo button pictures do not load: " << error << "\n";
       return 1;
     }
     std::cout << "demo data loaded: " << count << " statements\n";

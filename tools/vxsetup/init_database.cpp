@@ -8,6 +8,7 @@
 #include "platform/odbc/odbc_connection.h"
 #include "platform/os/security_settings.h"
 #include "shared/text_cipher.h"
+#include "tools/vxsetup/demo_button_pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,10 @@ bool LoadDatabase(const std::string& connection, bool demo, std::string& error) 
   }
   if (demo && !RunSqlScript(db, DemoSql(), &error)) {
     error = "the demo data does not load: " + error;
+    return false;
+  }
+  if (demo && !FillDemoButtonPictures(db, error)) {
+    error = "the demo button pictures do not load: " + error;
     return false;
   }
   return true;
