@@ -1,0 +1,10 @@
+// The business windows of the library, each registered under its form name.
+// A window that is not part of the library yet has no line here: its exports
+// then open nothing and return 0.
+#include "inpatient/library_entry.h"
+
+namespace vx {
+
+void RegisterBusinessWindows() {}
+
+}  // namespace vx
