@@ -1,0 +1,46 @@
+#include "inpatient/deposit_ledger.h"
+
+#include "inpatient/patient_money.h"
+#include "inpatient/record_access.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+
+double SumDepositReceived(DatabaseRef& db, const std::string& patientNumber) {
+  return RoundToCents(
+      SumColumn(db, kDepositLedgerTable, "收押金金额", PatientCondition(patientNumber)));
+}
+
+double SumDepositDeducted(DatabaseRef& db, const std::string& patientNumber) {
+  return RoundToCents(
+      SumColumn(db, kDepositLedgerTable, "扣费金额", PatientCondition(patientNumber)));
+}
+
+double DepositBalance(DatabaseRef& db, const std::string& patientNumber) {
+  const double received = SumDepositReceived(db, patientNumber);
+  const double deducted = SumDepositDeducted(db, patientNumber);
+  return static_cast<double>(AmountInCents(received) - AmountInCents(deducted)) / 100.0;
+}
+
+int PostDepositLedger(DatabaseRef& db, const std::string& patientNumber, int kind, double amount,
+                      const DateTime& date, const std::string& description) {
+  // The balance before this row comes from the sums, never from an earlier
+  // row's 押金余额: rows posted at the same moment elsewhere still count.
+  const long long before = AmountInCents(DepositBalance(db, patientNumber));
+  const long long cents = AmountInCents(amount);
+  const bool receipt = kind == kDepositReceipt;
+  const long long after = receipt ? before + cents : before - cents;
+  const std::string amountColumn = receipt ? "收押金金额" : "扣费金额";
+
+  const std::string values =
+      "([住院号],[" + amountColumn + "],[押金余额],[结存日期],[描述],[机台号]) values (" +
+      Quote(patientNumber) + "," + Quote(PlainNumberText(static_cast<double>(cents) / 100.0)) +
+      "," + Quote(PlainNumberText(static_cast<double>(after) / 100.0)) + "," +
+      Quote(DateText(date, 0)) + "," + Quote(description) + "," +
+      Quote(TerminalNumberOfUser(db)) + ")";
+  return InsertRecord(db, kDepositLedgerTable, values);
+}
+
+}  // namespace vx
