@@ -21,7 +21,10 @@
 #include "desktop/left_panel.h"
 #include "desktop/main_window_layout.h"
 #include "desktop/main_window_texts.h"
+#include "desktop/module_chooser_window.h"
 #include "desktop/module_launcher.h"
+#include "desktop/my_modules.h"
+#include "desktop/reminders.h"
 #include "desktop/navigation_tree_handlers.h"
 #include "desktop/navigation_trees.h"
 #include "desktop/shell_database.h"
@@ -83,6 +86,8 @@ MainWindow* MainWindow::Load() {
 }
 
 void MainWindow::BindHandlers() {
+  BindMyModulesHandlers(window_);
+  BindReminderHandlers(window_);
   // Tab headers are not shown: the buttons above the left panel and the
   // console's own buttons choose the pages.
   for (const char* name : {"选择夹1", "选择夹2"})
@@ -116,6 +121,10 @@ void MainWindow::ListRowActivated(ListView* list, bool reportList) {
   const int row = list->selectedRow();
   const std::string name = row >= 0 ? list->cellText(row, 0) : std::string();
   const std::string id = row >= 0 ? std::to_string(list->rowData(row)) : std::string();
+  // A module of "我的模块" opens only when the user's role may see it.
+  if (!reportList && Shell().mainDatabase &&
+      (row < 0 || !MayLaunchMyModule(*Shell().mainDatabase, name, list->rowData(row))))
+    return;
   std::optional<std::string> argument3;
   if (reportList && Shell().mainDatabase)
     argument3 = SelectField(*Shell().mainDatabase, "system_bb", "ID", "[模块身份证]=" + Quote(id));
@@ -188,6 +197,9 @@ void MainWindow::WindowCreated() {
   BuildManagementTree(db, FindComponentAs<QTreeWidget>(w, "管理_树型框"),
                       FindComponentAs<QLabel>(w, "信息_标签"));
 
+  // 19: my modules and my reports.
+  LoadMyModulesAndReports(w);
+
   // 20.
   RestoreLeftPanel(FindComponentAs<QTabWidget>(w, "选择夹1"),
                    FindComponentAs<QAbstractButton>(w, "业务_超级按钮"),
@@ -202,6 +214,10 @@ void MainWindow::WindowCreated() {
 
   // 22: the workbench and its flow pages; the progress bar counts its rows.
   BuildWorkbench(db, w, FindComponentAs<PictureButton>(w, "真_工作台"));
+
+  // 23: daily pass, seeds, first count and the refresh period of 时钟2.
+  StartReminders(db, FindComponentAs<TimerComponent>(w, "时钟2"),
+                 FindComponentAs<QLabel>(w, "提醒数"));
 
   // 24: the reminder list, unread rows only.
   FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText()));

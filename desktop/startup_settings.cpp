@@ -29,11 +29,13 @@ bool WizardRunsAtStart() {
   return true;
 }
 
-std::string ReminderListStatement(const std::string& login, const std::string& rowsText) {
+std::string ReminderListStatement(const std::string& login, const std::string& rowsText,
+                                  bool unreadOnly) {
   std::string sql =
       "select list_tx.* from list_tx,list_tx_js where list_tx.[提醒编号]=list_tx_js.[提醒编号] "
       "and list_tx_js.[提醒用户]=" +
-      Quote(login) + " and list_tx_js.[接收状态] <> 'Y' order by list_tx.[ID]";
+      Quote(login) + (unreadOnly ? " and list_tx_js.[接收状态] <> 'Y'" : "") +
+      " order by list_tx.[ID]";
   const long long rows = ParseCount(rowsText);
   if (rows >= 0) sql += " limit " + std::to_string(rows) + " offset 0";
   return sql;

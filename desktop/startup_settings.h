@@ -16,9 +16,11 @@ int StoredConsolePage();
 // is written as "Y" and the wizard runs this once.
 bool WizardRunsAtStart();
 
-// The unread reminders of `login`, lowest ID first, at most `rowsText` rows
-// when that is a whole non-negative number; any other text means no limit
-// and never reaches the statement.
-std::string ReminderListStatement(const std::string& login, const std::string& rowsText);
+// The reminders of `login` (only the unread ones unless `unreadOnly` is
+// false), lowest ID first, at most `rowsText` rows when that is a whole
+// non-negative number; any other text means no limit and never reaches the
+// statement.
+std::string ReminderListStatement(const std::string& login, const std::string& rowsText,
+                                  bool unreadOnly = true);
 
 }  // namespace vx

@@ -39,6 +39,9 @@ class MainWindowTest : public ::testing::Test {
     folder.Exec("insert into system_info ([项目],[项目值]) values ('企业名称','示范医院'),"
                 "('软件名称','医院信息系统'),('版本号','3.1')");
     vx::IniWrite(folder.file("sysset.ini"), "vextoraset", "nostepwin", "Y");
+    // The account check of the created handler lets only active accounts in.
+    vx::test::AddAccount(folder, "admin", "demo-admin", "管理员");
+    vx::test::AddAccount(folder, "clerk", "demo-clerk", "住院收费员");
     vx::InitMessageCaption();
   }
   vx::test::TestProgramFolder folder{"main_window"};
@@ -58,7 +61,7 @@ TEST_F(MainWindowTest, CreatedHandlerFillsCaptionLabelAndGreeting) {
   EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹2")->currentIndex(), 3);
   EXPECT_TRUE(vx::FindComponent(w, "主_返回_超级按钮")->isVisibleTo(w));
   EXPECT_EQ(vx::FindComponentAs<vx::TimerComponent>(w, "时钟3")->interval(), 300000);
-  EXPECT_EQ(vx::FindComponentAs<vx::TimerComponent>(w, "时钟2")->interval(), 0);
+  EXPECT_EQ(vx::FindComponentAs<vx::TimerComponent>(w, "时钟2")->interval(), 300000);
   EXPECT_FALSE(vx::IsSplashWindowOpen());
   EXPECT_EQ(vx::Shell().databaseRefAddress,
             reinterpret_cast<intptr_t>(
@@ -135,7 +138,10 @@ TEST_F(MainWindowTest, LeavesAndListRowsLaunchTheirRegisteredModules) {
               "('事务','0','recorder_module.so','记录参数','',''),"
               "('月报','77','recorder_module.so','记录参数','默认','第四'),"
               "('常用','55','recorder_module.so','记录参数','甲','乙')");
-  folder.Exec("insert into system_bb ([报表名称],[模块身份证]) values ('月报','77')");
+  folder.Exec("insert into system_bb ([报表名称],[报表标题],[模块身份证]) values ('月报','月报','77')");
+  // "我的模块" launches only modules that the role may see.
+  folder.Exec("insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态]) values "
+              "('常用','55','M55','Y')");
   const std::string reportId = vx::SelectField(folder.db(), "system_bb", "ID", "[模块身份证]='77'");
   ASSERT_NE(reportId, "");
 

@@ -29,8 +29,31 @@ const char* kTables[] = {
     "[帐号状态] text, [上次获取时间] text, [密码散列] text)",
     "create table system_vextora (ID integer primary key, [模块名称] text, [模块身份证] text, "
     "[库文件名] text, [函数名称] text, [第三参数] text, [第四参数] text)",
-    "create table system_bb (ID integer primary key, [报表名称] text, [模块身份证] text)",
-    "create table list_tx (ID integer primary key, [提醒编号] text, [提醒标题] text)",
+    "create table system_bb (ID integer primary key, [报表名称] text, [模块身份证] text, "
+    "[报表标题] text default '', [报表编号] text default '')",
+    "create table list_tx (ID integer primary key, [提醒编号] text, [提醒标题] text, "
+    "[提醒内容] text default '', [发送人] text default '', [提醒方式] text default '', "
+    "[周] text default '', [日] text default '', [月] text default '', "
+    "[提醒日期] text default '', [提醒时间] text default '')",
+    "create table if not exists system_soft (ID integer primary key, [模块名称] text, "
+    "[模块身份证] text, [模块编号] text, [状态] text, [主模块名称] text default '', "
+    "[主模块编号] text default '', [顺序] integer default 0, [标] text default '')",
+    "create table if not exists system_soft_limit (ID integer primary key, [模块编号] text, "
+    "[角色策略] text, [模块名称] text default '')",
+    "create table if not exists system_limit_bb (ID integer primary key, [报表编号] text, "
+    "[角色策略] text)",
+    "create table if not exists system_dx (ID integer primary key, [对象名称] text, "
+    "[数据表] text default '', [模块身份证] text default '', [状态] text default '', "
+    "[序号] integer default 0, [对象编号] text default '', [分类字段名] text default '', "
+    "[分类设置名] text default '', [索引字段名] text default '', [流水] text default '', "
+    "[流水位数] text default '')",
+    "create table if not exists setup_biaodan (ID integer primary key, [表单名称] text, "
+    "[库] text default '', [表] text default '', [日期字段] text default '', "
+    "[模块身份证] text default '', [显示状态] text default '', [序号] integer default 0, "
+    "[码头] text default '', [年] text default '', [月] text default '', [日] text default '', "
+    "[流水位数] text default '', [流水] text default '', [当前获取帐号] text default '', "
+    "[获取时间] text default '', [表单标题] text default '', [表单编号] text default '', "
+    "[索引] text default '')",
     "create table list_tx_js (ID integer primary key, [提醒编号] text, [提醒用户] text, "
     "[接收状态] text default '')",
 };

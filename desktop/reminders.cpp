@@ -1,0 +1,193 @@
+#include "desktop/reminders.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "desktop/form_components.h"
+#include "desktop/module_launcher.h"
+#include "desktop/shell_database.h"
+#include "desktop/shell_globals.h"
+#include "desktop/startup_settings.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "shared/local_files.h"
+#include "shared/number_text.h"
+#include "shared/reminder_rules.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr int kDefaultPeriodMs = 5 * 60000;
+
+// Calls a function when the left mouse button is released over a control
+// (labels have no click of their own).
+class LeftReleaseFilter : public QObject {
+ public:
+  LeftReleaseFilter(QObject* parent, std::function<void()> action)
+      : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      action_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+void OnLeftRelease(QWidget* control, std::function<void()> action) {
+  if (control) control->installEventFilter(new LeftReleaseFilter(control, std::move(action)));
+}
+
+}  // namespace
+
+int ReminderPeriodMilliseconds(const std::string& minutesText) {
+  const double minutes = TextToNumber(minutesText);
+  if (!std::isfinite(minutes) || minutes <= 1e-07) return kDefaultPeriodMs;
+  // A product like 0.7 × 60000 may land a hair below the whole number it
+  // stands for; the tolerance keeps it from losing a millisecond.
+  const double ms = std::floor(minutes * 60000.0 + 1e-06);
+  if (!std::isfinite(ms) || ms >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return ms < 1.0 ? 1 : static_cast<int>(ms);
+}
+
+std::vector<std::string> DueRecurringReminders(DatabaseRef& db, const DateTime& now) {
+  std::vector<std::string> due;
+  QueryResult rows = RunQuery(db, "select * from list_tx where [提醒方式]<>'0' and [提醒方式]<>''");
+  if (!rows.ok()) return due;
+  std::set<std::string> seen;
+  for (rows.moveFirst(); !rows.atEnd(); rows.moveNext()) {
+    ReminderRow r;
+    r.number = rows.text("提醒编号");
+    r.mode = rows.text("提醒方式");
+    r.weekday = rows.text("周");
+    r.day = rows.text("日");
+    r.month = rows.text("月");
+    r.date = rows.text("提醒日期");
+    if (IsRecurringReminderDue(r, now) && seen.insert(r.number).second) due.push_back(r.number);
+  }
+  return due;
+}
+
+void RunDailyReminderPass(DatabaseRef& db, const DateTime& now) {
+  for (const std::string& number : DueRecurringReminders(db, now))
+    UpdateRecords(db, "list_tx_js", "[接收状态]=''",
+                  "[提醒编号]=" + Quote(number) + " and [接收状态]='Y'");
+}
+
+bool RunDailyPassOncePerDay(DatabaseRef& db) {
+  const std::string stored = SelectFieldByKey(db, "system_info", "项目值", "项目", "提醒触发日期");
+  const std::optional<DateTime> now = ServerDateTime(db);
+  if (!now) return false;
+  const std::string today = DateText(*now, 0);
+  // The stored day is compared as a date: "2026-03-05" is the day 2026-3-5.
+  const std::optional<DateTime> storedDay = ParseDateText(stored);
+  if (storedDay && storedDay->year == now->year && storedDay->month == now->month &&
+      storedDay->day == now->day)
+    return false;
+  RunDailyReminderPass(db, *now);
+  if (RecordExists(db, "system_info", "[项目]='提醒触发日期'"))
+    UpdateRecords(db, "system_info", "[项目值]=" + Quote(today), "[项目]='提醒触发日期'");
+  else
+    InsertRecord(db, "system_info",
+                 "([项目],[项目值]) values ('提醒触发日期'," + Quote(today) + ")");
+  return true;
+}
+
+void SeedReminderRows(DatabaseRef& db) {
+  if (!RecordExists(db, "system_dx", "[对象名称]='联系人'"))
+    InsertRecord(db, "system_dx",
+                 "([对象编号],[对象名称],[数据表],[分类字段名],[分类设置名],[索引字段名],[流水],"
+                 "[流水位数]) values ('DXTXC','联系人'," +
+                     Quote(ObjectDataTable(db, "联系人")) + ",'分类码','联系人','联系人编号','1','4')");
+  if (!RecordExists(db, "setup_biaodan", "[表单名称]='事务'"))
+    InsertRecord(db, "setup_biaodan",
+                 "([表单名称],[表单标题],[表单编号],[流水位数],[码头],[流水],[库],[表],[日期字段],"
+                 "[索引]) values ('事务','事务','SW1001','4','','1','list_js','','添加日期','事务编号')");
+}
+
+int CountDueReminders(DatabaseRef& db) {
+  const std::optional<DateTime> now = ServerDateTime(db);
+  if (!now) return 0;
+  return static_cast<int>(DueReminders(db, ReadUserInfoFile(), *now).size());
+}
+
+std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel) {
+  const int n = CountDueReminders(db);
+  const std::string text = std::to_string(n);
+  if (countLabel) countLabel->setText(QString::fromStdString(text));
+  // The pop-up reads the connection through the address it is given, for the
+  // length of the call only.
+  if (n != 0) CallModuleExport("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&db));
+  return text;
+}
+
+std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel) {
+  RunDailyPassOncePerDay(db);
+  SeedReminderRows(db);
+  const std::string count = RefreshReminderCount(db, countLabel);
+  if (timer)
+    timer->setInterval(ReminderPeriodMilliseconds(
+        SelectFieldByKey(db, "system_info", "项目值", "项目", "提醒刷新周期")));
+  if (countLabel) countLabel->setText(QString::fromStdString(count));
+  return count;
+}
+
+void LoadReminderList(QWidget* mainWindow) {
+  if (!mainWindow || !Shell().mainDatabase) return;
+  auto* rows = FindComponentAs<QLineEdit>(mainWindow, "编辑框1");
+  auto* unread = FindComponentAs<QCheckBox>(mainWindow, "选择框1");
+  FillReminderList(*Shell().mainDatabase, mainWindow,
+                   ReminderListStatement(ReadUserInfoFile(),
+                                         rows ? rows->text().toStdString() : std::string(),
+                                         unread && unread->isChecked()));
+}
+
+void OpenReminderViewer(QWidget* mainWindow) {
+  if (!mainWindow) return;
+  CallModuleExport("notelist.so", "提醒查看", static_cast<intptr_t>(mainWindow->winId()),
+                   ShellConnectionRef(), "", "");
+}
+
+void BindReminderHandlers(QWidget* w) {
+  auto* count = FindComponentAs<QLabel>(w, "提醒数");
+  if (auto* unread = FindComponentAs<QCheckBox>(w, "选择框1")) {
+    unread->setChecked(true);
+    QObject::connect(unread, &QCheckBox::clicked, w, [w] { LoadReminderList(w); });
+  }
+  if (auto* timer = FindComponentAs<TimerComponent>(w, "时钟2")) {
+    // The pop-up runs a nested loop; a tick that comes while an earlier one
+    // is still inside it is skipped.
+    auto busy = std::make_shared<bool>(false);
+    QObject::connect(timer, &TimerComponent::tick, w, [w, count, busy] {
+      if (*busy || !Shell().mainDatabase) return;
+      *busy = true;
+      RefreshReminderCount(*Shell().mainDatabase, count);
+      LoadReminderList(w);
+      *busy = false;
+    });
+  }
+  OnLeftRelease(FindComponent(w, "标签4"), [w, count] {
+    OpenReminderViewer(w);
+    if (Shell().mainDatabase) RefreshReminderCount(*Shell().mainDatabase, count);
+  });
+  OnLeftRelease(count, [w] { OpenReminderViewer(w); });
+  if (auto* list = FindComponentAs<ListView>(w, "提醒_超级框"))
+    QObject::connect(list, &QTableWidget::cellActivated, w,
+                     [w](int, int) { OpenReminderViewer(w); });
+}
+
+}  // namespace vx
