@@ -1,0 +1,283 @@
+#include "inpatient/document_numbering.h"
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "inpatient/module_globals.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+// ---- UTF-8 characters (rule texts may hold any character)
+
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    if (i + n > text.size()) n = text.size() - i;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string TwoDigits(int value) {
+  const int v = value % 100;
+  return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
+}
+
+std::string MonthOrDayPart(const std::string& flag, int current) {
+  const std::string text = flag == "Y" ? std::to_string(current) : flag;
+  return Characters(text).size() == 1 ? "0" + text : text;
+}
+
+// ---- seams
+
+NumberingWait& WaitOverride() {
+  static NumberingWait wait;
+  return wait;
+}
+
+std::mt19937& Generator() {
+  static std::mt19937 generator{std::random_device{}()};
+  return generator;
+}
+
+void Wait(int milliseconds) {
+  if (WaitOverride()) {
+    WaitOverride()(milliseconds);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+NumberLockWaiter& Waiter() {
+  static NumberLockWaiter waiter;
+  return waiter;
+}
+
+bool g_waiterRunning = false;
+
+// ---- serial rows
+
+struct SerialRow {
+  std::string table;
+  std::string condition;
+};
+
+SerialRow SerialRowOf(const std::string& formName, const std::string& groupKey) {
+  if (groupKey.empty())
+    return {"setup_biaodan", "[表单名称]=" + Quote(formName)};
+  return {"setup_biaodan_z", "[业务名称]=" + Quote(formName) + " and [分组号]=" + Quote(groupKey)};
+}
+
+// The condition that a text column still holds `seen`; a NULL counts as "".
+std::string StillHolds(const std::string& column, const std::string& seen) {
+  if (seen.empty()) return "([" + column + "]='' or [" + column + "] is null)";
+  return "[" + column + "]=" + Quote(seen);
+}
+
+// The group key (the group without its final ".") of the user's role.
+std::string GroupKey(DatabaseRef& db, const std::string& formName) {
+  std::string prefix = NumberGroupPrefix(RoleNumberGroup(db, formName));
+  if (!prefix.empty()) prefix.pop_back();
+  return prefix;
+}
+
+}  // namespace
+
+// ---- composing
+
+std::string NumberYearPart(const std::string& flag, const DateTime& today) {
+  if (flag == "Y") return TwoDigits(today.year);
+  const std::vector<std::string> chars = Characters(flag);
+  std::string out;
+  for (size_t i = chars.size() > 2 ? chars.size() - 2 : 0; i < chars.size(); ++i) out += chars[i];
+  return out;
+}
+
+std::string NumberMonthPart(const std::string& flag, const DateTime& today) {
+  return MonthOrDayPart(flag, today.month);
+}
+
+std::string NumberDayPart(const std::string& flag, const DateTime& today) {
+  return MonthOrDayPart(flag, today.day);
+}
+
+std::string PadSerial(const std::string& serial, int width) {
+  const size_t length = Characters(serial).size();
+  if (width <= 0 || length >= static_cast<size_t>(width)) return serial;
+  return std::string(static_cast<size_t>(width) - length, '0') + serial;
+}
+
+std::string NumberGroupPrefix(const std::string& storedGroup) {
+  if (storedGroup.empty() || storedGroup == ".") return "";
+  if (storedGroup.back() == '.') return storedGroup;
+  return storedGroup + ".";
+}
+
+std::string ComposeDocumentNumber(const std::string& groupPrefix, const DocumentNumberRule& rule,
+                                  const std::string& serial, const DateTime& today) {
+  return groupPrefix + rule.prefix + NumberYearPart(rule.year, today) +
+         NumberMonthPart(rule.month, today) + NumberDayPart(rule.day, today) +
+         PadSerial(serial, rule.serialWidth);
+}
+
+// ---- reading the rule
+
+std::optional<DocumentNumberRule> ReadNumberRule(DatabaseRef& db, const std::string& formName) {
+  QueryResult result =
+      RunQuery(db, "select * from setup_biaodan where [表单名称]=" + Quote(formName) + ";", 1);
+  if (!result.ok() || result.atEnd()) return std::nullopt;
+  DocumentNumberRule rule;
+  rule.prefix = result.text("码头");
+  rule.year = result.text("年");
+  rule.month = result.text("月");
+  rule.day = result.text("日");
+  // A width is a whole number of digits; the widest serial that makes sense
+  // is far below this bound, which only keeps a wild value from padding
+  // without end.
+  const double width = TextToNumber(result.text("流水位数"));
+  rule.serialWidth = std::isfinite(width) && width > 0 ? static_cast<int>(std::min(width, 64.0)) : 0;
+  rule.serial = result.text("流水");
+  return rule;
+}
+
+std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName) {
+  const std::string role = CurrentUserRole(&db);
+  if (role == kAdministratorRoleName) return "";
+  return SelectField(db, "setup_biaodan_z_js", "分组号",
+                     "[角色策略]=" + Quote(role) + " and [业务名称]=" + Quote(formName));
+}
+
+// ---- the number lock
+
+std::string ReadNumberLockTime(DatabaseRef& db, const std::string& formName) {
+  return SelectFieldByKey(db, "setup_biaodan", "获取时间", "表单名称", formName);
+}
+
+bool IsNumberLockHeld(const std::string& lockTimeText, const DateTime& now) {
+  const std::optional<DateTime> lockTime = ParseDateText(lockTimeText);
+  if (!lockTime) return false;
+  auto seconds = [](const DateTime& t) {
+    return (DaysFromCivil(t.year, t.month, t.day) * 86400LL) + t.hour * 3600LL + t.minute * 60LL +
+           t.second;
+  };
+  const long long elapsed = seconds(now) - seconds(*lockTime);
+  return elapsed < kNumberLockSeconds && elapsed > -kNumberLockSeconds;
+}
+
+bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::string& login,
+                     const DateTime& now, const std::string& seenLockTime) {
+  if (!UpdateRecords(db, "setup_biaodan",
+                     "[当前获取帐号]=" + Quote(login) + ",[获取时间]=" + Quote(DateTimeText(now)),
+                     "[表单名称]=" + Quote(formName) + " and " +
+                         StillHolds("获取时间", seenLockTime)))
+    return false;
+  return LastAffectedRows(db) == 1;
+}
+
+NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
+                                 const std::string& login) {
+  const std::optional<DateTime> now = ServerDateTime(db);
+  if (!now) return NumberLockOutcome::NoServerTime;
+  // Workstations that claim at the same moment spread out, so that the
+  // first writer's time is usually seen by the others before they write.
+  Wait(NumberingRandom(1, 200));
+  const std::string seen = ReadNumberLockTime(db, formName);
+  if (IsNumberLockHeld(seen, *now)) return NumberLockOutcome::Held;
+  if (WriteNumberLock(db, formName, login, *now, seen)) return NumberLockOutcome::Taken;
+  // Nothing changed: another claim wrote the lock after our read (or the
+  // form has no row, which a claim cannot number anyway).
+  return LastAffectedRows(db) == 0 ? NumberLockOutcome::Held : NumberLockOutcome::WriteFailed;
+}
+
+// ---- numbers
+
+std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim) {
+  ModuleGlobals& g = Globals();
+  g.numberRetry.database = &db;
+  if (claim != 0) {
+    const NumberLockOutcome lock = TakeNumberLock(db, formName, ReadUserInfoFile());
+    if (lock == NumberLockOutcome::NoServerTime) {
+      // Claiming anyway could hand out a number another workstation holds.
+      ShowMessage("您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
+      return "";
+    }
+    if (lock == NumberLockOutcome::WriteFailed) return "";
+    if (lock == NumberLockOutcome::Held) {
+      g.numberRetry.formName = formName;
+      g.numberRetry.result.clear();
+      if (!g_waiterRunning && Waiter()) {
+        g_waiterRunning = true;
+        NumberLockWaiter waiter = Waiter();
+        waiter();
+        g_waiterRunning = false;
+      }
+      return Globals().numberRetry.result;
+    }
+  }
+
+  const DocumentNumberRule rule = ReadNumberRule(db, formName).value_or(DocumentNumberRule{});
+  const DateTime today = LocalDateTimeNow();
+  const std::string group = NumberGroupPrefix(RoleNumberGroup(db, formName));
+  std::string serial = rule.serial;
+  if (!group.empty()) {
+    const std::string key = group.substr(0, group.size() - 1);
+    serial = SelectField(db, "setup_biaodan_z", "流水",
+                         "[业务名称]=" + Quote(formName) + " and [分组号]=" + Quote(key));
+  }
+  return ComposeDocumentNumber(group, rule, serial, today);
+}
+
+bool CompareAndSetSerial(DatabaseRef& db, const std::string& formName,
+                         const std::string& groupKey, const std::string& seen,
+                         const std::string& next) {
+  const SerialRow row = SerialRowOf(formName, groupKey);
+  if (!UpdateRecords(db, row.table, "[流水]=" + Quote(next),
+                     row.condition + " and " + StillHolds("流水", seen)))
+    return false;
+  return LastAffectedRows(db) == 1;
+}
+
+void CommitDocumentSerial(DatabaseRef& db, const std::string& formName) {
+  const std::string key = GroupKey(db, formName);
+  const SerialRow row = SerialRowOf(formName, key);
+  for (int attempt = 0; attempt < kSerialCommitAttempts; ++attempt) {
+    QueryResult result = RunQuery(db, "select * from " + row.table + " where " + row.condition + ";", 1);
+    if (!result.ok() || result.atEnd()) return;
+    const std::string seen = result.text("流水");
+    const double value = std::trunc(TextToNumber(seen) + 1);
+    const std::string next = std::isfinite(value) ? PlainNumberText(value) : "1";
+    if (CompareAndSetSerial(db, formName, key, seen, next)) return;
+    if (LastAffectedRows(db) != 0) return;  // the write failed (already reported)
+  }
+}
+
+// ---- seams
+
+void SetNumberingWait(NumberingWait wait) { WaitOverride() = std::move(wait); }
+
+void SeedNumberingRandom(unsigned seed) { Generator().seed(seed); }
+
+int NumberingRandom(int low, int high) {
+  std::uniform_int_distribution<int> distribution(low, high);
+  return distribution(Generator());
+}
+
+void SetNumberLockWaiter(NumberLockWaiter waiter) { Waiter() = std::move(waiter); }
+
+bool IsNumberLockWaiterRunning() { return g_waiterRunning; }
+
+}  // namespace vx

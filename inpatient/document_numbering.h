@@ -1,0 +1,124 @@
+#pragma once
+// Document numbers from the numbering rule of each form (setup_biaodan), with
+// serials per role group (setup_biaodan_z, setup_biaodan_z_js). A new
+// document shows a previewed number; its first save claims the number under
+// the form's number lock and then advances the serial.
+//
+// The number lock is a four-second lease in the form's row (当前获取帐号,
+// 获取时间, on the server's clock). It is taken by compare-and-swap: the write
+// names the lock time it read, and counts only when it changed one row, so
+// two workstations that both saw the lock free cannot both take it. The
+// serial is advanced the same way and retried, so no advance is lost.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/odbc/database_ref.h"
+#include "shared/date_text.h"
+
+namespace vx {
+
+// The numbering columns of a form's setup_biaodan row.
+struct DocumentNumberRule {
+  std::string prefix;  // 码头
+  std::string year;    // 年: "Y" or a text of its own
+  std::string month;   // 月
+  std::string day;     // 日
+  int serialWidth = 0;     // 流水位数
+  std::string serial;      // 流水, the form's next serial without a group
+};
+
+inline constexpr int kNumberLockSeconds = 4;
+inline constexpr const char* kAdministratorRoleName = "管理员";
+
+// ---- composing (pure)
+
+// The date parts: "Y" gives the current value (two-digit year, month, day),
+// any other text stands for itself (the year as its last two characters, the
+// month and day with "0" before a single character).
+std::string NumberYearPart(const std::string& flag, const DateTime& today);
+std::string NumberMonthPart(const std::string& flag, const DateTime& today);
+std::string NumberDayPart(const std::string& flag, const DateTime& today);
+// "0" put before the serial until it has `width` characters; never shortened.
+std::string PadSerial(const std::string& serial, int width);
+// A stored role group as it goes before a number: "" for "" or ".", else the
+// group ending in exactly the one "." it may already have.
+std::string NumberGroupPrefix(const std::string& storedGroup);
+// group prefix + 码头 + year + month + day + padded serial.
+std::string ComposeDocumentNumber(const std::string& groupPrefix, const DocumentNumberRule& rule,
+                                  const std::string& serial, const DateTime& today);
+
+// ---- reading the rule
+
+// The rule of the form; nullopt when the form has no row (or the read fails).
+std::optional<DocumentNumberRule> ReadNumberRule(DatabaseRef& db, const std::string& formName);
+// The number group of the signed-in user's role for the form ("" for the
+// administrator role and for roles without a group row).
+std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName);
+
+// ---- the number lock
+
+enum class NumberLockOutcome {
+  Taken,         // this claim holds the lock now
+  Held,          // another claim holds it (or took it between our read and write)
+  NoServerTime,  // the server's time could not be read: the lease cannot be judged
+  WriteFailed,   // the lock write failed (reported by the error dialog)
+};
+
+// The lock time text as stored ("" when the form has no row).
+std::string ReadNumberLockTime(DatabaseRef& db, const std::string& formName);
+// Whether a lock written at `lockTimeText` is still held at `now`. An empty
+// or unreadable text counts as long past. A lock time more than the lease
+// ahead of `now` (a server clock set back) counts as lapsed, so that it
+// cannot block numbering until the clock catches up.
+bool IsNumberLockHeld(const std::string& lockTimeText, const DateTime& now);
+// Writes the claimer and `now` only while the stored lock time still equals
+// `seenLockTime`: true when exactly that row changed.
+bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::string& login,
+                     const DateTime& now, const std::string& seenLockTime);
+// The whole claim of the lock: server time, a random wait of 1 to 200 ms,
+// the lock time, and the compare-and-swap write when it is free.
+NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
+                                 const std::string& login);
+
+// ---- numbers
+
+// claim 0: the previewed number, nothing written. claim != 0: the number
+// lock first; while another claim holds it the lock waiter runs (the
+// countdown window) and its result is returned. "" when no number could be
+// claimed (an unreadable server time is said so in a message).
+std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim = 0);
+
+// Advances the serial the form's numbers come from (the group's row when the
+// user's role has a group) by one, read afresh and written by
+// compare-and-swap, retried a few times when another claim advanced it
+// meanwhile. A group without its row has nothing to advance.
+void CommitDocumentSerial(DatabaseRef& db, const std::string& formName);
+// Sets the serial to `next` only while it still is `seen`: true when one row
+// changed. `groupKey` "" names the form's own serial.
+bool CompareAndSetSerial(DatabaseRef& db, const std::string& formName,
+                         const std::string& groupKey, const std::string& seen,
+                         const std::string& next);
+inline constexpr int kSerialCommitAttempts = 10;
+
+// ---- seams
+
+// Waits of the numbering (the random spreading wait); tests install one that
+// only records. An empty function restores the real wait.
+using NumberingWait = std::function<void(int milliseconds)>;
+void SetNumberingWait(NumberingWait wait);
+// The random numbers of the numbering come from one generator, seeded from
+// the system's entropy at first use or by a test.
+void SeedNumberingRandom(unsigned seed);
+int NumberingRandom(int low, int high);  // low..high, both included
+
+// Runs while a claim waits for a held lock (the countdown window): it retries
+// NextDocumentNumber(claim 1) until a number is obtained and stores it in
+// Globals().numberRetry.result. Installed by the library's initialisation;
+// without one a held lock gives "".
+using NumberLockWaiter = std::function<void()>;
+void SetNumberLockWaiter(NumberLockWaiter waiter);
+// True while the waiter runs; a claim made then does not start another.
+bool IsNumberLockWaiterRunning();
+
+}  // namespace vx
