@@ -15,12 +15,14 @@
 #include <QTreeWidget>
 #include <array>
 
+#include "desktop/account_check.h"
 #include "desktop/console_pages.h"
 #include "desktop/form_components.h"
 #include "desktop/image_set_picture.h"
 #include "desktop/left_panel.h"
 #include "desktop/main_window_layout.h"
 #include "desktop/main_window_texts.h"
+#include "desktop/message_server.h"
 #include "desktop/module_chooser_window.h"
 #include "desktop/module_launcher.h"
 #include "desktop/my_modules.h"
@@ -33,6 +35,7 @@
 #include "desktop/startup_settings.h"
 #include "desktop/workbench.h"
 #include "desktop/status_bar.h"
+#include "desktop/system_menus.h"
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/form_loader.h"
@@ -86,6 +89,7 @@ MainWindow* MainWindow::Load() {
 }
 
 void MainWindow::BindHandlers() {
+  BindSystemMenus(window_);
   BindMyModulesHandlers(window_);
   BindReminderHandlers(window_);
   // Tab headers are not shown: the buttons above the left panel and the
@@ -225,8 +229,16 @@ void MainWindow::WindowCreated() {
   // 25.
   CloseSplashWindow();
 
+  // 26: the sign-on at the message server; it may fail unseen.
+  if (auto* client = FindComponentAs<ClientSocketComponent>(w, "客户1"))
+    SignOnMessageServer(client->socket(), db);
+
+  // 27: the account check, which may end the program here.
+  CheckSession(db, ReadUserInfoFile());
+
   // 28: the account check repeats every five minutes.
-  if (auto* timer = FindComponentAs<TimerComponent>(w, "时钟3")) timer->setInterval(300000);
+  if (auto* timer = FindComponentAs<TimerComponent>(w, "时钟3"))
+    timer->setInterval(kSessionCheckPeriodMs);
 
   // 29.
   QApplication::restoreOverrideCursor();

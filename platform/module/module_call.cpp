@@ -78,4 +78,20 @@ int CallModuleFunction(const std::string& folder, const std::string& storedName,
   return result;
 }
 
+int CallModuleProcedure(const std::string& folder, const std::string& storedName,
+                        const std::string& function) {
+  const std::optional<std::string> path = ModuleLibraryPath(folder, storedName);
+  if (!path || !IsRegularFile(*path)) return kModuleFileMissing;
+  void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return kModuleLoadFailed;
+  void* symbol = function.empty() ? nullptr : ::dlsym(handle, function.c_str());
+  if (!symbol || !DefinedByLibrary(handle, symbol)) {
+    ::dlclose(handle);
+    return kModuleEntryMissing;
+  }
+  reinterpret_cast<void (*)()>(symbol)();
+  ::dlclose(handle);
+  return 0;
+}
+
 }  // namespace vx

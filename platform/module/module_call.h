@@ -36,4 +36,9 @@ int CallModuleFunction(const std::string& folder, const std::string& storedName,
                        const std::string& function, intptr_t window, const std::string& text2,
                        const std::string& text3, const std::string& text4);
 
+// The same for an export that takes no arguments and returns nothing
+// (`void f()`): 0 when it was called, else one of the failure results.
+int CallModuleProcedure(const std::string& folder, const std::string& storedName,
+                        const std::string& function);
+
 }  // namespace vx

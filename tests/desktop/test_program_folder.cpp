@@ -27,6 +27,7 @@ const char* kTables[] = {
     "create table system_info (ID integer primary key, [项目] text, [项目值] text)",
     "create table system_password (ID integer primary key, [登陆名] text, [角色策略] text, "
     "[帐号状态] text, [上次获取时间] text, [密码散列] text)",
+    "create table system_user_zt (ID integer primary key, [帐号] text, [是否在线] text, [备注] text)",
     "create table system_vextora (ID integer primary key, [模块名称] text, [模块身份证] text, "
     "[库文件名] text, [函数名称] text, [第三参数] text, [第四参数] text)",
     "create table system_bb (ID integer primary key, [报表名称] text, [模块身份证] text, "

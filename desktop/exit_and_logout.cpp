@@ -1,0 +1,71 @@
+#include "desktop/exit_and_logout.h"
+
+#include <sys/stat.h>
+
+#include "desktop/module_launcher.h"
+#include "desktop/shell_globals.h"
+#include "platform/module/module_call.h"
+#include "platform/os/end_program.h"
+#include "platform/os/ini_file.h"
+#include "platform/os/program_folder.h"
+#include "platform/os/start_program.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kChatLibrary = "talkbay.so";
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool BackupQuestionAtExit() {
+  return IniRead(ProgramPath("sysset.ini"), "vextoraset", "nobackwin", "") != "Y";
+}
+
+void EndChatClientIfPresent() {
+  if (FileExists(ProgramPath(kChatLibrary)))
+    CallModuleProcedure(ProgramFolder(), kChatLibrary, "EndVextoChat");
+}
+
+void CallBackupModule(intptr_t window) {
+  CallModuleExport("vaultkit.so", "数据备份恢复", window, ShellConnectionRef(), "", "");
+}
+
+bool ConfirmExit(DatabaseRef* db, intptr_t window) {
+  if (BackupQuestionAtExit() && AskConfirm("您是否现在备份数据库？") == 1)
+    CallBackupModule(window);
+  if (AskConfirm("您要退出系统吗？") != 1) return false;
+  // Every workstation's online row of this login goes offline; one that
+  // still runs registers itself again at its next account check.
+  if (db)
+    UpdateRecords(*db, "system_user_zt", "[是否在线]='N'",
+                  "[帐号]=" + Quote(ReadUserInfoFile()) + " and [是否在线]='Y'");
+  EndChatClientIfPresent();
+  return true;
+}
+
+void RunExitSequence(DatabaseRef* db, intptr_t window) {
+  if (!ConfirmExit(db, window)) return;
+  // The main window goes with the process; its destroying step runs here.
+  EndChatClientIfPresent();
+  EndProgram(kExitNormal);
+}
+
+void Logout(const std::vector<std::string>& command) {
+  if (AskConfirm("确定要注销吗？") != 1) return;
+  if (!StartProgramDetached(command)) {
+    ShowMessage("无法重新启动程序，请手动启动！", 2);
+    return;
+  }
+  EndProgram(kExitNormal);
+}
+
+}  // namespace vx
