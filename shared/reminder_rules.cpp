@@ -4,6 +4,7 @@
 
 #include "platform/odbc/odbc_result.h"
 #include "shared/number_text.h"
+#include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
 namespace vx {
@@ -110,6 +111,11 @@ std::vector<ReminderRow> DueReminders(DatabaseRef& db, const std::string& login,
   for (ReminderRow& row : ReadUserReminders(db, login, true))
     if (IsReminderStarted(row.date, row.time, now)) due.push_back(std::move(row));
   return due;
+}
+
+int MarkReminderReceived(DatabaseRef& db, const std::string& number, const std::string& login) {
+  return UpdateRecords(db, "list_tx_js", "[接收状态]='Y'",
+                       "[提醒编号]=" + Quote(number) + " and [提醒用户]=" + Quote(login));
 }
 
 }  // namespace vx

@@ -60,4 +60,8 @@ std::vector<ReminderRow> ReadUserReminders(DatabaseRef& db, const std::string& l
 std::vector<ReminderRow> DueReminders(DatabaseRef& db, const std::string& login,
                                       const DateTime& now);
 
+// Marks the reminder `number` as received by `login` (list_tx_js.接收状态
+// "Y"); 1 when the update ran. The reminder modules of the suite use it.
+int MarkReminderReceived(DatabaseRef& db, const std::string& number, const std::string& login);
+
 }  // namespace vx
