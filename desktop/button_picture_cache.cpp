@@ -58,7 +58,7 @@ std::string HexPictureToBytes(std::string_view text) {
   return bytes;
 }
 
-std::vector<RecordField> ButtonPictureFields(const std::string& keyField) {
+std::vector<RecordField> ButtonPictureRecordFields(const std::string& keyField) {
   return {{keyField, DataValue::Text, kKeyWidth},
           {"通常图片", DataValue::Bytes, 0},
           {"点燃图片", DataValue::Bytes, 0},
@@ -104,7 +104,7 @@ bool AddButtonPicture(const std::string& path, const std::string& keyField,
   if (!caches.count(path) && !OpenPictureCache(path)) {
     // Missing or unreadable: a new empty cache takes its place whole, so a
     // failure on the way leaves the old file as it was.
-    if (CreateRecordTable(path, ButtonPictureFields(keyField), CachePassword(), true) !=
+    if (CreateRecordTable(path, ButtonPictureRecordFields(keyField), CachePassword(), true) !=
             DataFileStatus::Ok ||
         !OpenPictureCache(path))
       return false;

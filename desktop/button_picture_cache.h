@@ -26,9 +26,9 @@ struct ButtonPictures {
   std::string disabled;  // 禁止图片
 };
 
-// The fields of a cache record: the key under `keyField` (text, at most 200
-// bytes), then 通常图片, 点燃图片, 禁止图片 (bytes).
-std::vector<RecordField> ButtonPictureFields(const std::string& keyField);
+// The fields of a cache record (a ButtonPictureRecord): the key under
+// `keyField` (text, at most 200 bytes), then 通常图片, 点燃图片, 禁止图片 (bytes).
+std::vector<RecordField> ButtonPictureRecordFields(const std::string& keyField);
 
 // The two cache files and their key fields.
 std::string WorkbenchPictureCachePath();  // lib/vxerpbutim.dat

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "desktop/console_pages.h"
 #include "desktop/form_components.h"
 #include "desktop/module_permission.h"
+#include "desktop/splash_window.h"
 #include "desktop/workbench.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/ini_file.h"
@@ -234,6 +236,22 @@ TEST_F(Workbench, ButtonsFlowsAndArrowsAreLaidOutFromTheirRows) {
   vx::ClosePictureCache(vx::WorkbenchPictureCachePath());
   vx::ClosePictureCache(vx::FlowPictureCachePath());
   EXPECT_TRUE(port.entries.empty());
+}
+
+TEST_F(Workbench, SplashProgressCountsTheRows) {
+  VX_REQUIRE_ENGINE(folder);
+  AddStandardRows();
+  window = vx::LoadForm("MainWindow");
+  ASSERT_NE(window, nullptr);
+  vx::OpenSplashWindow(window);
+  QProgressBar* bar = vx::SplashProgressBar();
+  ASSERT_NE(bar, nullptr);
+  bar->setValue(0);
+  bar->setMaximum(100);
+  vx::BuildWorkbench(db, window, Named("真_工作台"));
+  EXPECT_EQ(bar->maximum(), 2);
+  EXPECT_EQ(bar->value(), 2);
+  vx::CloseSplashWindow();
 }
 
 TEST_F(Workbench, RowsWhoseNumbersDisagreeOrNameBadTablesBuildNoFlow) {
