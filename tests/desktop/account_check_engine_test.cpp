@@ -1,0 +1,84 @@
+// The statements of the account check and of the exit's sign-off, run on the
+// engine chosen by VX_TEST_ENGINE (the same cases on SQLite, PostgreSQL and
+// MariaDB): registration, the heartbeat read back as the server's time, a
+// live holder that blocks and a silent one that is taken over, and the exit
+// marking every online row of the login offline.
+#include <gtest/gtest.h>
+
+#include "desktop/account_check.h"
+#include "desktop/exit_and_logout.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/os/security_settings.h"
+#include "platform/ui/message_port.h"
+#include "shared/database_connection.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+#include "shared/text_cipher.h"
+#include "tests/shared/test_engine.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+using vx::SessionOutcome;
+
+class AccountCheckEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    ASSERT_EQ(vx::ConnectDatabase(db_), 1);
+    folder_.WriteUserInfo("tester", "护士");
+    Exec("insert into system_password ([登陆名],[角色策略],[帐号状态]) values "
+         "('tester','护士','正常'),('o''k','护士','正常')");
+  }
+  void Exec(const std::string& sql) {
+    ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql << ": " << db_.lastMessage;
+  }
+  std::string Plain(std::string cipher) {
+    return vx::DecryptText(cipher, vx::LoadSecuritySettings().cipherKey);
+  }
+  std::string Holder(const std::string& login) {
+    return Plain(vx::SelectField(db_, "system_user_zt", "备注", "[帐号]=" + vx::Quote(login)));
+  }
+  double HeartbeatAge(const std::string& login) {
+    std::string beat =
+        vx::SelectField(db_, "system_password", "上次获取时间", "[登陆名]=" + vx::Quote(login));
+    return vx::MinutesSinceHeartbeat(Plain(beat), vx::ServerDateTime(db_).value());
+  }
+
+  vx::test::EngineFolder folder_;
+  vx::DatabaseRef db_;
+  vx::ScriptedMessagePort port_;
+  vx::ScopedMessagePort scope_{port_};
+};
+
+TEST_F(AccountCheckEngine, RegistersBlocksAndTakesOver) {
+  EXPECT_EQ(vx::EvaluateSession(db_, "o'k", "10.0.0.1"), SessionOutcome::Continue);
+  EXPECT_EQ(Holder("o'k"), "10.0.0.1");
+  EXPECT_LT(HeartbeatAge("o'k"), 1.0);
+  // A fresh heartbeat of another workstation blocks.
+  EXPECT_EQ(vx::EvaluateSession(db_, "o'k", "10.0.0.2"), SessionOutcome::OnlineElsewhere);
+  // Silent for long: taken over.
+  Exec("update system_password set [上次获取时间]=" +
+       vx::Quote(vx::EncryptText("2020-01-01 08:00:00", vx::LoadSecuritySettings().cipherKey)
+                     .value()) +
+       " where [登陆名]='o''k'");
+  EXPECT_EQ(vx::EvaluateSession(db_, "o'k", "10.0.0.2"), SessionOutcome::Continue);
+  EXPECT_EQ(Holder("o'k"), "10.0.0.2");
+  EXPECT_LT(HeartbeatAge("o'k"), 1.0);
+  EXPECT_EQ(vx::CountRecords(db_, "system_user_zt"), "1");
+  EXPECT_EQ(vx::EvaluateSession(db_, "nobody", "10.0.0.2"), SessionOutcome::Locked);
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+TEST_F(AccountCheckEngine, ExitMarksEveryOnlineRowOfTheLoginOffline) {
+  Exec("insert into system_user_zt ([帐号],[是否在线],[备注]) values "
+       "('tester','Y','a'),('tester','Y','b'),('o''k','Y','c')");
+  port_.answers = {false, true};  // no backup, then exit
+  EXPECT_TRUE(vx::ConfirmExit(&db_, 0));
+  EXPECT_EQ(vx::CountRecords(db_, "system_user_zt", "[是否在线]='Y'"), "1");
+  // The next check of a workstation that still runs registers it again.
+  EXPECT_EQ(vx::EvaluateSession(db_, "tester", "10.0.0.3"), SessionOutcome::Continue);
+  EXPECT_EQ(vx::CountRecords(db_, "system_user_zt", "[帐号]='tester' and [是否在线]='Y'"), "2");
+}
+
+}  // namespace
