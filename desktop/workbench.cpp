@@ -115,7 +115,18 @@ long long RunLength(double count) {
 
 }  // namespace
 
-long long ButtonTagId(const std::string& tag) { return WholeNumber(TextToNumber(tag)); }
+long long ButtonTagId(const std::string& tag) {
+  // Digits only: a title such as "E2区" right after the id must not read as
+  // an exponent of it.
+  long long id = 0;
+  size_t pos = tag.find_first_not_of(" \t");
+  if (pos == std::string::npos) return 0;
+  for (; pos < tag.size() && tag[pos] >= '0' && tag[pos] <= '9'; ++pos) {
+    if (id > (std::numeric_limits<long long>::max() - 9) / 10) return 0;
+    id = id * 10 + (tag[pos] - '0');
+  }
+  return id;
+}
 
 std::string ButtonTagTitle(const std::string& tag) {
   const std::string id = std::to_string(ButtonTagId(tag));

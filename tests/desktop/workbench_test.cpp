@@ -368,6 +368,9 @@ TEST_F(Workbench, WorkbenchClickShowsTheFlowPageOfItsRow) {
   EXPECT_EQ(conmain(), "0");
   EXPECT_EQ(vx::ButtonTagTitle("103门诊103"), "门诊");
   EXPECT_EQ(vx::ButtonTagId("101001住院通知"), 101001);
+  EXPECT_EQ(vx::ButtonTagId("101E2区"), 101);
+  EXPECT_EQ(vx::ButtonTagTitle("101E2区"), "E2区");
+  EXPECT_EQ(vx::ButtonTagId("住院"), 0);
 }
 
 TEST_F(Workbench, FlowClickLaunchesTheModuleOfItsButton) {
