@@ -191,3 +191,19 @@ insert into system_button_modea ([流程台标题],[流程身份证],[模块名�
 insert into system_button_modea ([流程台标题],[流程身份证],[模块名称],[模块身份证]) values ('床位调整','103001','床位调整','20010009');
 insert into system_button_modea ([流程台标题],[流程身份证],[模块名称],[模块身份证]) values ('住院锁定','103002','住院锁定','20010010');
 insert into system_button_modea ([流程台标题],[流程身份证],[模块名称],[模块身份证]) values ('住院解锁','103003','住院解锁','20010011');
+
+-- ---- reminders: recurring ones and the ward clerk's
+-- Recurring reminders come back as unread on their day (the first start of
+-- the day reopens them): weekly on Mondays, monthly on the 1st, yearly on
+-- the 1st of January, and once, three days after its date.
+insert into list_tx ([提醒编号],[提醒标题],[提醒内容],[发送人],[提醒方式],[周],[日],[月],[提醒日期],[提醒时间]) values ('TX0004','每周一病历质控','请在上午十点前提交上周出院病历。','医务科','1','2','','','2026-1-5','2026-1-5 08:00:00');
+insert into list_tx ([提醒编号],[提醒标题],[提醒内容],[发送人],[提醒方式],[周],[日],[月],[提醒日期],[提醒时间]) values ('TX0005','月初押金对帐','核对上月押金收退明细与财务帐。','财务科','2','','1','','2026-1-1','2026-1-1 08:00:00');
+insert into list_tx ([提醒编号],[提醒标题],[提醒内容],[发送人],[提醒方式],[周],[日],[月],[提醒日期],[提醒时间]) values ('TX0006','年度床位盘点','全院床位状态年度盘点。','住院部','3','','1','1','2026-1-1','2026-1-1 08:00:00');
+insert into list_tx ([提醒编号],[提醒标题],[提醒内容],[发送人],[提醒方式],[周],[日],[月],[提醒日期],[提醒时间]) values ('TX0007','新系统培训回访','培训后三天回访各病区使用情况。','信息科','4','','3','','2026-12-9','2026-12-9 09:00:00');
+insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0004','admin','Y');
+insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0005','admin','Y');
+insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0006','admin','Y');
+insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0007','admin','Y');
+insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0002','clerk','');
+insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0004','clerk','');
+insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0005','clerk','Y');

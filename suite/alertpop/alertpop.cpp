@@ -2,9 +2,10 @@
 // address of the caller's database reference as its one integer and shows,
 // in a small modal window at the lower right of the screen, the signed-in
 // user's unread reminders that have started at the server's time. "知道了"
-// closes it (the desktop offers it again at its next count); "全部已读" marks
-// the listed ones as read. Nothing is shown when none is due or the address
-// names no database reference.
+// closes it (the desktop offers it again at its next count), and so does the
+// pop-up itself after a few seconds, so that an unattended workstation is
+// not held up; "全部已读" marks the listed ones as read. Nothing is shown
+// when none is due or the address names no database reference.
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdint>
 #include <string>
@@ -23,6 +25,8 @@
 #include "shared/sql_operations.h"
 
 namespace {
+
+constexpr int kShownMilliseconds = 10000;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -65,6 +69,7 @@ int RunPopUp(vx::DatabaseRef& db) {
     const QRect area = screen->availableGeometry();
     dialog.move(area.right() - dialog.width() - 8, area.bottom() - dialog.height() - 8);
   }
+  QTimer::singleShot(kShownMilliseconds, &dialog, &QDialog::reject);
   dialog.exec();
   return 1;
 }
