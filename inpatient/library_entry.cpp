@@ -5,6 +5,7 @@
 #include <map>
 
 #include "inpatient/module_globals.h"
+#include "inpatient/retry_countdown_window.h"
 #include "shared/local_files.h"
 #include "shared/qt_message_port.h"
 
@@ -110,6 +111,7 @@ void InitialiseLibrary() {
   InitMessageCaption();
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) InstallQtMessagePort();
   RegisterBusinessWindows();
+  InstallRetryCountdown();
 }
 
 int ActiveExportCalls() { return g_exportDepth; }
