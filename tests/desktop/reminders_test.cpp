@@ -174,6 +174,25 @@ TEST_F(ReminderArea, CountPopUpAndPeriodAtStart) {
   delete w;
 }
 
+TEST_F(ReminderArea, ATickWhileThePopUpIsOpenIsSkipped) {
+  folder.Exec("insert into list_tx ([提醒编号],[提醒标题]) values ('1','甲')");
+  folder.Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('1','admin','')");
+  QMainWindow* w = vx::MainWindow::Load()->window();
+  auto* timer = vx::FindComponentAs<vx::TimerComponent>(w, "时钟2");
+  ClearCalls();
+  ::setenv("VX_FIXTURE_PUMP", "1", 1);
+  // The second tick arrives while the first one is inside the pop-up.
+  QMetaObject::invokeMethod(timer, &vx::TimerComponent::tick, Qt::QueuedConnection);
+  emit timer->tick();
+  ::unsetenv("VX_FIXTURE_PUMP");
+  QApplication::processEvents();
+  EXPECT_EQ(Calls(), "popup|1\n");
+  // Afterwards ticks run again.
+  emit timer->tick();
+  EXPECT_EQ(Calls(), "popup|1\npopup|1\n");
+  delete w;
+}
+
 TEST_F(ReminderArea, CheckBoxRowCountAndTheViewer) {
   folder.Exec("insert into list_tx ([提醒编号],[提醒标题]) values ('1','甲'),('2','乙'),('3','丙')");
   folder.Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values "
