@@ -192,6 +192,14 @@ insert into system_button_modea ([流程台标题],[流程身份证],[模块名�
 insert into system_button_modea ([流程台标题],[流程身份证],[模块名称],[模块身份证]) values ('住院锁定','103002','住院锁定','20010010');
 insert into system_button_modea ([流程台标题],[流程身份证],[模块名称],[模块身份证]) values ('住院解锁','103003','住院解锁','20010011');
 
+-- ---- charge posting
+-- The forms written by the suite's other modules: e-prescriptions (written
+-- by the doctors' station) and the two posting documents that wardpost
+-- writes when a prescription's items are posted. Not shown in the trees.
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('电子处方','list_dzcf','list_dzcf_grd','处方日期','','N','13','CF','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院发药记帐','list_zyfyjz','list_zyfyjz_grd','记帐日期','','N','14','FY','Y','Y','Y','4','1','','');
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院治疗记帐','list_zyzljz','list_zyzljz_grd','记帐日期','','N','15','ZL','Y','Y','Y','4','1','','');
+
 -- ---- reminders: recurring ones and the ward clerk's
 -- Recurring reminders come back as unread on their day (the first start of
 -- the day reopens them): weekly on Mondays, monthly on the 1st, yearly on
