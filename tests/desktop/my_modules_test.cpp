@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
@@ -183,6 +185,23 @@ TEST_F(MyModules, MainWindowListsAndLaunchesOnlyWhatTheRoleMaySee) {
   folder.Exec("insert into system_limit_bb ([报表编号],[角色策略]) values ('B1','住院收费员')");
   vx::FindComponentAs<QAbstractButton>(w, "报表刷新_超级按钮")->click();
   EXPECT_EQ(Rows(*reports), "年报=78;月报=77;");
+
+  // The settings button opens the chooser (only what the role sees, the
+  // file's names ticked); its confirmation is listed at once.
+  std::string offered;
+  QTimer::singleShot(0, [&] {
+    QWidget* chooser = QApplication::activeModalWidget();
+    ASSERT_NE(chooser, nullptr);
+    auto* list = vx::FindComponentAs<QListWidget>(chooser, "选择列表框1");
+    for (int i = 0; i < list->count(); ++i)
+      offered += list->item(i)->text().toStdString() + (list->item(i)->checkState() ? "+" : "-");
+    list->item(0)->setCheckState(Qt::Unchecked);
+    vx::FindComponentAs<QPushButton>(chooser, "模块选择_确定_按钮")->click();
+  });
+  vx::FindComponentAs<QAbstractButton>(w, "模块设置_超级按钮")->click();
+  EXPECT_EQ(offered, "允许+");
+  EXPECT_EQ(Rows(*modules), "");
+  EXPECT_TRUE(port.entries.empty());
   delete w;
 }
 
