@@ -74,7 +74,8 @@ struct ChargePostingResult {
 // Writes the rows in list order with the server's date and time (taken once),
 // the user's terminal and login: state "清" settles the "结" line each row
 // names (business and number of the settlement); any other state inserts one
-// new line per row. A failed row does not stop the next one.
+// new line per row: the accounting passes only the rows whose posting line
+// AccountPostingLine moved. A failed row does not stop the next one.
 ChargePostingResult PostChargeLines(DatabaseRef& db, const std::vector<ChargeListRow>& rows,
                                     const std::string& business,
                                     const std::string& businessNumber,

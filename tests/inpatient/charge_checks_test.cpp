@@ -184,9 +184,13 @@ TEST_F(WardPostModule, PostsTheIssuedPrescriptionOnceOnTheCallersConnection) {
   // The caller's connection reaches the module through the library's
   // connection reference.
   vx::Globals().databaseRefAddress = reinterpret_cast<intptr_t>(&db_);
+  // Without the settings file the module could not open a connection of its
+  // own (it would end the program): it must work on the one it was handed.
+  std::filesystem::rename(folder_.file("lib/Connect.dat"), folder_.file("lib/Connect.away"));
   port_.answers = {true, false};
 
   vx::CheckUnpostedPrescriptions(db_, "ZY001");
+  std::filesystem::rename(folder_.file("lib/Connect.away"), folder_.file("lib/Connect.dat"));
   ASSERT_EQ(port_.entries.size(), 2u);
   EXPECT_EQ(Column("select * from list_zyfyjz", "住院号"), std::vector<std::string>{"ZY001"});
   const std::vector<std::string> number = Column("select * from list_zyfyjz", "住院发药记帐号");
