@@ -1,10 +1,15 @@
 // The ways out and the small menu services: the exit with and without the
 // backup question (the backup and chat modules called in order, every online
 // row of the login marked offline), a cancelled exit, logout's restart of the
-// program's own executable, the help files and the home page's address check.
+// program's own executable without a shell or inherited descriptors, closing
+// the window, the help files and the home page's address check.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QMainWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -107,6 +112,23 @@ TEST_F(ExitTest, TheWholeExitEndsWithZeroAndTellsTheChatTwice) {
   EXPECT_EQ(OnlineCount("zhang"), "0");
 }
 
+TEST_F(ExitTest, ClosingTheMainWindowOrChoosingExitAsksAndACancelKeepsTheWindow) {
+  vx::IniWrite(folder.file("sysset.ini"), "vextoraset", "nobackwin", "Y");
+  QMainWindow window;
+  auto* exit = new QAction("退出", &window);
+  exit->setObjectName("退出");
+  window.addAction(exit);
+  vx::BindSystemMenus(&window);
+  window.show();
+  port.answers = {false, false};
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  exit->trigger();
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"confirm:您要退出系统吗？",
+                                                   "confirm:您要退出系统吗？"}));
+  EXPECT_EQ(OnlineCount("zhang"), "2");
+}
+
 TEST_F(ExitTest, LogoutRestartsTheOwnExecutableOnlyWhenConfirmed) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EQ(vx::RestartCommandLine(), std::vector<std::string>{vx::ProgramFilePath()});
@@ -136,16 +158,30 @@ TEST_F(ExitTest, LogoutRestartsTheOwnExecutableOnlyWhenConfirmed) {
   EXPECT_EQ(OnlineCount("zhang"), "2");
 }
 
-TEST(StartProgram, RefusesRelativePathsAndStartsWithoutAShell) {
+TEST(StartProgram, StartsWithoutAShellAndPassesNoDescriptor) {
   EXPECT_FALSE(vx::StartProgramDetached({}));
   EXPECT_FALSE(vx::StartProgramDetached({"touch", "/tmp/x"}));
   vx::testing::TempDir dir("vx_start");
+  auto run = [](const std::vector<std::string>& command) {
+    int child = 0;
+    if (!vx::StartProgramDetached(command, &child)) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
   // Shell characters reach the program as one plain argument.
   const std::string odd = dir.file("a;b $(echo c)");
-  ASSERT_TRUE(vx::StartProgramDetached({"/usr/bin/touch", odd}));
-  for (int i = 0; i < 200 && !std::filesystem::exists(odd); ++i) ::usleep(10000);
+  EXPECT_EQ(run({"/usr/bin/touch", odd}), 0);
   EXPECT_TRUE(std::filesystem::exists(odd));
   EXPECT_EQ(dir.entries(), 1u);
+
+  // A descriptor opened without close-on-exec still stays behind.
+  const int open = ::open(odd.c_str(), O_RDONLY);
+  ASSERT_GE(open, 3);
+  const std::string inherited = "/proc/self/fd/" + std::to_string(open);
+  EXPECT_NE(run({"/usr/bin/test", "-e", inherited}), 0);
+  EXPECT_EQ(run({"/usr/bin/test", "-e", "/proc/self/fd/2"}), 0);
+  ::close(open);
 }
 
 TEST_F(ExitTest, HelpFilesOpenWhenPresentOtherwiseTheirErrors) {
