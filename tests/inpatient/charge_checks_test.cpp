@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "inpatient/charge_checks.h"
+#include "inpatient/library_entry.h"
 #include "inpatient/module_globals.h"
 #include "platform/module/module_call.h"
 #include "platform/ui/list_view.h"
@@ -155,6 +156,28 @@ TEST_F(ChargeChecks, UnsettledChargesAskWithBothSumsAndOkOpensTheSettlement) {
                              "confirm:住院号：ZY002\r\n住院费用总额：500\r\n费用结清总额：300\r\n"
                              "未完成住院费用结帐！是否立即进行结帐处理？"});
   EXPECT_EQ(calls_, (std::vector<Call>{{"open", "ZY002", "住院费用结帐"}}));
+}
+
+TEST_F(ChargeChecks, OkOpensTheLibrarysWindowForThePatientOnTheLibrarysConnection) {
+  vx::SetPatientWindowOpener(nullptr);
+  vx::Globals().databaseRefAddress = 4242;
+  std::vector<Call> shown;
+  for (const char* form : {"住院费用核算", "住院费用结帐"})
+    vx::RegisterBusinessWindow(form, [&shown, form] {
+      shown.push_back({form, vx::Globals().presetPatientNumber,
+                       std::to_string(vx::Globals().databaseRefAddress)});
+    });
+  Exec("insert into list_zyzljz ([住院治疗记帐号],[住院号]) values ('ZL01','ZY001')");
+  Exec("insert into list_zyzljz_grd ([住院治疗记帐号],[收费项目编号],[状态]) values "
+       "('ZL01','T1','记')");
+  Exec("insert into jcb_sf_zy ([住院号],[金额],[状态]) values ('ZY001','20','结')");
+
+  vx::CheckUnauditedPostings(db_, "ZY001");
+  vx::CheckSettlementComplete(db_, "ZY001");
+  for (const char* form : {"住院费用核算", "住院费用结帐"}) vx::RegisterBusinessWindow(form, {});
+  vx::Globals() = vx::ModuleGlobals{};
+  EXPECT_EQ(shown, (std::vector<Call>{{"住院费用核算", "ZY001", "4242"},
+                                      {"住院费用结帐", "ZY001", "4242"}}));
 }
 
 // The ward posting module itself, loaded from the program folder as the
