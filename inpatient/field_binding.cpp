@@ -159,7 +159,7 @@ bool SaveGridRows(DatabaseRef& db, const ListView& list, const std::string& keyC
     ShowMessage("错误的标记！", 0);
     return false;
   }
-  DeleteRecords(db, table, "[" + keyColumn + "]=" + Quote(keyValue));
+  if (!DeleteRecords(db, table, "[" + keyColumn + "]=" + Quote(keyValue))) return false;
   for (int row = 0; row < list.rowCount(); ++row) {
     std::string columns, values;
     for (int c = 1; c < list.columnCount(); ++c) {
@@ -170,7 +170,9 @@ bool SaveGridRows(DatabaseRef& db, const ListView& list, const std::string& keyC
     }
     columns += "[" + keyColumn + "]";
     values += Quote(keyValue);
-    InsertRecord(db, table, "(" + columns + ") values (" + values + ")");
+    // The document's rows are incomplete after a failed insert; writing the
+    // rest would only hide that from the save that called.
+    if (!InsertRecord(db, table, "(" + columns + ") values (" + values + ")")) return false;
   }
   return true;
 }

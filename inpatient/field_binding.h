@@ -49,7 +49,9 @@ std::string BoundControlText(const QWidget* control);
 // non-empty cells (their true values, also where a hidden column blanked
 // them on screen) and the key. An empty table, or a caption or key column
 // that is no safe column name, shows "错误的标记！" and writes nothing.
-// False when it refused.
+// A failed delete or insert (logged, and an insert also shown, by the SQL
+// operations) stops it: the rows after it are not written. True when every
+// row was written, so that a save can stop on false.
 bool SaveGridRows(DatabaseRef& db, const ListView& list, const std::string& keyColumn,
                   const std::string& keyValue, const std::string& table);
 

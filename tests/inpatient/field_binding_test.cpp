@@ -161,4 +161,15 @@ TEST_F(GridRows, WrongMarkingWritesNothing) {
   EXPECT_EQ(Rows("HS1"), std::vector<std::string>{"|1"});
 }
 
+TEST_F(GridRows, FailedInsertStopsTheRowsAfterIt) {
+  AddRow("XM1", "1");
+  AddRow("XM2", "2");
+  list_.appendColumn("没有的列", 60);  // a name, but no column of the table
+  list_.setCell(0, 3, "x");
+  EXPECT_FALSE(vx::SaveGridRows(db_, list_, "住院费用核算号", "HS1", "list_sf_zy_hs_grd"));
+  ASSERT_EQ(port_.entries.size(), 1u);  // the one failed insert, shown once
+  EXPECT_EQ(port_.entries[0].what, "error");
+  EXPECT_TRUE(Rows("HS1").empty());
+}
+
 }  // namespace
