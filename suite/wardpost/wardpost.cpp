@@ -9,12 +9,15 @@
 
 #include "platform/odbc/database_ref.h"
 #include "shared/database_connection.h"
+#include "shared/qt_message_port.h"
 #include "suite/wardpost/prescription_posting.h"
 
 namespace {
 
 int Post(const char* connectionRef, const char* patient, const char* prescription,
          const char* category) {
+  // A failed write shows the error dialog as a real box, like the caller's.
+  vx::InstallQtMessagePort();
   const std::string ref = connectionRef ? connectionRef : "";
   vx::DatabaseRef own;
   vx::DatabaseRef* db = vx::ResolveConnectionRef(ref);
