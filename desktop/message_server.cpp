@@ -31,7 +31,7 @@ int SendSignOn(QTcpSocket& socket, const std::string& host, unsigned short port,
   return 1;
 }
 
-int SignOnMessageServer(QTcpSocket& socket, DatabaseRef&) {
+int SignOnMessageServer(QTcpSocket& socket, DatabaseRef&, unsigned short port) {
   const std::string server = ReadConnectionFile();
   const std::optional<std::string> bytes =
       SignOnBytes(ReadUserInfoFile(), Module().systemDisplayName, Module().programSetName);
@@ -41,7 +41,7 @@ int SignOnMessageServer(QTcpSocket& socket, DatabaseRef&) {
     std::fprintf(stderr, "vx_his: the sign-on text holds a character outside code page 936\n");
     return 0;
   }
-  return SendSignOn(socket, server, kMessageServerPort, *bytes);
+  return SendSignOn(socket, server, port, *bytes);
 }
 
 }  // namespace vx

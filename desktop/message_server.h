@@ -25,8 +25,10 @@ std::optional<std::string> SignOnBytes(const std::string& login, const std::stri
 int SendSignOn(QTcpSocket& socket, const std::string& host, unsigned short port,
                const std::string& bytes);
 
-// The sign-on to the server of lib/Connect.dat on port 5028 with the signed-in
-// login and this program's identity: 1 sent, 0 not; nothing is shown.
-int SignOnMessageServer(QTcpSocket& socket, DatabaseRef& db);
+// The sign-on to the server of lib/Connect.dat on port 5028 (`port` only for
+// tests) with the signed-in login and this program's identity: 1 sent, 0 not;
+// nothing is shown.
+int SignOnMessageServer(QTcpSocket& socket, DatabaseRef& db,
+                        unsigned short port = kMessageServerPort);
 
 }  // namespace vx

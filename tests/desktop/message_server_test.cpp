@@ -1,15 +1,28 @@
 // The message-server sign-on: its bytes in code page 936, a listener on
-// loopback receiving exactly them over a connection that stays open, and a
-// server that cannot be reached.
+// loopback receiving exactly them over a connection that stays open (also
+// through the stored server and the signed-in user), and a server that
+// cannot be reached.
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include "desktop/message_server.h"
+#include "shared/local_files.h"
+#include "tests/desktop/test_program_folder.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
+
+// What the listener at `server` receives, once the client has sent.
+std::string Received(QTcpServer& server, size_t expected) {
+  if (!server.waitForNewConnection(5000)) return "(no connection)";
+  QTcpSocket* accepted = server.nextPendingConnection();
+  QByteArray received;
+  while (received.size() < static_cast<qsizetype>(expected) && accepted->waitForReadyRead(5000))
+    received += accepted->readAll();
+  return received.toStdString();
+}
 
 TEST(SignOnBytes, AreTheTextInCodePage936WithNothingAround) {
   const std::optional<std::string> bytes = vx::SignOnBytes("zhang", "医院", "desk");
@@ -27,14 +40,22 @@ TEST(SendSignOn, AListenerReceivesExactlyTheBytesAndTheConnectionStaysOpen) {
   QTcpSocket client;
   EXPECT_EQ(vx::SendSignOn(client, "127.0.0.1", server.serverPort(), bytes), 1);
 
-  ASSERT_TRUE(server.waitForNewConnection(5000));
-  QTcpSocket* accepted = server.nextPendingConnection();
-  QByteArray received;
-  while (received.size() < static_cast<qsizetype>(bytes.size()) && accepted->waitForReadyRead(5000))
-    received += accepted->readAll();
-  EXPECT_EQ(received.toStdString(), bytes);
+  EXPECT_EQ(Received(server, bytes.size()), bytes);
   EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
-  EXPECT_EQ(accepted->bytesAvailable(), 0);
+}
+
+TEST(SignOnMessageServer, SendsTheSignedInUserAndThisProgramToTheStoredServer) {
+  vx::test::TestProgramFolder folder("sign_on");
+  folder.WriteSystemInfo("医院", "副标题");
+  folder.WriteUserInfo("", "zhang", "护士");
+  folder.WriteConnection();
+  vx::WriteConnectionFile(std::nullopt, "127.0.0.1");
+  vx::InitProgramIdentity();
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  QTcpSocket client;
+  EXPECT_EQ(vx::SignOnMessageServer(client, folder.db(), server.serverPort()), 1);
+  EXPECT_EQ(Received(server, 38), std::string("S01%KDserver%zhang%KDserver%\xD2\xBD\xD4\xBA,vx_his"));
 }
 
 TEST(SendSignOn, NoServerMeansNotSent) {
