@@ -99,7 +99,7 @@ void CommitDocumentSerial(DatabaseRef& db, const std::string& formName);
 bool CompareAndSetSerial(DatabaseRef& db, const std::string& formName,
                          const std::string& groupKey, const std::string& seen,
                          const std::string& next);
-inline constexpr int kSerialCommitAttempts = 10;
+inline constexpr int kSerialCommitAttempts = 50;
 
 // ---- seams
 

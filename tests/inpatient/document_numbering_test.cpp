@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "inpatient/document_numbering.h"
 #include "inpatient/module_globals.h"
@@ -198,6 +199,21 @@ TEST_F(DocumentNumbering, SerialIsCommittedByCompareAndSwap) {
   // workstation wrote instead of writing an old value back.
   vx::CommitDocumentSerial(b_, "押金收取");
   EXPECT_EQ(FormSerial(), "9");
+}
+
+TEST_F(DocumentNumbering, ConcurrentCommitsLoseNoAdvance) {
+  // Two workstations advancing the same serial at the same time: every
+  // advance that lost the compare-and-swap is retried on the fresh value.
+  constexpr int kEach = 20;
+  auto commit = [](vx::DatabaseRef* db) {
+    for (int i = 0; i < kEach; ++i) vx::CommitDocumentSerial(*db, "押金收取");
+  };
+  std::thread first(commit, &a_);
+  std::thread second(commit, &b_);
+  first.join();
+  second.join();
+  EXPECT_EQ(FormSerial(), std::to_string(7 + 2 * kEach));
+  EXPECT_TRUE(port_.entries.empty());
 }
 
 TEST_F(DocumentNumbering, RoleGroupTakesItsOwnSerial) {
