@@ -1,12 +1,16 @@
 // The account check: the decision table (locked, online here, online
 // elsewhere alive or silent, registration), the heartbeat taken from the
-// server's clock, the workstation address, and the timer's check ending the
-// program from inside a modal window's own loop without re-entering.
+// server's clock, the workstation address, the program ending at start for an
+// account held elsewhere, and the timer's check ending the program from
+// inside a modal window's own loop without re-entering.
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "desktop/account_check.h"
 #include "desktop/form_components.h"
@@ -22,6 +26,7 @@
 #include "shared/text_cipher.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/run_program.h"
 #include "tests/support/stderr_message_port.h"
 
 namespace {
@@ -224,6 +229,38 @@ TEST_F(AccountCheckTest, TheTimerEndsTheProgramFromInsideAModalWindowWithoutReen
         _exit(2);  // the dialog's loop ended without the check ending the program
       },
       ::testing::ExitedWithCode(1), "对不起，您的帐号已被锁定，谢谢！");
+}
+
+// The program itself, signed in by the scripted login, finds its account held
+// by a live workstation elsewhere and ends with the error code.
+TEST_F(AccountCheckTest, TheProgramEndsAtStartWhenTheAccountIsOnlineElsewhere) {
+  folder.WriteImages();
+  vx::IniWrite(folder.file("sysset.ini"), "vextoraset", "nostepwin", "Y");
+  vx::test::AddAccount(folder, "admin", "demo-admin", "管理员");
+  folder.CopyModule("vx_his");
+  folder.CopyModule("passgate.so");
+  folder.Exec("insert into system_user_zt ([帐号],[是否在线],[备注]) values ('admin','Y'," +
+              vx::Quote(Cipher(kThere)) + ")");
+  vx::WriteHeartbeat(db(), "admin");
+  const std::string runtime = folder.file("runtime");
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const std::string login = folder.file("login.txt");
+  std::ofstream(login) << "admin\ndemo-admin\n";
+  std::filesystem::permissions(login, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_write);
+  ::setenv("VX_LOGIN_FILE", login.c_str(), 1);
+  ::setenv("VX_MESSAGES", "stderr", 1);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // Should the check let it through, the program still ends after its picture.
+  ::setenv("VX_SCREENSHOT", folder.file("shot.png").c_str(), 1);
+  const vx::testing::RunResult run = vx::testing::RunProgram({folder.file("vx_his")});
+  for (const char* name : {"VX_LOGIN_FILE", "VX_MESSAGES", "XDG_RUNTIME_DIR", "VX_SCREENSHOT"})
+    ::unsetenv(name);
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.err.find("对不起，您的帐号[admin]已在线，不能重复登录，谢谢！"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(Plain(vx::SelectField(db(), "system_user_zt", "备注", "[帐号]='admin'")), kThere);
 }
 
 }  // namespace
