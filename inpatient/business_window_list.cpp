@@ -1,6 +1,6 @@
-// The business windows of the library, each registered under its form name.
-// A window that is not part of the library yet has no line here: its exports
-// then open nothing and return 0.
+// The business windows of the library, each added under its form name with
+// AddBusinessWindow(form name, runner). A window that is not part of the
+// library yet has no line here: its exports then open nothing and return 0.
 #include "inpatient/library_entry.h"
 
 namespace vx {

@@ -69,6 +69,10 @@ void RegisterBusinessWindow(const std::string& formName, BusinessWindowRunner ru
     Registry().erase(formName);
 }
 
+void AddBusinessWindow(const std::string& formName, BusinessWindowRunner runner) {
+  if (!IsBusinessWindowRegistered(formName)) RegisterBusinessWindow(formName, std::move(runner));
+}
+
 bool IsBusinessWindowRegistered(const std::string& formName) {
   auto it = Registry().find(formName);
   return it != Registry().end() && it->second;

@@ -32,7 +32,10 @@ using BusinessWindowRunner = std::function<void()>;
 // empty runner removes it.
 void RegisterBusinessWindow(const std::string& formName, BusinessWindowRunner runner);
 bool IsBusinessWindowRegistered(const std::string& formName);
-// Registers every business window the library has.
+// Registers the runner unless the form has one already: a runner put in
+// place before the library's own list ran (a stand-in of a test) stays.
+void AddBusinessWindow(const std::string& formName, BusinessWindowRunner runner);
+// Adds every business window the library has (AddBusinessWindow).
 void RegisterBusinessWindows();
 
 // The opening routines, called by the exports and by business windows that

@@ -116,12 +116,21 @@ TEST_F(LibraryEntry, ExportCalledWhileAnotherRunsDoesNotResetTheGlobals) {
 }
 
 TEST_F(LibraryEntry, WindowNotInTheLibraryOpensNothing) {
-  vx::RegisterBusinessWindow("现金流量表", nullptr);
-  EXPECT_FALSE(vx::IsBusinessWindowRegistered("现金流量表"));
-  EXPECT_EQ(vx::RunExport(5, 0, "1", "", ""), 0);
-  EXPECT_TRUE(openings_.empty());
+  EXPECT_EQ(vx::OpenBusinessWindow("没有的表单", 0, "1", "", ""), 0);
   EXPECT_EQ(vx::RunExport(0, 0, "1", "", ""), 0);
   EXPECT_EQ(vx::RunExport(16, 0, "1", "", ""), 0);
+  EXPECT_TRUE(openings_.empty());
+}
+
+TEST_F(LibraryEntry, LibrarysOwnListKeepsAWindowRegisteredBeforeIt) {
+  vx::InitialiseLibrary();  // adds the library's windows
+  for (const auto& e : vx::ExportedFunctions())
+    EXPECT_TRUE(vx::IsBusinessWindowRegistered(e.formName)) << e.formName;
+  vx::AddBusinessWindow("押金收取", [] { FAIL() << "replaced the registered window"; });
+  EXPECT_EQ(vx::RunExport(7, 0, "1", "ZY1", ""), 1);
+  ASSERT_EQ(openings_.size(), 1u);
+  vx::RegisterBusinessWindow("押金收取", nullptr);
+  EXPECT_FALSE(vx::IsBusinessWindowRegistered("押金收取"));
 }
 
 TEST(ConnectionRefAddress, ReadsTheLeadingWholeNumber) {
