@@ -68,6 +68,7 @@ NumberLockWaiter& Waiter() {
 }
 
 bool g_waiterRunning = false;
+NumberLockOutcome g_lastOutcome = NumberLockOutcome::Taken;
 
 // ---- serial rows
 
@@ -210,6 +211,7 @@ std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int
   g.numberRetry.database = &db;
   if (claim != 0) {
     const NumberLockOutcome lock = TakeNumberLock(db, formName, ReadUserInfoFile());
+    g_lastOutcome = lock;
     if (lock == NumberLockOutcome::NoServerTime) {
       // Claiming anyway could hand out a number another workstation holds.
       ShowMessage("您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
@@ -275,6 +277,8 @@ int NumberingRandom(int low, int high) {
   std::uniform_int_distribution<int> distribution(low, high);
   return distribution(Generator());
 }
+
+NumberLockOutcome LastNumberLockOutcome() { return g_lastOutcome; }
 
 void SetNumberLockWaiter(NumberLockWaiter waiter) { Waiter() = std::move(waiter); }
 

@@ -81,6 +81,9 @@ bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::st
 NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
                                  const std::string& login);
 
+// The outcome of the last claim's lock attempt (Taken before any claim).
+NumberLockOutcome LastNumberLockOutcome();
+
 // ---- numbers
 
 // claim 0: the previewed number, nothing written. claim != 0: the number

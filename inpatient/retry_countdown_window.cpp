@@ -79,7 +79,14 @@ void RetryCountdownWindow::tick() {
   const std::string number =
       retry.database ? NextDocumentNumber(*retry.database, retry.formName, 1) : std::string();
   Globals().numberRetry.result = number;
-  if (!number.empty()) {
+  // A retry that failed for another reason than the lock (the server's time
+  // unreadable, the lock write refused) has been reported already; waiting
+  // on would repeat that report every few seconds in a window the user
+  // cannot close. The claim then ends without a number.
+  const NumberLockOutcome outcome = LastNumberLockOutcome();
+  const bool failed =
+      outcome == NumberLockOutcome::NoServerTime || outcome == NumberLockOutcome::WriteFailed;
+  if (!number.empty() || failed) {
     timer_->stop();
     closing_ = true;
     window_->accept();

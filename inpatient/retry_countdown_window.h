@@ -1,8 +1,10 @@
 #pragma once
 // The small window a number claim waits in while another claim holds the
 // form's number lock: it counts five ticks of about a second down, retries
-// the claim, and closes itself once a retry obtained a number; otherwise it
-// says so for a second and counts down again. The user cannot close it.
+// the claim, and closes itself once a retry obtained a number; while the lock
+// is still held it says so for a second and counts down again. A retry that
+// fails otherwise (already reported) closes it without a number. The user
+// cannot close it.
 #include <QObject>
 #include <memory>
 
@@ -22,7 +24,8 @@ class RetryCountdownWindow : public QObject {
   ~RetryCountdownWindow() override;
 
   QDialog* window() const { return window_.get(); }
-  // Shows the window modally; returns when a retry obtained a number.
+  // Shows the window modally; returns when a retry obtained a number or
+  // failed for another reason than the lock.
   void exec();
 
   // 时钟1 ticked: one second less; at "0" the claim is retried.

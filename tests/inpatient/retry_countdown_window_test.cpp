@@ -47,8 +47,11 @@ class RetryCountdown : public ::testing::Test {
     vx::SetNumberLockWaiter(nullptr);
     vx::CloseBusyWindow();
   }
-  // A's claim holds the lock for the next four seconds.
-  void HoldLock() { ASSERT_EQ(vx::NextDocumentNumber(a_, "住院登记", 1), "ZY001"); }
+  // A's claim holds the lock for the next four seconds; B's claim waits.
+  void HoldLock() {
+    ASSERT_EQ(vx::NextDocumentNumber(a_, "住院登记", 1), "ZY001");
+    vx::Globals().numberRetry.database = &b_;
+  }
   void LapseLock() {
     ASSERT_TRUE(vx::RunStatement(a_, "update setup_biaodan set [获取时间]='2000-1-1 00:00:00'").ok);
   }
@@ -104,6 +107,19 @@ TEST_F(RetryCountdown, RetryThatFindsTheLockHeldSaysSoAndCountsDownAgain) {
   EXPECT_EQ(Label(w, "标签2"), "5");
   EXPECT_TRUE(Clock(w)->isActive());
   EXPECT_EQ(Clock(w)->interval(), vx::Globals().numberRetry.periodMs);
+}
+
+TEST_F(RetryCountdown, RetryThatFailsForAnotherReasonEndsTheWaitWithoutANumber) {
+  HoldLock();
+  vx::RetryCountdownWindow w;
+  w.window()->show();
+  vx::CloseDatabase(b_);  // the server's time cannot be read any more
+  for (int i = 0; i < 5; ++i) w.tick();
+  EXPECT_FALSE(w.window()->isVisible());
+  EXPECT_FALSE(Clock(w)->isActive());
+  EXPECT_EQ(vx::Globals().numberRetry.result, "");
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].text, "您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
 }
 
 TEST_F(RetryCountdown, WaitingClaimGetsTheNumberOnceTheLockLapses) {
