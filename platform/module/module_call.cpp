@@ -78,6 +78,32 @@ int CallModuleFunction(const std::string& folder, const std::string& storedName,
   return result;
 }
 
+int CallModuleTextFunction(const std::string& folder, const std::string& storedName,
+                           const std::string& function, intptr_t first, const std::string& text2,
+                           const std::string& text3, const std::string& text4,
+                           std::string& answer) {
+  answer.clear();
+  const std::optional<std::string> path = ModuleLibraryPath(folder, storedName);
+  if (!path || !IsRegularFile(*path)) return kModuleFileMissing;
+  void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return kModuleLoadFailed;
+  void* symbol = function.empty() ? nullptr : ::dlsym(handle, function.c_str());
+  if (!symbol || !DefinedByLibrary(handle, symbol)) {
+    ::dlclose(handle);
+    return kModuleEntryMissing;
+  }
+  std::vector<char> copy2 = CopyText(text2);
+  std::vector<char> copy3 = CopyText(text3);
+  std::vector<char> copy4 = CopyText(text4);
+  using TextEntry = const char* (*)(intptr_t, const char*, const char*, const char*);
+  const char* text =
+      reinterpret_cast<TextEntry>(symbol)(first, copy2.data(), copy3.data(), copy4.data());
+  // The text lives in the library: it is read before the library goes.
+  if (text) answer = text;
+  ::dlclose(handle);
+  return 0;
+}
+
 int CallModuleProcedure(const std::string& folder, const std::string& storedName,
                         const std::string& function) {
   const std::optional<std::string> path = ModuleLibraryPath(folder, storedName);

@@ -36,6 +36,16 @@ int CallModuleFunction(const std::string& folder, const std::string& storedName,
                        const std::string& function, intptr_t window, const std::string& text2,
                        const std::string& text3, const std::string& text4);
 
+// The same for an export that answers with a text (`const char* f(intptr_t,
+// const char*, const char*, const char*)`, the pickers of the suite): the
+// text is copied before the library is unloaded and lands in `answer` (""
+// for a null answer). The result is 0 when the function was called, else one
+// of the failure results (and `answer` is "").
+int CallModuleTextFunction(const std::string& folder, const std::string& storedName,
+                           const std::string& function, intptr_t first, const std::string& text2,
+                           const std::string& text3, const std::string& text4,
+                           std::string& answer);
+
 // The same for an export that takes no arguments and returns nothing
 // (`void f()`): 0 when it was called, else one of the failure results.
 int CallModuleProcedure(const std::string& folder, const std::string& storedName,
