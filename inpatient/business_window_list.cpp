@@ -1,10 +1,13 @@
 // The business windows of the library, each added under its form name with
 // AddBusinessWindow(form name, runner). A window that is not part of the
 // library yet has no line here: its exports then open nothing and return 0.
+#include "inpatient/cash_flow_window.h"
 #include "inpatient/library_entry.h"
 
 namespace vx {
 
-void RegisterBusinessWindows() {}
+void RegisterBusinessWindows() {
+  AddBusinessWindow(kCashFlowFormName, RunCashFlowWindow);
+}
 
 }  // namespace vx

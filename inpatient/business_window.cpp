@@ -1,0 +1,394 @@
+#include "inpatient/business_window.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <iostream>
+
+#include "inpatient/dictionary_lists.h"
+#include "inpatient/document_numbering.h"
+#include "inpatient/field_binding.h"
+#include "inpatient/module_globals.h"
+#include "inpatient/picker_handlers.h"
+#include "inpatient/pickers.h"
+#include "inpatient/record_access.h"
+#include "platform/module/module_call.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/os/end_program.h"
+#include "platform/os/program_folder.h"
+#include "platform/ui/date_box.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/window_frame.h"
+#include "shared/busy_window.h"
+#include "shared/database_connection.h"
+#include "shared/date_text.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kConnectFailed = "连接数据库服务器失败，请与管理员联系！main";
+constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定！谢谢！";
+constexpr const char* kHeld = "未处理";
+constexpr const char* kProcessed = "已处理";
+constexpr const char* kRegistrationForm = "住院登记";
+
+BusinessPicker& Picker() {
+  static BusinessPicker picker;
+  return picker;
+}
+
+FormPrinter& Printer() {
+  static FormPrinter printer;
+  return printer;
+}
+
+void PrintThroughModule(const std::string& formName, const std::string& number) {
+  CallModuleFunction(ProgramFolder(), "formprint.so", "打印表单", 0, ConnectionRefOfGlobals(),
+                     formName, number);
+}
+
+// Multi-line boxes are set here; every other kind through the pickers' one
+// setter.
+void SetFieldControlText(QWidget* w, const std::string& text) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+    plain->setPlainText(QString::fromStdString(text));
+  else if (auto* rich = qobject_cast<QTextEdit*>(w))
+    rich->setPlainText(QString::fromStdString(text));
+  else
+    SetControlText(w, text);
+}
+
+// A combo box shows its first item again (a text that was no item goes).
+void ShowFirstItem(QComboBox* combo) {
+  if (!combo) return;
+  if (combo->count() > 0) {
+    combo->setCurrentIndex(0);
+    if (combo->isEditable()) combo->setEditText(combo->itemText(0));
+  } else if (combo->isEditable()) {
+    combo->setEditText(QString());
+  }
+}
+
+}  // namespace
+
+// ---- outside modules
+
+void SetBusinessPicker(BusinessPicker picker) { Picker() = std::move(picker); }
+
+void SetFormPrinter(FormPrinter printer) { Printer() = std::move(printer); }
+
+// ---- the window
+
+BusinessWindow::BusinessWindow(BusinessWindowDescriptor descriptor)
+    : d_(std::move(descriptor)) {}
+
+BusinessWindow::~BusinessWindow() = default;
+
+bool BusinessWindow::create() {
+  std::string error;
+  QWidget* form = LoadForm(d_.formFile, nullptr, &error);
+  window_.reset(qobject_cast<QDialog*>(form));
+  if (!window_) {
+    delete form;
+    std::cerr << d_.formFile << ": " << error << std::endl;
+    return false;
+  }
+  window_->setWindowTitle(QString::fromStdString(d_.title));
+  if (auto* title = FindComponentAs<QLabel>(window_.get(), kFrameTitleName))
+    title->setText(QString::fromStdString(d_.title));
+  // The frame (drag, close button) is bound before anything can be shown;
+  // it is fitted again as the last step of the created handler.
+  BindWindowFrame(window_.get());
+  bindCommonHandlers();
+  bindHandlers();
+  created();
+  return true;
+}
+
+void BusinessWindow::exec() {
+  if (!window_) return;
+  // No owner is named; application-modal keeps it above whatever opened it.
+  window_->setWindowModality(Qt::ApplicationModal);
+  window_->exec();
+}
+
+void BusinessWindow::created() {
+  if (ConnectDatabase(db_) == 0) {
+    ShowMessage(kConnectFailed, 2);
+    // The library runs inside the host: this ends the host program too.
+    EndProgram(kExitError);
+  }
+  if (!d_.frameOnly) {
+    if (d_.usesAmounts) amountDecimals_ = 2;
+    for (const DictionaryList& list : d_.dictionaries)
+      if (auto* combo = qobject_cast<QComboBox*>(component(list.combo)))
+        FillDictionaryList(db_, *combo, list.kind);
+    reset();
+    if (d_.presetLookup && !d_.patientField.empty())
+      lookUpPatient(Globals().presetPatientNumber);
+  }
+  LayoutWindowFrame(window_.get());
+}
+
+void BusinessWindow::bindCommonHandlers() {
+  auto bind = [this](const std::string& name, void (BusinessWindow::*step)()) {
+    if (name.empty()) return;
+    if (auto* button = FindComponentAs<QAbstractButton>(window_.get(), name))
+      connect(button, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
+  };
+  bind(d_.newButton, &BusinessWindow::reset);
+  bind(d_.openButton, &BusinessWindow::open);
+  bind(d_.holdButton, &BusinessWindow::hold);
+  bind(d_.processButton, &BusinessWindow::process);
+  bind(d_.printButton, &BusinessWindow::print);
+  bind(d_.closeButton, &BusinessWindow::close);
+  if (!d_.windowClass.empty())
+    BindPickerHandlers(window_.get(), d_.windowClass, db_,
+                       [this](const std::string& patient) { lookUpPatient(patient); });
+}
+
+QWidget* BusinessWindow::component(const std::string& name) const {
+  return window_ && !name.empty() ? FindComponent(window_.get(), name) : nullptr;
+}
+
+std::string BusinessWindow::fieldText(const std::string& name) const {
+  return BoundControlText(component(name));
+}
+
+void BusinessWindow::setFieldText(const std::string& name, const std::string& text) {
+  if (QWidget* w = component(name)) SetFieldControlText(w, text);
+}
+
+void BusinessWindow::reset() {
+  if (!window_) return;
+  Globals().documentStored = 0;
+  for (ListView* list : window_->findChildren<ListView*>()) list->clearRows();
+  const QDateTime now = DateTimeToQt(LocalDateTimeNow());
+  for (DateBox* box : window_->findChildren<DateBox*>()) box->setValue(now);
+  // Every bound edit is emptied and every bound combo shows its first item;
+  // the number, the operator, the terminal and the amounts are set below.
+  for (QWidget* w : FindComponentsByTagPrefix(window_.get(), "401"))
+    if (w->objectName().toStdString() != d_.numberField) SetFieldControlText(w, "");
+  for (QWidget* w : FindComponentsByTagPrefix(window_.get(), "501"))
+    ShowFirstItem(qobject_cast<QComboBox*>(w));
+  if (!d_.statusField.empty()) ShowFirstItem(qobject_cast<QComboBox*>(component(d_.statusField)));
+  for (const DictionaryList& list : d_.dictionaries)
+    ShowFirstItem(qobject_cast<QComboBox*>(component(list.combo)));
+  if (!d_.operatorField.empty()) setFieldText(d_.operatorField, ReadUserInfoFile());
+  if (!d_.terminalField.empty()) setFieldText(d_.terminalField, TerminalNumberOfUser(db_));
+  setFieldText(d_.numberField, NextDocumentNumber(db_, d_.formName, 0));
+  for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatFixed(0, 2));
+  resetDocument();
+}
+
+void BusinessWindow::open() {
+  const long long id = SplitPickResult(pickStoredDocument(d_.formName), component(d_.numberField));
+  if (id <= 0) return;
+  if (fieldText(d_.numberField).empty()) return;
+  Globals().documentStored = 1;
+  const std::string table = FormTable(db_, d_.formName);
+  if (!d_.editRange.empty())
+    LoadRecordToEdits(window_.get(), db_, table, id, d_.editRange.first, d_.editRange.last);
+  if (!d_.comboRange.empty())
+    LoadRecordToCombos(window_.get(), db_, table, id, d_.comboRange.first, d_.comboRange.last);
+  if (!d_.dateRange.empty())
+    LoadRecordToDates(window_.get(), db_, table, id, d_.dateRange.first, d_.dateRange.last);
+  loadDocument(id);
+}
+
+void BusinessWindow::print() {
+  if (Globals().documentStored == 0) {
+    ShowMessage(d_.printRefusal);
+    return;
+  }
+  const std::string number = fieldText(d_.numberField);
+  if (Printer())
+    Printer()(d_.formName, number);
+  else
+    PrintThroughModule(d_.formName, number);
+}
+
+void BusinessWindow::close() {
+  if (window_) window_->close();
+}
+
+std::string BusinessWindow::pickStoredDocument(const std::string& formName) {
+  if (Picker()) return Picker()(formName);
+  return PickBusiness(WindowHandleOf(window_.get()), formName);
+}
+
+bool BusinessWindow::admitRegisteredPatient(const std::string& patientNumber) {
+  const std::string status = SelectFieldByKey(db_, FormTable(db_, kRegistrationForm), "状态",
+                                              "住院号", patientNumber);
+  return status == kProcessed;
+}
+
+void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
+  setFieldText(d_.patientField, patientNumber);
+  if (patientNumber.empty()) return;
+  if (d_.registrationGate && !admitRegisteredPatient(patientNumber)) {
+    // A held, a locked and a missing registration are refused alike.
+    ShowMessage(kGateRefused);
+    setFieldText(d_.patientField, "");
+    return;
+  }
+  patientFound(patientNumber);
+}
+
+void BusinessWindow::pickRegisteredPatient() {
+  const long long id =
+      SplitPickResult(pickStoredDocument(kRegistrationForm), component(d_.patientField));
+  if (id <= 0) return;
+  const std::string patient = fieldText(d_.patientField);
+  if (patient.empty()) return;
+  lookUpPatient(patient);
+}
+
+bool BusinessWindow::requiredFieldsPresent() const {
+  for (const RequiredField& r : d_.required) {
+    if (fieldText(r.field).empty()) {
+      ShowMessage(r.message);
+      return false;
+    }
+  }
+  return true;
+}
+
+void BusinessWindow::roundAmounts() {
+  for (const std::string& amount : d_.amountFields)
+    setFieldText(amount, FormatFixed(TextToNumber(fieldText(amount)), amountDecimals_));
+}
+
+std::string BusinessWindow::refusal(const std::string& status) const {
+  return d_.refusalBefore + status + d_.refusalAfter;
+}
+
+void BusinessWindow::saveHandler(int processing) {
+  if (!window_) return;
+  if (d_.statusCheckBeforeBusy && !d_.statusField.empty()) {
+    const std::string shown = fieldText(d_.statusField);
+    if (shown == d_.blockingStatus) {
+      ShowMessage(refusal(shown));
+      return;
+    }
+  }
+  if (!requiredFieldsPresent()) return;
+  const std::string pressed = processing ? d_.processButton : d_.holdButton;
+  ShowBusyWindow(component(pressed));
+  roundAmounts();
+  const SaveOutcome outcome = save(processing);
+  // Every message closes the busy window; a failed write may have shown
+  // only the error dialog, so it is closed here in any case.
+  CloseBusyWindow();
+  // Processing starts a new document, also after a refusal; a failed write
+  // keeps the document in the window so that nothing typed is lost.
+  if (processing && outcome != SaveOutcome::Failed) reset();
+}
+
+std::vector<std::pair<std::string, std::string>> BusinessWindow::documentValues(
+    const std::string& number, const std::string& status) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const DocumentColumn& c : d_.columns) {
+    std::string value;
+    switch (c.source) {
+      case ColumnSource::Number: value = number; break;
+      case ColumnSource::Status: value = status; break;
+      case ColumnSource::LoginName: value = ReadUserInfoFile(); break;
+      case ColumnSource::Field: {
+        QWidget* w = component(c.field);
+        if (auto* box = qobject_cast<DateBox*>(w)) {
+          const QDateTime v = box->value();
+          value = v.isValid() ? DateText(DateTimeFromQt(v), 0) : std::string();
+        } else {
+          value = fieldText(c.field);
+        }
+        break;
+      }
+    }
+    values.emplace_back(c.column, value);
+  }
+  return values;
+}
+
+SaveOutcome BusinessWindow::save(int processing) {
+  const bool hasStatus = !d_.statusField.empty();
+  const std::string shown = hasStatus ? fieldText(d_.statusField) : std::string();
+  if (hasStatus && !d_.statusCheckBeforeBusy && shown == d_.blockingStatus) {
+    ShowMessage(refusal(shown));
+    return SaveOutcome::Refused;
+  }
+  if (!checkSave(processing)) return SaveOutcome::Refused;
+
+  std::string status = processing ? kProcessed : kHeld;
+  if (!processing && d_.holdKeepsShownStatus && hasStatus) status = shown;
+
+  const std::string table = FormTable(db_, d_.formName);
+  if (Globals().documentStored == 0) {
+    const std::string number = NextDocumentNumber(db_, d_.formName, 1);
+    // No number could be claimed (said so already): nothing is stored.
+    if (number.empty()) return SaveOutcome::Failed;
+    CommitDocumentSerial(db_, d_.formName);
+    std::string columns, values;
+    for (const auto& [column, value] : documentValues(number, status)) {
+      if (!columns.empty()) columns += ",";
+      columns += "[" + column + "]";
+      if (!values.empty()) values += ",";
+      values += Quote(value);
+    }
+    if (InsertRecord(db_, table, "(" + columns + ") values (" + values + ")") != 1)
+      return SaveOutcome::Failed;
+    setFieldText(d_.numberField, number);
+  } else {
+    const std::string number = fieldText(d_.numberField);
+    std::string assignments;
+    for (const auto& [column, value] : documentValues(number, status)) {
+      if (column == d_.numberColumn) continue;
+      if (!assignments.empty()) assignments += ",";
+      assignments += "[" + column + "]=" + Quote(value);
+    }
+    std::string condition = "[" + d_.numberColumn + "]=" + Quote(number);
+    // The stored status decides, not the one shown: a document another
+    // workstation processed (or blocked) meanwhile is not written again, so
+    // its side effects apply at most once.
+    if (hasStatus) {
+      condition += " and [状态]<>" + Quote(d_.blockingStatus);
+      if (processing && d_.blockingStatus != kProcessed)
+        condition += std::string(" and [状态]<>") + Quote(kProcessed);
+    }
+    if (UpdateRecords(db_, table, assignments, condition) != 1) return SaveOutcome::Failed;
+    if (LastAffectedRows(db_) != 1) {
+      // Some engines count only rows whose values changed: a row that is
+      // there and not blocked was saved with the values it had. Processing
+      // always changes the status, so it never passes here by that way.
+      const std::string stored = SelectFieldByKey(db_, table, "状态", d_.numberColumn, number);
+      const bool there =
+          RecordExists(db_, table, "[" + d_.numberColumn + "]=" + Quote(number)) == 1;
+      const bool blocked = hasStatus && (stored == d_.blockingStatus ||
+                                         (processing && stored == kProcessed));
+      if (!there || blocked) {
+        ShowMessage(refusal(stored.empty() ? shown : stored));
+        return SaveOutcome::Refused;
+      }
+    }
+  }
+  if (processing && !applySideEffects()) return SaveOutcome::Failed;
+  ShowMessage(processing ? d_.processedMessage : d_.heldMessage);
+  Globals().documentStored = 1;
+  return SaveOutcome::Saved;
+}
+
+void RunBusinessWindow(BusinessWindow& window) {
+  if (window.create()) window.exec();
+}
+
+}  // namespace vx

@@ -1,0 +1,413 @@
+// The business window's document lifecycle through a small fixture window:
+// a form "测试通知" stored in the admission notices' table, with a number,
+// a status list, a date, two texts, an amount, the operator and a 住院号
+// field for the registration gate. Runs on the engine chosen by
+// VX_TEST_ENGINE.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <cstdlib>
+
+#include "inpatient/business_window.h"
+#include "inpatient/document_numbering.h"
+#include "inpatient/module_globals.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/ui/date_box.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/message_port.h"
+#include "shared/busy_window.h"
+#include "shared/database_connection.h"
+#include "shared/date_text.h"
+#include "tests/shared/test_engine.h"
+#include "tests/support/gui_test_app.h"
+#include "tests/support/stderr_message_port.h"
+
+namespace {
+
+constexpr const char* kForm = "测试通知";
+constexpr const char* kProcessedText = "您好，数据处理完毕！谢谢！";
+constexpr const char* kHeldText = "您好，数据保存完毕！谢谢！";
+constexpr const char* kPrintRefusal = "您好，此测试业务未保存或未处理！不能打印，谢谢！";
+
+vx::BusinessWindowDescriptor FixtureDescriptor() {
+  vx::BusinessWindowDescriptor d;
+  d.formName = kForm;
+  d.formFile = std::string(std::getenv("VX_SOURCE_DIR")) +
+               "/tests/inpatient/fixtures/BusinessFixtureWindow.ui";
+  d.title = "测试通知";
+  d.newButton = "按钮2";
+  d.openButton = "按钮3";
+  d.holdButton = "按钮4";
+  d.processButton = "按钮5";
+  d.printButton = "按钮6";
+  d.closeButton = "按钮1";
+  d.numberField = "测试号";
+  d.numberColumn = "住院通知号";
+  d.statusField = "状态";
+  d.operatorField = "操作人";
+  d.usesAmounts = true;
+  d.amountFields = {"预计住院费用"};
+  d.patientField = "住院号";
+  d.editRange = {401002, 401005};
+  d.comboRange = {501001, 501001};
+  d.dateRange = {601001, 601001};
+  d.required = {{"测试号", "您好，测试号不能为空，请重新核对！谢谢！"},
+                {"门诊号", "您好，门诊号不能为空，请重新核对！谢谢！"}};
+  d.refusalBefore = "您好，此测试业务";
+  d.refusalAfter = "不能重复处理！谢谢！";
+  d.columns = {{"住院通知号", vx::ColumnSource::Number, ""},
+               {"状态", vx::ColumnSource::Status, ""},
+               {"通知日期", vx::ColumnSource::Field, "通知日期"},
+               {"门诊号", vx::ColumnSource::Field, "门诊号"},
+               {"操作人", vx::ColumnSource::LoginName, ""},
+               {"病人姓名", vx::ColumnSource::Field, "病人姓名"},
+               {"预计住院费用", vx::ColumnSource::Field, "预计住院费用"}};
+  d.processedMessage = kProcessedText;
+  d.heldMessage = kHeldText;
+  d.printRefusal = kPrintRefusal;
+  return d;
+}
+
+// The fixture window counts its side effects and the patients it found.
+class FixtureWindow : public vx::BusinessWindow {
+ public:
+  explicit FixtureWindow(vx::BusinessWindowDescriptor d = FixtureDescriptor())
+      : BusinessWindow(std::move(d)) {}
+  int sideEffects = 0;
+  std::vector<std::string> found;
+
+ protected:
+  bool applySideEffects() override {
+    ++sideEffects;
+    return true;
+  }
+  void patientFound(const std::string& patient) override { found.push_back(patient); }
+};
+
+class BusinessWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
+         "[流水],[当前获取帐号],[获取时间]) values "
+         "('测试通知','list_zytz','','CS','Y','Y','Y','4','1','','')");
+    Exec("insert into setup_biaodan ([表单名称],[库],[表]) values ('住院登记','list_zydj','')");
+    vx::SetNumberingWait([](int) {});
+    vx::Globals() = vx::ModuleGlobals();
+    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
+    vx::SetBusinessPicker([this](const std::string& form) {
+      picked_.push_back(form);
+      return pick_;
+    });
+    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
+      printed_.push_back(form + "|" + number);
+    });
+  }
+  void TearDown() override {
+    vx::SetBusinessPicker(nullptr);
+    vx::SetFormPrinter(nullptr);
+    vx::SetLocalClock(nullptr);
+    vx::SetNumberingWait(nullptr);
+  }
+
+  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
+  std::string Value(const std::string& sql, const std::string& column) {
+    vx::QueryResult r = vx::RunQuery(db_, sql);
+    r.moveFirst();
+    return r.atEnd() ? std::string("<none>") : r.text(column);
+  }
+  std::string Serial() { return Value("select * from setup_biaodan where [表单名称]='测试通知'", "流水"); }
+  std::string Row(const std::string& number, const std::string& column) {
+    return Value("select * from list_zytz where [住院通知号]='" + number + "'", column);
+  }
+  std::string Count() { return Value("select count(*) as n from list_zytz", "n"); }
+  std::string IdOf(const std::string& number) { return Row(number, "ID"); }
+
+  void Click(FixtureWindow& w, const char* button) {
+    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+  }
+  // Messages shown (title aside), in order, then forgotten.
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> out;
+    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
+    port_.entries.clear();
+    return out;
+  }
+  void Fill(FixtureWindow& w) {
+    w.setFieldText("门诊号", "MZ001");
+    w.setFieldText("病人姓名", "王五");
+    w.setFieldText("预计住院费用", "12.3");
+  }
+
+  vx::test::EngineFolder folder_;
+  vx::DatabaseRef db_;
+  vx::ScriptedMessagePort port_;
+  vx::ScopedMessagePort scope_{port_};
+  std::string pick_;
+  std::vector<std::string> picked_, printed_;
+};
+
+using Messages = std::vector<std::string>;
+
+TEST_F(BusinessWindowTest, NumberIsPreviewedAtResetAndClaimedAtTheFirstSave) {
+  FixtureWindow w;
+  ASSERT_TRUE(w.create());
+  const std::string preview = w.fieldText("测试号");
+  EXPECT_EQ(preview, "CS2603050001");
+  EXPECT_EQ(Serial(), "1");  // previewing writes nothing
+  EXPECT_EQ(w.fieldText("状态"), "未处理");
+  EXPECT_EQ(w.fieldText("操作人"), "tester");
+  EXPECT_EQ(w.fieldText("预计住院费用"), "0.00");
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+
+  // Another workstation claims the previewed number first.
+  Exec("update setup_biaodan set [流水]='2' where [表单名称]='测试通知'");
+  Fill(w);
+  Click(w, "按钮4");  // 挂单
+  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + kHeldText});
+  const std::string claimed = w.fieldText("测试号");
+  EXPECT_EQ(claimed, "CS2603050002");
+  EXPECT_EQ(Serial(), "3");
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+  EXPECT_EQ(Row(claimed, "状态"), "未处理");
+  EXPECT_EQ(Row(claimed, "通知日期"), "2026-3-5");
+  EXPECT_EQ(Row(claimed, "操作人"), "tester");
+  EXPECT_EQ(Row(claimed, "预计住院费用"), "12.30");  // rounded before the save
+  EXPECT_EQ(w.fieldText("预计住院费用"), "12.30");
+  EXPECT_TRUE(vx::FindComponent(w.window(), "按钮4")->isEnabled());  // busy window gone
+  EXPECT_EQ(vx::OpenBusyWindow(), nullptr);
+
+  // Holding again updates the same row; no second number is claimed.
+  w.setFieldText("病人姓名", "王五'二");
+  w.setFieldText("预计住院费用", "");
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + kHeldText});
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(Serial(), "3");
+  EXPECT_EQ(Row(claimed, "病人姓名"), "王五'二");
+  EXPECT_EQ(Row(claimed, "预计住院费用"), "0.00");
+  // Unchanged values: still a save, also where the engine counts only changed rows.
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + kHeldText});
+  EXPECT_EQ(w.sideEffects, 0);  // holding has none
+}
+
+TEST_F(BusinessWindowTest, NewHoldReopenProcessAndASecondProcessChangesNothing) {
+  FixtureWindow w;
+  ASSERT_TRUE(w.create());
+  Fill(w);
+  Click(w, "按钮6");  // 打印 of a new document
+  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + kPrintRefusal});
+  Click(w, "按钮4");
+  const std::string number = w.fieldText("测试号");
+  TakeMessages();
+  Click(w, "按钮6");
+  EXPECT_EQ(printed_, std::vector<std::string>{"测试通知|" + number});
+
+  Click(w, "按钮2");  // 新建
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("门诊号"), "");
+  EXPECT_EQ(w.fieldText("测试号"), "CS2603050002");
+
+  // Nothing chosen in the picker: the window stays as it was.
+  for (const char* nothing : {"", "0|||", "-1|x|y", "0"}) {
+    pick_ = nothing;
+    Click(w, "按钮3");
+    EXPECT_EQ(w.fieldText("测试号"), "CS2603050002") << nothing;
+    EXPECT_EQ(vx::Globals().documentStored, 0) << nothing;
+  }
+  // An ID without a number loads nothing and leaves the number empty.
+  pick_ = IdOf(number) + "||";
+  Click(w, "按钮3");
+  EXPECT_EQ(w.fieldText("测试号"), "");
+  EXPECT_EQ(w.fieldText("门诊号"), "");
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+
+  pick_ = IdOf(number) + "|" + number + "|王五|";
+  Click(w, "按钮3");  // 打开
+  EXPECT_EQ(picked_.back(), kForm);
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+  EXPECT_EQ(w.fieldText("测试号"), number);
+  EXPECT_EQ(w.fieldText("门诊号"), "MZ001");
+  EXPECT_EQ(w.fieldText("病人姓名"), "王五");
+  EXPECT_EQ(w.fieldText("状态"), "未处理");
+  EXPECT_EQ(w.fieldText("预计住院费用"), "12.30");
+
+  Click(w, "按钮5");  // 处理
+  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + kProcessedText});
+  EXPECT_EQ(w.sideEffects, 1);
+  EXPECT_EQ(Row(number, "状态"), "已处理");
+  EXPECT_EQ(Count(), "1");
+  // Processing starts a new document.
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("测试号"), "CS2603050002");
+  EXPECT_EQ(w.fieldText("门诊号"), "");
+  Click(w, "按钮6");
+  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + kPrintRefusal});
+
+  // Opened again, the processed document is refused and nothing changes.
+  Click(w, "按钮3");
+  EXPECT_EQ(w.fieldText("状态"), "已处理");
+  for (const char* button : {"按钮5", "按钮4"}) {
+    if (std::string(button) == "按钮4") Click(w, "按钮3");  // 处理 reset the window
+    Click(w, button);
+    EXPECT_EQ(TakeMessages(), Messages{"message:您好，此测试业务已处理不能重复处理！谢谢！"});
+    EXPECT_EQ(w.sideEffects, 1);
+    EXPECT_EQ(Row(number, "状态"), "已处理");
+  }
+  EXPECT_EQ(Serial(), "2");
+}
+
+TEST_F(BusinessWindowTest, DocumentProcessedElsewhereIsNotProcessedAgain) {
+  FixtureWindow w;
+  ASSERT_TRUE(w.create());
+  Fill(w);
+  Click(w, "按钮4");
+  const std::string number = w.fieldText("测试号");
+  TakeMessages();
+  // Another workstation processes it while this window still shows 未处理.
+  Exec("update list_zytz set [状态]='已处理',[病人姓名]='别处' where [住院通知号]='" + number + "'");
+  pick_ = IdOf(number) + "|" + number + "|";
+  for (const char* button : {"按钮4", "按钮5"}) {
+    Click(w, "按钮3");
+    w.setFieldText("状态", "未处理");  // as shown before the other save
+    Click(w, button);
+    EXPECT_EQ(TakeMessages(), Messages{"message:您好，此测试业务已处理不能重复处理！谢谢！"})
+        << button;
+    EXPECT_EQ(w.sideEffects, 0);
+    EXPECT_EQ(Row(number, "状态"), "已处理");
+    EXPECT_EQ(Row(number, "病人姓名"), "别处");
+  }
+}
+
+TEST_F(BusinessWindowTest, FailedWriteStopsTheSaveWithoutSideEffectsOrSuccess) {
+  // The first save's insert fails: no number is shown as stored, the
+  // document stays new and in the window.
+  {
+    FixtureWindow w;
+    ASSERT_TRUE(w.create());
+    const std::string preview = w.fieldText("测试号");
+    Exec("update setup_biaodan set [库]='list_missing' where [表单名称]='测试通知'");
+    Fill(w);
+    Click(w, "按钮5");
+    std::vector<std::string> shown = TakeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];
+    EXPECT_EQ(w.sideEffects, 0);
+    EXPECT_EQ(vx::Globals().documentStored, 0);
+    EXPECT_EQ(w.fieldText("测试号"), preview);
+    EXPECT_EQ(w.fieldText("门诊号"), "MZ001");  // not reset: nothing typed is lost
+    EXPECT_TRUE(vx::FindComponent(w.window(), "按钮5")->isEnabled());
+    EXPECT_EQ(vx::OpenBusyWindow(), nullptr);
+  }
+  // A stored document's update fails. (The number lock's lease of the claim
+  // above is let go, so that the next claim need not wait it out.)
+  Exec("update setup_biaodan set [库]='list_zytz',[获取时间]='' where [表单名称]='测试通知'");
+  FixtureWindow w;
+  ASSERT_TRUE(w.create());
+  Fill(w);
+  Click(w, "按钮4");
+  const std::string number = w.fieldText("测试号");
+  TakeMessages();
+  Exec("update setup_biaodan set [库]='list_missing' where [表单名称]='测试通知'");
+  Click(w, "按钮5");
+  std::vector<std::string> shown = TakeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];
+  EXPECT_EQ(w.sideEffects, 0);
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+  EXPECT_EQ(w.fieldText("测试号"), number);
+  EXPECT_EQ(Row(number, "状态"), "未处理");
+}
+
+TEST_F(BusinessWindowTest, RequiredFieldsRefuseBeforeTheBusyWindow) {
+  FixtureWindow w;
+  ASSERT_TRUE(w.create());
+  Click(w, "按钮5");  // 门诊号 empty
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，门诊号不能为空，请重新核对！谢谢！"});
+  EXPECT_EQ(Count(), "0");
+  EXPECT_EQ(Serial(), "1");
+  // A form without a numbering row previews no number and cannot be saved.
+  Exec("delete from setup_biaodan where [表单名称]='测试通知'");
+  Click(w, "按钮2");
+  Fill(w);
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，测试号不能为空，请重新核对！谢谢！"});
+  EXPECT_TRUE(vx::FindComponent(w.window(), "按钮4")->isEnabled());
+  EXPECT_EQ(Count(), "0");
+}
+
+TEST_F(BusinessWindowTest, RegistrationGateAdmitsOnlyAProcessedRegistration) {
+  Exec("insert into list_zydj ([住院号],[状态]) values ('ZY1','已处理')");
+  Exec("insert into list_zydj ([住院号],[状态]) values ('ZY2','未处理')");
+  Exec("insert into list_zydj ([住院号],[状态]) values ('ZY3','已锁定')");
+  vx::BusinessWindowDescriptor d = FixtureDescriptor();
+  d.registrationGate = true;
+  d.presetLookup = true;
+  vx::Globals().presetPatientNumber = "ZY1";
+  FixtureWindow w(d);
+  ASSERT_TRUE(w.create());  // the preset patient is looked up at creation
+  EXPECT_EQ(w.found, std::vector<std::string>{"ZY1"});
+  EXPECT_EQ(w.fieldText("住院号"), "ZY1");
+
+  const std::string refused = "message:您好，此住院号未处理或已锁定！谢谢！";
+  struct Case {
+    std::string patient;
+    std::vector<std::string> messages;
+    bool admitted;
+  } cases[] = {
+      {"ZY1", {}, true}, {"ZY2", {refused}, false}, {"ZY3", {refused}, false},
+      {"ZY9", {refused}, false}, {"", {}, false},
+  };
+  for (const Case& c : cases) {
+    w.found.clear();
+    w.lookUpPatient(c.patient);
+    EXPECT_EQ(TakeMessages(), c.messages) << c.patient;
+    EXPECT_EQ(w.found.size(), c.admitted ? 1u : 0u) << c.patient;
+    EXPECT_EQ(w.fieldText("住院号"), c.admitted ? c.patient : "") << c.patient;
+  }
+  // The "…" button picks a registration first.
+  w.found.clear();
+  pick_ = "7|ZY1|张三";
+  w.pickRegisteredPatient();
+  EXPECT_EQ(picked_.back(), "住院登记");
+  EXPECT_EQ(w.found, std::vector<std::string>{"ZY1"});
+  pick_ = "0|||";
+  w.setFieldText("住院号", "ZY2");
+  w.pickRegisteredPatient();
+  EXPECT_EQ(w.fieldText("住院号"), "ZY2");  // nothing chosen: untouched
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(BusinessWindowTest, EmptyPresetLeavesTheWindowAsReset) {
+  vx::BusinessWindowDescriptor d = FixtureDescriptor();
+  d.registrationGate = true;
+  d.presetLookup = true;
+  FixtureWindow w(d);
+  ASSERT_TRUE(w.create());
+  EXPECT_TRUE(w.found.empty());
+  EXPECT_EQ(w.fieldText("住院号"), "");
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(BusinessWindowTest, UnreachableDatabaseEndsTheProgramAfterItsMessage) {
+  vx::testing::StderrMessagePort stderrPort;
+  EXPECT_EXIT(
+      {
+        vx::SetMessagePort(&stderrPort);
+        vx::SetConnectionOpener([](vx::DatabaseRef&, const std::string&) { return false; });
+        FixtureWindow w;
+        w.create();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(1), "\\[错误\\] 连接数据库服务器失败，请与管理员联系！main");
+}
+
+}  // namespace
