@@ -199,9 +199,10 @@ NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
   const std::string seen = ReadNumberLockTime(db, formName);
   if (IsNumberLockHeld(seen, *now)) return NumberLockOutcome::Held;
   if (WriteNumberLock(db, formName, login, *now, seen)) return NumberLockOutcome::Taken;
-  // Nothing changed: another claim wrote the lock after our read (or the
-  // form has no row, which a claim cannot number anyway).
-  return LastAffectedRows(db) == 0 ? NumberLockOutcome::Held : NumberLockOutcome::WriteFailed;
+  if (LastAffectedRows(db) != 0) return NumberLockOutcome::WriteFailed;
+  // Nothing changed: another claim wrote the lock after our read, unless the
+  // form has no row at all; waiting for that would never end.
+  return ReadNumberRule(db, formName) ? NumberLockOutcome::Held : NumberLockOutcome::NoForm;
 }
 
 // ---- numbers

@@ -63,6 +63,7 @@ enum class NumberLockOutcome {
   Held,          // another claim holds it (or took it between our read and write)
   NoServerTime,  // the server's time could not be read: the lease cannot be judged
   WriteFailed,   // the lock write failed (reported by the error dialog)
+  NoForm,        // the form has no row: there is no lock to wait for
 };
 
 // The lock time text as stored ("" when the form has no row).

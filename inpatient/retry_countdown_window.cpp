@@ -82,10 +82,12 @@ void RetryCountdownWindow::tick() {
   // A retry that failed for another reason than the lock (the server's time
   // unreadable, the lock write refused) has been reported already; waiting
   // on would repeat that report every few seconds in a window the user
-  // cannot close. The claim then ends without a number.
+  // cannot close. So would waiting for a form whose row is gone. The claim
+  // then ends without a number.
   const NumberLockOutcome outcome = LastNumberLockOutcome();
-  const bool failed =
-      outcome == NumberLockOutcome::NoServerTime || outcome == NumberLockOutcome::WriteFailed;
+  const bool failed = outcome == NumberLockOutcome::NoServerTime ||
+                      outcome == NumberLockOutcome::WriteFailed ||
+                      outcome == NumberLockOutcome::NoForm;
   if (!number.empty() || failed) {
     timer_->stop();
     closing_ = true;

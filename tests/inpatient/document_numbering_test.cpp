@@ -157,6 +157,16 @@ TEST_F(DocumentNumbering, UnreadableServerTimeIsAnErrorNotAHeldLock) {
   EXPECT_EQ(Field("setup_biaodan", "获取时间", "[表单名称]='押金收取'"), "");
 }
 
+TEST_F(DocumentNumbering, ClaimOnAFormWithoutARowDoesNotWait) {
+  // No row means no lock to wait for: the claim numbers from the empty rule
+  // (which the windows' required-field checks refuse) instead of waiting in
+  // a countdown that could never end.
+  EXPECT_EQ(vx::NextDocumentNumber(a_, "没有的表单", 1), "");
+  EXPECT_EQ(waiterRuns_, 0);
+  EXPECT_EQ(vx::LastNumberLockOutcome(), vx::NumberLockOutcome::NoForm);
+  EXPECT_TRUE(port_.entries.empty());
+}
+
 TEST_F(DocumentNumbering, OnlyOneOfTwoWorkstationsThatSawTheLockFreeTakesIt) {
   const std::string seenByA = vx::ReadNumberLockTime(a_, "押金收取");
   const std::string seenByB = vx::ReadNumberLockTime(b_, "押金收取");

@@ -122,6 +122,17 @@ TEST_F(RetryCountdown, RetryThatFailsForAnotherReasonEndsTheWaitWithoutANumber) 
   EXPECT_EQ(port_.entries[0].text, "您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
 }
 
+TEST_F(RetryCountdown, RetryForAFormWhoseRowIsGoneEndsTheWait) {
+  HoldLock();
+  vx::RetryCountdownWindow w;
+  w.window()->show();
+  ASSERT_TRUE(vx::RunStatement(a_, "delete from setup_biaodan where [表单名称]='住院登记'").ok);
+  for (int i = 0; i < 5; ++i) w.tick();
+  EXPECT_FALSE(w.window()->isVisible());
+  EXPECT_FALSE(Clock(w)->isActive());
+  EXPECT_EQ(vx::Globals().numberRetry.result, "");
+}
+
 TEST_F(RetryCountdown, WaitingClaimGetsTheNumberOnceTheLockLapses) {
   vx::InstallRetryCountdown();
   QPushButton saveButton;  // the button whose save claims the number
