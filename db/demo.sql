@@ -215,3 +215,25 @@ insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('T
 insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0002','clerk','');
 insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0004','clerk','');
 insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('TX0005','clerk','Y');
+-- Dictionary lists of the inpatient windows (the first item of a kind is
+-- the default a new document shows), the outpatient registrations the
+-- admission windows pick from, and the number column the business picker
+-- shows for the inpatient registration (the other forms use their name + "号").
+insert into setup_sz ([类型],[项目]) values ('科室','内科');
+insert into setup_sz ([类型],[项目]) values ('科室','外科');
+insert into setup_sz ([类型],[项目]) values ('科室','儿科');
+insert into setup_sz ([类型],[项目]) values ('科室','妇产科');
+insert into setup_sz ([类型],[项目]) values ('出院类型','治愈');
+insert into setup_sz ([类型],[项目]) values ('出院类型','好转');
+insert into setup_sz ([类型],[项目]) values ('出院类型','转院');
+insert into setup_sz ([类型],[项目]) values ('出院类型','自动出院');
+insert into setup_sz ([类型],[项目]) values ('锁定原因','欠费');
+insert into setup_sz ([类型],[项目]) values ('锁定原因','病人外出');
+insert into setup_sz ([类型],[项目]) values ('解锁原因','已补缴押金');
+insert into setup_sz ([类型],[项目]) values ('解锁原因','病人返回');
+update setup_biaodan set [索引]='住院号' where [表单名称]='住院登记';
+insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间],[索引]) values ('挂号','list_gh','','挂号日期','','N','16','MZ','Y','Y','Y','4','1','','','门诊号');
+insert into list_gh ([门诊号],[状态],[挂号日期],[科室],[病人姓名],[医生]) values ('MZ0001','已处理','2026-12-1','内科','赵一','李明');
+insert into list_gh ([门诊号],[状态],[挂号日期],[科室],[病人姓名],[医生]) values ('MZ0002','已处理','2026-12-2','外科','钱二','王芳');
+insert into system_dx_zd ([对象名称],[字段名称]) values ('员工','员工编号');
+insert into system_dx_zd ([对象名称],[字段名称]) values ('员工','员工名称');
