@@ -24,6 +24,7 @@
 #include "shared/sql_operations.h"
 #include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/stderr_message_port.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ class ObjectPicker : public ::testing::Test {
   QLineEdit bed_, name_;
   bool shown_ = false;
 };
+
+using ObjectPickerDeathTest = ObjectPicker;
 
 TEST_F(ObjectPicker, ExactMatchFillsBothFieldsWithoutAWindow) {
   WhenPickerShows([](QDialog* w) { w->reject(); });
@@ -191,6 +194,18 @@ TEST_F(ObjectPicker, WindowHandlersRunOnEnterOnly) {
   EXPECT_EQ(vx::FindComponentAs<QLineEdit>(window.get(), "现病床名称")->text().toStdString(),
             "内科103床");
   EXPECT_TRUE(vx::FindComponentAs<QLineEdit>(window.get(), "原病床名称")->text().isEmpty());
+}
+
+TEST_F(ObjectPickerDeathTest, ConnectionThatDoesNotOpenEndsTheProgramWithAnError) {
+  EXPECT_EXIT(
+      {
+        vx::testing::StderrMessagePort stderrPort;
+        vx::SetMessagePort(&stderrPort);
+        vx::SetConnectionOpener([](vx::DatabaseRef&, const std::string&) { return false; });
+        vx::OpenObjectPicker("病床", "NK101");
+        std::exit(5);
+      },
+      ::testing::ExitedWithCode(1), "\\[错误\\] 连接数据库服务器失败，请与管理员联系！main");
 }
 
 }  // namespace

@@ -213,4 +213,13 @@ TEST_F(PickerModules, BusinessPickerAnswersWithTheDocumentsIdAndNumber) {
   EXPECT_EQ(vx::PickBusiness(0, "住院登记"), "");
 }
 
+TEST_F(PickerModules, MissingModuleChoosesNothing) {
+  std::filesystem::remove(folder_.file("pickobj.so"));
+  std::filesystem::remove(folder_.file("pickbiz.so"));
+  QLineEdit number(QStringLiteral("old")), name(QStringLiteral("old"));
+  vx::PickBedInto(db_, &number, &name, false);
+  EXPECT_EQ(number.text().toStdString(), "old");
+  EXPECT_EQ(vx::PickBusiness(0, "住院登记"), "");
+}
+
 }  // namespace
