@@ -1,23 +1,13 @@
 #include "desktop/startup_settings.h"
 
-#include <cmath>
-
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
-#include "shared/number_text.h"
 #include "shared/sql_text.h"
 
 namespace vx {
 
 std::string ReminderRowsText() {
   return IniRead(ProgramPath("systeminfo.ini"), "erpvexto", "txs", "10");
-}
-
-int StoredConsolePage() {
-  const double page =
-      TextToNumber(IniRead(ProgramPath("systeminfo.ini"), "erpvexto", "conmain", "0"));
-  if (!std::isfinite(page) || page >= 2147483647.0 || page <= -2147483648.0) return 0;
-  return static_cast<int>(std::trunc(page));
 }
 
 bool WizardRunsAtStart() {

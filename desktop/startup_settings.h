@@ -7,10 +7,6 @@ namespace vx {
 // systeminfo.ini [erpvexto] txs (default "10"): the text of the reminder count box.
 std::string ReminderRowsText();
 
-// The start page of the console: [erpvexto] conmain (default "0") read as a
-// number, its fraction cut off ("3.7" gives 3).
-int StoredConsolePage();
-
 // sysset.ini [vextoraset] nostepwin: whether the beginner's wizard runs at this
 // start. "Y": no; "N": yes, every time; anything else (also missing): the key
 // is written as "Y" and the wizard runs this once.

@@ -8,7 +8,7 @@
 
 namespace vx {
 
-std::vector<StatusPanelSpec> StatusPanelTexts(const std::string& company,
+std::vector<StatusPanelContent> StatusPanelTexts(const std::string& company,
                                               const std::string& server, const std::string& role,
                                               const std::string& login) {
   return {{" 企业名称:" + company, 298},
@@ -27,7 +27,7 @@ void FillStatusBar(DatabaseRef& db, QStatusBar* bar) {
   const std::string server = ReadConnectionFile();
   const std::string role = UserRole(db, ReadUserInfoFile());
   const std::string login = ReadUserInfoFile();
-  for (const StatusPanelSpec& panel : StatusPanelTexts(company, server, role, login))
+  for (const StatusPanelContent& panel : StatusPanelTexts(company, server, role, login))
     AppendStatusPanel(bar, panel.text, panel.width);
 }
 

@@ -10,13 +10,13 @@ class QStatusBar;
 namespace vx {
 struct DatabaseRef;
 
-struct StatusPanelSpec {
+struct StatusPanelContent {
   std::string text;
   int width = 0;  // -1: the rest of the bar
 };
 
 // The four panels in their order. Only the company panel begins with a blank.
-std::vector<StatusPanelSpec> StatusPanelTexts(const std::string& company,
+std::vector<StatusPanelContent> StatusPanelTexts(const std::string& company,
                                               const std::string& server, const std::string& role,
                                               const std::string& login);
 

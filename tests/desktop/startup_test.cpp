@@ -110,14 +110,9 @@ TEST(StartupSettings, WizardSettingTable) {
   }
 }
 
-TEST(StartupSettings, StoredConsolePageCutsTheFraction) {
-  vx::test::TestProgramFolder folder("conmain");
+TEST(StartupSettings, ReminderRowsComeFromTheIniFile) {
+  vx::test::TestProgramFolder folder("txs");
   const std::string ini = folder.file("systeminfo.ini");
-  EXPECT_EQ(vx::StoredConsolePage(), 0);  // missing: "0"
-  for (auto [text, page] : std::map<std::string, int>{{"3.7", 3}, {"0", 0}, {"12", 12}, {"x", 0}}) {
-    vx::IniWrite(ini, "erpvexto", "conmain", text);
-    EXPECT_EQ(vx::StoredConsolePage(), page) << text;
-  }
   EXPECT_EQ(vx::ReminderRowsText(), "10");
   vx::IniWrite(ini, "erpvexto", "txs", "5");
   EXPECT_EQ(vx::ReminderRowsText(), "5");
