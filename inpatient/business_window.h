@@ -176,6 +176,8 @@ class BusinessWindow : public QObject {
 
   // The window's amount decimals (2 for windows with amounts).
   int amountDecimals() const { return amountDecimals_; }
+  // A stored document of `formName` chosen in the business picker (a pick result).
+  std::string pickStoredDocument(const std::string& formName);
 
  private:
   void created();
@@ -184,8 +186,6 @@ class BusinessWindow : public QObject {
   bool requiredFieldsPresent() const;
   void roundAmounts();
   std::string refusal(const std::string& status) const;
-  // A stored document of `formName` chosen in the business picker (a pick result).
-  std::string pickStoredDocument(const std::string& formName);
 
   BusinessWindowDescriptor d_;
   std::unique_ptr<QDialog> window_;

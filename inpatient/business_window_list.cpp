@@ -1,6 +1,7 @@
 // The business windows of the library, each added under its form name with
 // AddBusinessWindow(form name, runner). A window that is not part of the
 // library yet has no line here: its exports then open nothing and return 0.
+#include "inpatient/admission_notice_window.h"
 #include "inpatient/cash_flow_window.h"
 #include "inpatient/library_entry.h"
 
@@ -8,6 +9,7 @@ namespace vx {
 
 void RegisterBusinessWindows() {
   AddBusinessWindow(kCashFlowFormName, RunCashFlowWindow);
+  AddBusinessWindow(kAdmissionNoticeFormName, RunAdmissionNoticeWindow);
 }
 
 }  // namespace vx
