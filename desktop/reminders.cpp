@@ -70,13 +70,7 @@ std::vector<std::string> DueRecurringReminders(DatabaseRef& db, const DateTime& 
   if (!rows.ok()) return due;
   std::set<std::string> seen;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext()) {
-    ReminderRow r;
-    r.number = rows.text("提醒编号");
-    r.mode = rows.text("提醒方式");
-    r.weekday = rows.text("周");
-    r.day = rows.text("日");
-    r.month = rows.text("月");
-    r.date = rows.text("提醒日期");
+    const ReminderRow r = ReminderRowAt(rows);
     if (IsRecurringReminderDue(r, now) && seen.insert(r.number).second) due.push_back(r.number);
   }
   return due;

@@ -35,6 +35,23 @@ ReminderMode ReminderModeFromText(const std::string& text) {
   return ReminderMode::None;
 }
 
+ReminderRow ReminderRowAt(const QueryResult& result) {
+  ReminderRow r;
+  r.id = result.text("ID");
+  r.number = result.text("提醒编号");
+  r.title = result.text("提醒标题");
+  r.content = result.text("提醒内容");
+  r.sender = result.text("发送人");
+  r.mode = result.text("提醒方式");
+  r.weekday = result.text("周");
+  r.day = result.text("日");
+  r.month = result.text("月");
+  r.date = result.text("提醒日期");
+  r.time = result.text("提醒时间");
+  r.received = result.text("接收状态") == "Y";
+  return r;
+}
+
 int WeekdayNumber(const DateTime& dt) {
   // 1970-01-01 was a Thursday (number 5).
   const long long days = DaysFromCivil(dt.year, dt.month, dt.day);
@@ -86,22 +103,8 @@ std::vector<ReminderRow> ReadUserReminders(DatabaseRef& db, const std::string& l
   std::vector<ReminderRow> rows;
   QueryResult result = RunQuery(db, sql);
   if (!result.ok()) return rows;
-  for (result.moveFirst(); !result.atEnd(); result.moveNext()) {
-    ReminderRow r;
-    r.id = result.text("ID");
-    r.number = result.text("提醒编号");
-    r.title = result.text("提醒标题");
-    r.content = result.text("提醒内容");
-    r.sender = result.text("发送人");
-    r.mode = result.text("提醒方式");
-    r.weekday = result.text("周");
-    r.day = result.text("日");
-    r.month = result.text("月");
-    r.date = result.text("提醒日期");
-    r.time = result.text("提醒时间");
-    r.received = result.text("接收状态") == "Y";
-    rows.push_back(std::move(r));
-  }
+  for (result.moveFirst(); !result.atEnd(); result.moveNext())
+    rows.push_back(ReminderRowAt(result));
   return rows;
 }
 

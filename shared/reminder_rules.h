@@ -11,6 +11,7 @@
 #include "shared/date_text.h"
 
 namespace vx {
+class QueryResult;
 
 // list_tx.提醒方式
 enum class ReminderMode { None, Weekly, Monthly, Yearly, Once };
@@ -32,6 +33,10 @@ struct ReminderRow {
   std::string time;      // 提醒时间
   bool received = false; // list_tx_js.接收状态 is "Y"
 };
+
+// The reminder in the current row of a query over list_tx (the receipt
+// status only when the query reads list_tx_js.接收状态 too).
+ReminderRow ReminderRowAt(const QueryResult& result);
 
 // The weekday number of a date: 1 Sunday, 2 Monday, ..., 7 Saturday.
 int WeekdayNumber(const DateTime& dt);
