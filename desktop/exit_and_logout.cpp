@@ -1,7 +1,5 @@
 #include "desktop/exit_and_logout.h"
 
-#include <sys/stat.h>
-
 #include "desktop/module_launcher.h"
 #include "desktop/shell_globals.h"
 #include "platform/module/module_call.h"
@@ -19,11 +17,6 @@ namespace {
 
 constexpr const char* kChatLibrary = "talkbay.so";
 
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 bool BackupQuestionAtExit() {
@@ -31,7 +24,7 @@ bool BackupQuestionAtExit() {
 }
 
 void EndChatClientIfPresent() {
-  if (FileExists(ProgramPath(kChatLibrary)))
+  if (IsProgramFile(kChatLibrary))
     CallModuleProcedure(ProgramFolder(), kChatLibrary, "EndVextoChat");
 }
 

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <sys/stat.h>
 
 #include "desktop/account_check.h"
 #include "desktop/exit_and_logout.h"
@@ -22,18 +21,12 @@
 namespace vx {
 namespace {
 
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void OpenHelpFile(const std::string& relative, const std::string& missingText) {
-  const std::string path = ProgramPath(relative);
-  if (!FileExists(path)) {
+  if (!IsProgramFile(relative)) {
     ShowMessage(missingText, 2);
     return;
   }
-  OpenLocalFile(path);
+  OpenLocalFile(ProgramPath(relative));
 }
 
 intptr_t HandleOf(QMainWindow* window) { return static_cast<intptr_t>(window->winId()); }

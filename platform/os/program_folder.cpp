@@ -1,5 +1,6 @@
 #include "platform/os/program_folder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -47,6 +48,11 @@ std::string ProgramPath(const std::string& relative) {
   std::string folder = ProgramFolder();
   if (folder == "/") return "/" + relative;
   return folder + "/" + relative;
+}
+
+bool IsProgramFile(const std::string& relative) {
+  struct stat st {};
+  return ::stat(ProgramPath(relative).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace vx

@@ -17,4 +17,7 @@ std::string ProgramFileName();
 // Folder + "/" + relative path ("lib/Connect.dat").
 std::string ProgramPath(const std::string& relative);
 
+// Whether the program folder holds a plain file at `relative`.
+bool IsProgramFile(const std::string& relative);
+
 }  // namespace vx
