@@ -1,12 +1,21 @@
 #include "desktop/module_launcher.h"
 
+#include <cmath>
+
 #include "desktop/shell_globals.h"
 #include "platform/module/module_call.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
+#include "shared/number_text.h"
 #include "shared/sql_text.h"
 
 namespace vx {
+
+long long IdentityNumber(const std::string& text) {
+  const double value = std::trunc(TextToNumber(text));
+  if (!std::isfinite(value) || value >= 9.2e18 || value <= -9.2e18) return 0;
+  return static_cast<long long>(value);
+}
 
 std::string ModuleRegistryStatement(const std::string& moduleName,
                                     const std::string& identityCard) {

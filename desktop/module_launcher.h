@@ -11,6 +11,11 @@
 
 namespace vx {
 
+// The number in an identity card text, fraction cut off (0 for no number):
+// identity cards are stored as texts, the trees and lists carry them as
+// whole numbers.
+long long IdentityNumber(const std::string& text);
+
 // One row of system_vextora, every column read as text.
 struct ModuleRegistration {
   std::string moduleName;        // 模块名称

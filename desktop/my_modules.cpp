@@ -1,15 +1,14 @@
 #include "desktop/my_modules.h"
 
 #include <QListWidget>
-#include <cmath>
 
+#include "desktop/module_launcher.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/list_view.h"
 #include "shared/local_files.h"
 #include "shared/login_name.h"
 #include "shared/messages.h"
-#include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -83,12 +82,6 @@ bool SaveRecentModules(const std::string& path, const std::vector<RecentModuleRe
   // The old list is kept; the user hears that the new one was not stored.
   ShowMessage("创建模块列表出错！");
   return false;
-}
-
-long long IdentityNumber(const std::string& text) {
-  const double value = std::trunc(TextToNumber(text));
-  if (!std::isfinite(value) || value >= 9.2e18 || value <= -9.2e18) return 0;
-  return static_cast<long long>(value);
 }
 
 std::string ModuleChooserStatement(const std::string& role) {

@@ -44,9 +44,6 @@ int CreateMyModuleFile(const std::string& path);
 // (an old file is then kept as it was).
 bool SaveRecentModules(const std::string& path, const std::vector<RecentModuleRecord>& records);
 
-// The number in an identity card text, fraction cut off (0 for no number).
-long long IdentityNumber(const std::string& text);
-
 // The modules a role may see: every active one for the administrator, else
 // those its 角色策略 rows allow; by module name.
 struct OfferedModule {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/module_launcher.h"
 #include "desktop/splash_window.h"
 #include "platform/odbc/odbc_result.h"
 #include "shared/number_text.h"
@@ -19,13 +20,6 @@ namespace vx {
 namespace {
 
 bool IsAdministrator(const std::string& role) { return role == kAdministratorRole; }
-
-// Identity cards are stored as texts; the trees carry them as whole numbers.
-qlonglong IdentityNumber(const std::string& text) {
-  const double value = std::trunc(TextToNumber(text));
-  if (!std::isfinite(value) || std::fabs(value) > 9.0e18) return 0;
-  return static_cast<qlonglong>(value);
-}
 
 QTreeWidgetItem* NewItem(const std::string& text, int picture,
                          std::optional<qlonglong> data = std::nullopt) {
