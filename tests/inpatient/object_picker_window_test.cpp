@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "inpatient/module_globals.h"
@@ -107,6 +108,8 @@ TEST_F(ObjectPicker, SeveralPartialMatchesShowThePickerOrderedByNumber) {
   bool stayedOpen = false;
   WhenPickerShows([&](QDialog* w) {
     title = w->windowTitle().toStdString();
+    if (const char* folder = std::getenv("VX_TEST_PICTURES"))
+      w->grab().save(QString::fromStdString(std::string(folder) + "/ObjectPickerWindow.png"));
     auto* list = vx::FindComponentAs<vx::ListView>(w, "框");
     for (int r = 0; r < list->rowCount(); ++r) numbers.push_back(list->cellText(r, 1));
     EXPECT_EQ(list->selectedRow(), 0);
