@@ -113,6 +113,28 @@ long long RunLength(double count) {
   return n > kMostPerPage ? kMostPerPage : n;
 }
 
+// Builds the run of `count` buttons from `first` on (ids firstId, firstId + 1,
+// ... up to lastId): each member is given its row of `table` on the page, or
+// is hidden when the table has none.
+template <typename Build>
+void BuildRun(DatabaseRef& db, const std::string& table, const char* idColumn,
+              PictureButton* first, double count, const std::string& page,
+              const std::string& firstId, const std::string& lastId, Build build) {
+  const double last = TextToNumber(lastId);
+  const long long n = RunLength(count);
+  for (long long i = 1; i <= n; ++i) {
+    const std::string id = RunId(firstId, i);
+    if (CompareNumbers(TextToNumber(id), last) > 0) break;
+    PictureButton* member = RunMember(first, i);
+    QueryResult row = RunQuery(db, "select * from " + table + " where [" + idColumn + "]=" +
+                                       Quote(id) + " and [流程子夹]=" + Quote(page) + ";");
+    if (!row.ok() || row.atEnd())
+      member->setVisible(false);
+    else
+      build(member, id, row);
+  }
+}
+
 }  // namespace
 
 long long ButtonTagId(const std::string& tag) {
@@ -210,58 +232,39 @@ void BuildFlowButtons(DatabaseRef& db, QWidget* window, const std::string& flowT
   const std::string role = CurrentUserRole(&db);
   const std::string login = ReadUserInfoFile();
   const std::string cache = FlowPictureCachePath();
-  const double last = TextToNumber(lastId);
-  const long long n = RunLength(count);
-  for (long long i = 1; i <= n; ++i) {
-    const std::string id = RunId(firstId, i);
-    if (CompareNumbers(TextToNumber(id), last) > 0) break;
-    PictureButton* button = RunMember(first, i);
-    QueryResult row = RunQuery(db, "select * from " + flowTable + " where [流程身份证]=" +
-                                       Quote(id) + " and [流程子夹]=" + Quote(page) + ";");
-    if (!row.ok() || row.atEnd()) {
-      // No row for this id: nothing to show.
-      button->setVisible(false);
-      continue;
-    }
-    const std::string title = row.text("流程台标题");
-    Place(button, row, "左边", "顶边", "宽度", "高度");
-    button->setText(Q(title));
-    SetTag(button, id + title);
-    button->setVisible(row.text("可视") == "Y");
-    LoadButtonPictures(button, cache, kFlowPictureKey, id, row);
-    button->setToolTip(Q(row.text("提示文本")));
-    if (role != kAdministratorRole)
-      button->setEnabled(CheckModulePermission(db, login, row.text("模块名称"), role));
-    QObject::connect(button, &QAbstractButton::clicked, window,
-                     [&db, window, button] { FlowButtonClicked(db, window, button); });
-  }
+  BuildRun(db, flowTable, "流程身份证", first, count, page, firstId, lastId,
+           [&](PictureButton* button, const std::string& id, const QueryResult& row) {
+             const std::string title = row.text("流程台标题");
+             Place(button, row, "左边", "顶边", "宽度", "高度");
+             button->setText(Q(title));
+             SetTag(button, id + title);
+             button->setVisible(row.text("可视") == "Y");
+             LoadButtonPictures(button, cache, kFlowPictureKey, id, row);
+             button->setToolTip(Q(row.text("提示文本")));
+             if (role != kAdministratorRole)
+               button->setEnabled(CheckModulePermission(db, login, row.text("模块名称"), role));
+             QObject::connect(button, &QAbstractButton::clicked, window,
+                              [&db, window, button] { FlowButtonClicked(db, window, button); });
+           });
 }
 
 void BuildFlowArrows(DatabaseRef& db, const std::string& arrowTable, PictureButton* first,
                      double count, const std::string& page, const std::string& firstId,
                      const std::string& lastId) {
   if (!first || !IsSafeIdentifier(arrowTable)) return;
-  const double last = TextToNumber(lastId);
-  const long long n = RunLength(count);
-  for (long long i = 1; i <= n; ++i) {
-    const std::string id = RunId(firstId, i);
-    if (CompareNumbers(TextToNumber(id), last) > 0) break;
-    PictureButton* arrow = RunMember(first, i);
-    QueryResult row = RunQuery(db, "select * from " + arrowTable + " where [箭头身份证]=" +
-                                       Quote(id) + " and [流程子夹]=" + Quote(page) + ";");
-    // Arrows only show the way: never clickable, whatever the template says.
-    arrow->setEnabled(false);
-    if (!row.ok() || row.atEnd()) {
-      arrow->setVisible(false);
-      continue;
-    }
-    arrow->setVisible(true);
-    arrow->move(Pixels(row.text("箭头左")), Pixels(row.text("箭头顶")));
-    SetTag(arrow, id);
-    const QByteArray picture = QByteArray::fromStdString(ArrowPicture(row.text("方向")));
-    arrow->setPictureBytes(Picture::Normal, picture);
-    arrow->setPictureBytes(Picture::Disabled, picture);
-  }
+  // Arrows only show the way: never clickable, whatever the template says
+  // (clones follow their template).
+  first->setEnabled(false);
+  BuildRun(db, arrowTable, "箭头身份证", first, count, page, firstId, lastId,
+           [](PictureButton* arrow, const std::string& id, const QueryResult& row) {
+             arrow->setEnabled(false);
+             arrow->setVisible(true);
+             arrow->move(Pixels(row.text("箭头左")), Pixels(row.text("箭头顶")));
+             SetTag(arrow, id);
+             const QByteArray picture = QByteArray::fromStdString(ArrowPicture(row.text("方向")));
+             arrow->setPictureBytes(Picture::Normal, picture);
+             arrow->setPictureBytes(Picture::Disabled, picture);
+           });
 }
 
 void WorkbenchButtonClicked(DatabaseRef& db, QWidget* window, const QWidget* button) {
