@@ -52,8 +52,8 @@ FormPrinter& Printer() {
   return printer;
 }
 
-void PrintThroughModule(const std::string& formName, const std::string& number) {
-  CallModuleFunction(ProgramFolder(), "formprint.so", "打印表单", 0, ConnectionRefOfGlobals(),
+void PrintThroughModule(intptr_t window, const std::string& formName, const std::string& number) {
+  CallModuleFunction(ProgramFolder(), "formprint.dll", "打印表单", window, ConnectionRefOfGlobals(),
                      formName, number);
 }
 
@@ -215,7 +215,7 @@ void BusinessWindow::print() {
   if (Printer())
     Printer()(d_.formName, number);
   else
-    PrintThroughModule(d_.formName, number);
+    PrintThroughModule(WindowHandleOf(window_.get()), d_.formName, number);
 }
 
 void BusinessWindow::close() {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <cstdlib>
+#include <filesystem>
 
 #include "inpatient/admission_notice_window.h"
 #include "inpatient/document_numbering.h"
@@ -180,6 +181,23 @@ TEST_F(AdmissionNotice, OnlyANoticeShownAsProcessedIsRefused) {
     EXPECT_TRUE(vx::FindComponent(w.window(), button)->isEnabled());
   }
   EXPECT_EQ(Row("ZT0009", "状态"), "已处理");
+}
+
+TEST_F(AdmissionNotice, PrintsAHeldNoticeThroughTheFormPrinterModule) {
+  // The program folder holds the printer; with no host connection handed to
+  // the library it reads the notice on a connection of its own.
+  std::filesystem::copy_file(std::string(std::getenv("VX_BIN_DIR")) + "/formprint.so",
+                             folder_.file("formprint.so"));
+  vx::SetFormPrinter(nullptr);
+  vx::AdmissionNoticeWindow w;
+  ASSERT_TRUE(w.create());
+  w.setFieldText("门诊号", "MZ1");
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{kHeld});
+  Click(w, "按钮6");
+  const std::string pdf = folder_.file("print/住院通知_ZT2603050001.pdf");
+  EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
+  EXPECT_TRUE(TakeMessages().empty());
 }
 
 TEST_F(AdmissionNotice, RequiredFieldsButNotTheDepartment) {

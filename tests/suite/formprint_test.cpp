@@ -72,6 +72,9 @@ TEST_F(FormPrint, ModulePrintsOnTheCallersConnectionToAPdf) {
                                    vx::ConnectionRefText(db_), "住院通知", "ZT0001"),
             1);
   EXPECT_EQ(vx::testing::ReadFile(pdf).substr(0, 5), "%PDF-");
+  if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+    std::filesystem::copy_file(pdf, std::string(dir) + "/formprint.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
   // A number that names no document prints nothing.
   EXPECT_EQ(vx::CallModuleFunction(modules.path(), "formprint.dll", "打印表单", 0,
                                    vx::ConnectionRefText(db_), "住院通知", "ZT9999"),
