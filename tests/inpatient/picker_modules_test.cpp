@@ -14,12 +14,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "inpatient/dictionary_lists.h"
 #include "inpatient/module_globals.h"
+#include "inpatient/picker_handlers.h"
 #include "inpatient/pickers.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/ui/form_loader.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
@@ -220,6 +223,50 @@ TEST_F(PickerModules, MissingModuleChoosesNothing) {
   vx::PickBedInto(db_, &number, &name, false);
   EXPECT_EQ(number.text().toStdString(), "old");
   EXPECT_EQ(vx::PickBusiness(0, "住院登记"), "");
+}
+
+TEST_F(PickerModules, ButtonsOfAWindowCallTheirPickersAndTheEditor) {
+  const char form[] = R"(<ui version="4.0"><widget class="QWidget" name="w">
+    <widget class="QPushButton" name="按钮12"/><widget class="QLineEdit" name="医生"/>
+    <widget class="QPushButton" name="按钮10"/>
+    <widget class="QLineEdit" name="病床编号"/><widget class="QLineEdit" name="病床名称"/>
+    <widget class="QPushButton" name="按钮11"/><widget class="QComboBox" name="科室"/>
+   </widget></ui>)";
+  std::string error;
+  std::unique_ptr<QWidget> window(vx::LoadFormFromBytes(QByteArray(form), nullptr, &error));
+  ASSERT_TRUE(window) << error;
+  // Three buttons and Enter in 病床编号; 按钮9 (门诊医生) has no controls here.
+  EXPECT_EQ(vx::BindPickerHandlers(window.get(), "AdmissionRegistrationWindow", db_), 4);
+  auto click = [&](const char* name) {
+    vx::FindComponentAs<QPushButton>(window.get(), name)->click();
+  };
+  auto text = [&](const char* name) {
+    return vx::FindComponentAs<QLineEdit>(window.get(), name)->text().toStdString();
+  };
+
+  WhenModuleShows([](QDialog* w) { Choose(w, 0); });
+  click("按钮12");
+  EXPECT_EQ(text("医生"), "李明");
+
+  std::vector<std::string> offered;
+  WhenModuleShows([&](QDialog* w) {
+    offered = Column(w, 0);
+    Choose(w, 0);
+  });
+  click("按钮10");
+  EXPECT_EQ(offered, (std::vector<std::string>{"NK102", "NK103"}));  // vacant beds
+  EXPECT_EQ(text("病床编号"), "NK102");
+  EXPECT_EQ(text("病床名称"), "内科102床");
+
+  auto* department = vx::FindComponentAs<QComboBox>(window.get(), "科室");
+  vx::FillDictionaryList(db_, *department, "科室");
+  int items = -1;
+  WhenModuleShows([&](QDialog* w) {
+    items = w->findChild<QListWidget*>("项目列表")->count();
+    w->findChild<QPushButton*>("关闭_按钮")->click();
+  });
+  click("按钮11");
+  EXPECT_EQ(items, 3);
 }
 
 }  // namespace
