@@ -145,14 +145,14 @@ void MainWindow::TreeItemActivated(QTreeWidgetItem* item) {
 
 void MainWindow::WindowCreated() {
   QMainWindow* w = window_;
-  // 1-2: shown maximised (after this handler), never smaller than the design
+  // Shown maximised (after this handler), never smaller than the design
   // size and never larger than the screen.
   w->setWindowState(Qt::WindowMaximized);
   w->setMinimumSize(kMinimumWidth, kMinimumHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     w->setMaximumSize(screen->size().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
 
-  // 3-4: the main connection.
+  // The main connection.
   auto* component = FindComponentAs<DatabaseComponent>(w, "外部数据库");
   if (!component || !ConnectMainDatabase(component->database())) {
     ShowMessage("连接数据库服务器失败，请与管理员联系！main", 2);
@@ -162,7 +162,7 @@ void MainWindow::WindowCreated() {
   Shell().mainDatabase = &db;
   Shell().databaseRefAddress = reinterpret_cast<intptr_t>(&db);
 
-  // 5-8: pictures, label and caption.
+  // Pictures, platform label and caption.
   SystemInfoValues system;
   ReadSystemInfoFile(&system);
   UserInfoValues user;
@@ -175,78 +175,72 @@ void MainWindow::WindowCreated() {
   if (auto* label = FindComponentAs<QLabel>(w, "标签3")) label->setText(Q(texts.platformLabel));
   w->setWindowTitle(Q(texts.caption));
 
-  // 9-12.
   w->setFocus();
   if (auto* welcome = FindComponentAs<QLabel>(w, "欢迎用户_标签"))
     welcome->setText(Q(WelcomeText(user.loginName)));
   if (auto* rows = FindComponentAs<QLineEdit>(w, "编辑框1")) rows->setText(Q(ReminderRowsText()));
   ShowImageSetPicture(db, FindComponentAs<QLabel>(w, "图片框3"));
 
-  // 13: the long part runs behind the splash window with a busy cursor.
+  // The long part runs behind the splash window with a busy cursor.
   OpenSplashWindow(w);
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
-  // 14: the panels of the hidden status bar; the layout copies them into
+  // The panels of the hidden status bar; the layout copies them into
   // the status line at the first size change.
   FillStatusBar(db, FindComponentAs<QStatusBar>(w, "状态条1"));
 
-  // 15: the business tree moves the progress bar as it builds.
+  // The business tree moves the progress bar as it builds.
   BuildBusinessTree(db, FindComponentAs<QTreeWidget>(w, "业务_树型框"));
 
-  // 16-17.
   QDir().mkpath(Q(ProgramPath("Recent")));
   if (QProgressBar* bar = SplashProgressBar()) bar->setValue(100);
 
-  // 18.
   BuildManagementTree(db, FindComponentAs<QTreeWidget>(w, "管理_树型框"),
                       FindComponentAs<QLabel>(w, "信息_标签"));
 
-  // 19: my modules and my reports.
+  // My modules and my reports.
   LoadMyModulesAndReports(w);
 
-  // 20.
   RestoreLeftPanel(FindComponentAs<QTabWidget>(w, "选择夹1"),
                    FindComponentAs<QAbstractButton>(w, "业务_超级按钮"),
                    FindComponentAs<QAbstractButton>(w, "管理_超级按钮"),
                    FindComponentAs<QAbstractButton>(w, "协作_超级按钮"));
 
-  // 21.
+  // The bar starts again for the workbench, which counts its own rows.
   if (QProgressBar* bar = SplashProgressBar()) {
     bar->setValue(0);
     bar->setMaximum(100);
   }
 
-  // 22: the workbench and its flow pages; the progress bar counts its rows.
+  // The workbench and its flow pages.
   BuildWorkbench(db, w, FindComponentAs<PictureButton>(w, "真_工作台"));
 
-  // 23: daily pass, seeds, first count and the refresh period of 时钟2.
+  // Daily pass, seeds, first count and the refresh period of 时钟2.
   StartReminders(db, FindComponentAs<TimerComponent>(w, "时钟2"),
                  FindComponentAs<QLabel>(w, "提醒数"));
 
-  // 24: the reminder list, unread rows only.
+  // The reminder list, unread rows only.
   FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText()));
 
-  // 25.
   CloseSplashWindow();
 
-  // 26: the sign-on at the message server; it may fail unseen.
+  // The sign-on at the message server; it may fail unseen.
   if (auto* client = FindComponentAs<ClientSocketComponent>(w, "客户1"))
     SignOnMessageServer(client->socket(), db);
 
-  // 27: the account check, which may end the program here.
+  // The account check, which may end the program here.
   CheckSession(db, ReadUserInfoFile());
 
-  // 28: the account check repeats every five minutes.
+  // The account check repeats every five minutes.
   if (auto* timer = FindComponentAs<TimerComponent>(w, "时钟3"))
     timer->setInterval(kSessionCheckPeriodMs);
 
-  // 29.
   QApplication::restoreOverrideCursor();
 
-  // 30: the stored console page; the back button shows above the home page.
+  // The stored console page; the back button shows above the home page.
   RestoreConsolePage(w);
 
-  // 31: the beginner's wizard.
+  // The beginner's wizard.
   if (WizardRunsAtStart())
     CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
 }

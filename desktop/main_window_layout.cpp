@@ -116,7 +116,7 @@ void Place(QWidget* widget, const ComponentRect& rect) {
 
 constexpr const char* kStatusLabels[] = {"状态标签1", "状态标签2", "状态标签3", "状态标签4"};
 
-// Steps 3 to 5 of the layout: equal panel widths, the status line under the
+// After the components: equal panel widths, the status line under the
 // bar's top, and the labels after the panels.
 void LayOutStatusLine(QMainWindow* window, int dx, const ComponentRect& bar) {
   auto* statusBar = FindComponentAs<QStatusBar>(window, "状态条1");
