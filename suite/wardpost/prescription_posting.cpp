@@ -22,11 +22,36 @@ std::string TwoDigits(int value) {
   return text.size() < 2 ? "0" + text : text;
 }
 
-// A date part of the number rule: "Y" puts today's value in, any other text
-// stands for itself (one character gets a leading "0").
+// The characters of a UTF-8 text, each as its own bytes.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 1;
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0xF0) n = 4;
+    else if (lead >= 0xE0) n = 3;
+    else if (lead >= 0xC0) n = 2;
+    chars.push_back(text.substr(i, n));
+    i += n;
+  }
+  return chars;
+}
+
+// The year part of the number rule: "Y" puts today's year in, any other text
+// its last two characters.
+std::string YearPart(const std::string& flag, int year) {
+  if (flag == "Y") return TwoDigits(year);
+  const std::vector<std::string> chars = Characters(flag);
+  std::string out;
+  for (size_t i = chars.size() > 2 ? chars.size() - 2 : 0; i < chars.size(); ++i) out += chars[i];
+  return out;
+}
+
+// A month or day part: "Y" puts today's value in, any other text stands for
+// itself (one character gets a leading "0").
 std::string DatePart(const std::string& flag, int today) {
   if (flag == "Y") return TwoDigits(today);
-  return flag.size() == 1 ? "0" + flag : flag;
+  return Characters(flag).size() == 1 ? "0" + flag : flag;
 }
 
 struct PrescriptionLine {
@@ -43,10 +68,8 @@ std::string ClaimPostingNumber(DatabaseRef& db, const std::string& form, const D
     const std::string serial = rule.text("流水");
     const long long n = ParseCount(serial);
     if (n < 0) return "";
-    const std::string year = rule.text("年");
     std::string number = rule.text("码头");
-    number += year == "Y" ? TwoDigits(today.year)
-                          : (year.size() > 2 ? year.substr(year.size() - 2) : year);
+    number += YearPart(rule.text("年"), today.year);
     number += DatePart(rule.text("月"), today.month);
     number += DatePart(rule.text("日"), today.day);
     std::string padded = std::to_string(n);
@@ -110,6 +133,12 @@ PrescriptionPostingResult PostPrescriptionItems(DatabaseRef& db, const std::stri
     return result;
   }
 
+  // A prescription line goes back to "未" when its posting could not be
+  // written, so that it is offered for posting again instead of being lost.
+  auto release = [&](const std::string& id) {
+    UpdateRecords(db, rxLines, "[状态]='未'", "[ID]=" + id + " and [状态]='记'");
+  };
+  std::vector<std::string> claimed;
   for (const PrescriptionLine& line : lines) {
     if (ParseCount(line.id) < 0) continue;
     // Claim the prescription line: only the posting that moves it from "未"
@@ -119,22 +148,32 @@ PrescriptionPostingResult PostPrescriptionItems(DatabaseRef& db, const std::stri
       continue;
     // One unit per prescription line: the amount is its unit price.
     const std::string amount = FormatAmount(TextToNumber(line.price));
-    InsertRecord(db, postLines,
-                 "([" + numberColumn + "],[收费项目编号],[收费项目名称],[分类码],[数量],[金额],"
-                 "[状态],[凭证单号]) values (" +
-                     Quote(number) + "," + Quote(line.code) + "," + Quote(line.name) + "," +
-                     Quote(category) + ",'1'," + Quote(amount) + ",'记'," + Quote(prescription) +
-                     ")");
-    ++result.posted;
+    if (!InsertRecord(db, postLines,
+                      "([" + numberColumn + "],[收费项目编号],[收费项目名称],[分类码],[数量],[金额],"
+                      "[状态],[凭证单号]) values (" +
+                          Quote(number) + "," + Quote(line.code) + "," + Quote(line.name) + "," +
+                          Quote(category) + ",'1'," + Quote(amount) + ",'记'," +
+                          Quote(prescription) + ")")) {
+      release(line.id);
+      continue;
+    }
+    claimed.push_back(line.id);
   }
-  if (result.posted == 0) {
+  if (claimed.empty()) {
     result.message = "every line was posted meanwhile";
     return result;
   }
-  InsertRecord(db, postTable,
-               "([" + numberColumn + "],[记帐日期],[住院号],[状态],[操作人]) values (" +
-                   Quote(number) + "," + Quote(DateText(now, 0)) + "," + Quote(patientNumber) +
-                   ",'已处理'," + Quote(ReadUserInfoFile()) + ")");
+  if (!InsertRecord(db, postTable,
+                    "([" + numberColumn + "],[记帐日期],[住院号],[状态],[操作人]) values (" +
+                        Quote(number) + "," + Quote(DateText(now, 0)) + "," + Quote(patientNumber) +
+                        ",'已处理'," + Quote(ReadUserInfoFile()) + ")")) {
+    // Without its document the lines would be found by nobody: take them back.
+    DeleteRecords(db, postLines, "[" + numberColumn + "]=" + Quote(number));
+    for (const std::string& id : claimed) release(id);
+    result.message = "the posting document could not be written";
+    return result;
+  }
+  result.posted = static_cast<int>(claimed.size());
   result.documentNumber = number;
   return result;
 }

@@ -11,6 +11,7 @@
 #include "inpatient/module_globals.h"
 #include "platform/module/module_call.h"
 #include "platform/ui/list_view.h"
+#include "suite/wardpost/prescription_posting.h"
 #include "tests/inpatient/money_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -270,6 +271,29 @@ TEST_F(WardPostModule, OpensItsOwnConnectionWithoutAReferenceAndPostsNothingForA
                                    "ZY001", "CF002"),
             0);
   EXPECT_EQ(Column("select * from list_zyzljz", "ID").size(), 2u);
+}
+
+// A posting whose lines or document cannot be written gives its prescription
+// lines back, so they are offered for posting again instead of being lost.
+TEST_F(ChargeChecks, APostingThatCannotBeWrittenLeavesThePrescriptionLinesUnposted) {
+  Prescription("CF001", "ZY001", "2024-3-5", "已处理");
+  Item("CF001", "药品", "D1", "未", "12.5");
+  Item("CF001", "药品", "D2", "未", "3");
+
+  Exec("update setup_biaodan set [表]='no_such_lines' where [表单名称]='住院发药记帐'");
+  vx::PrescriptionPostingResult result = vx::PostPrescriptionItems(db_, "ZY001", "CF001", "药品");
+  EXPECT_EQ(result.posted, 0);
+  EXPECT_EQ(Column("select * from list_dzcf_grd order by [ID]", "状态"),
+            (std::vector<std::string>{"未", "未"}));
+
+  Exec("update setup_biaodan set [表]='list_zyfyjz_grd', [库]='no_such_documents' "
+       "where [表单名称]='住院发药记帐'");
+  result = vx::PostPrescriptionItems(db_, "ZY001", "CF001", "药品");
+  EXPECT_EQ(result.posted, 0);
+  EXPECT_TRUE(result.documentNumber.empty());
+  EXPECT_TRUE(Column("select * from list_zyfyjz_grd", "ID").empty());
+  EXPECT_EQ(Column("select * from list_dzcf_grd order by [ID]", "状态"),
+            (std::vector<std::string>{"未", "未"}));
 }
 
 }  // namespace
