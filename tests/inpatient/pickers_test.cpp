@@ -7,6 +7,7 @@
 
 #include "inpatient/object_picker_window.h"
 #include "inpatient/pickers.h"
+#include "platform/ui/list_view.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -98,6 +99,24 @@ TEST(ObjectPickerStatement, ExactAndPartialConditionsQuoteAndEscapeTheTypedText)
   EXPECT_EQ(vx::ObjectSearchStatement("病床", "dx_bc; drop table t", columns, "x", false), "");
   EXPECT_EQ(vx::ObjectSearchStatement("病]床", "dx_bc", columns, "x", false), "");
   EXPECT_EQ(vx::ObjectSearchStatement("病床", "dx_bc", {"a] or 1=1 --"}, "x", false), "");
+}
+
+TEST(SelectedRowText, KeyAndTrueCellValuesOfTheSelectedRow) {
+  vx::ListView list;
+  list.appendColumn("*", 20);
+  list.appendColumn("对象编号", 100);
+  list.appendColumn("对象名称", 200);
+  EXPECT_EQ(vx::SelectedRowText(list, 1, 2), "0||");  // no row: nothing chosen
+  for (int r = 0; r < 2; ++r) {
+    list.appendRow(std::to_string(r + 1));
+    list.setRowData(r, 40 + r);
+    list.setCell(r, 1, "NK10" + std::to_string(r));
+    list.setCell(r, 2, "床" + std::to_string(r));
+  }
+  list.blankCell(1, 1);  // a column the user may not see keeps its value
+  list.setCurrentCell(1, 1);
+  EXPECT_EQ(vx::SelectedRowText(list, 1, 2), "41|NK101|床1");
+  EXPECT_EQ(vx::SelectedRowText(list), "41");
 }
 
 }  // namespace
