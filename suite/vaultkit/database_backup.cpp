@@ -36,7 +36,10 @@ BackupResult BackupEmbeddedDatabase(DatabaseRef& db, const std::string& programF
     return result;
   }
   std::string file = folder + "/vx-" + stamp + ".db";
-  for (int n = 2; fs::exists(file); ++n) file = folder + "/vx-" + stamp + "-" + std::to_string(n) + ".db";
+  // A name already taken gets a number; the checks never throw, since a
+  // button's click runs this.
+  for (int n = 2; fs::exists(file, error); ++n)
+    file = folder + "/vx-" + stamp + "-" + std::to_string(n) + ".db";
   // The engine writes a consistent copy itself, also while the database is in
   // use; copying the file could catch a write half done.
   const ExecResult run = RunNativeStatement(db, "vacuum into " + Quote(file));
@@ -54,7 +57,7 @@ std::vector<std::string> ListBackups(const std::string& programFolder) {
   std::vector<std::string> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(BackupFolder(programFolder), error))
-    if (entry.is_regular_file() && entry.path().extension() == ".db")
+    if (entry.is_regular_file(error) && entry.path().extension() == ".db")
       files.push_back(entry.path().filename().string());
   std::sort(files.rbegin(), files.rend());
   return files;
