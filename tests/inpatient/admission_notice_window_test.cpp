@@ -200,6 +200,15 @@ TEST_F(AdmissionNotice, PrintsAHeldNoticeThroughTheFormPrinterModule) {
   EXPECT_TRUE(TakeMessages().empty());
 }
 
+TEST_F(AdmissionNotice, DepartmentListEditorIsForAdministratorsOnly) {
+  vx::AdmissionNoticeWindow w;
+  ASSERT_TRUE(w.create());
+  w.setFieldText("科室", "外科");
+  Click(w, "按钮8");  // "+" beside 科室
+  EXPECT_EQ(TakeMessages(), Messages{"message:只有管理员角色才能设置此项目！"});
+  EXPECT_EQ(w.fieldText("科室"), "外科");
+}
+
 TEST_F(AdmissionNotice, RequiredFieldsButNotTheDepartment) {
   Exec("delete from setup_sz");
   vx::AdmissionNoticeWindow w;
