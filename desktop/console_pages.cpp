@@ -97,8 +97,10 @@ void BindConsolePageHandlers(QWidget* window, QObject* context) {
   });
   bind("下_超级按钮", [window] { StepFlowPage(window, 0); });
   bind("右_超级按钮", [window] { StepFlowPage(window, 1); });
+  // The selection, not the current item: a tree that takes the focus makes
+  // its first item current without selecting it.
   if (auto* tree = FindComponentAs<QTreeWidget>(window, "协作_树型框"))
-    QObject::connect(tree, &QTreeWidget::currentItemChanged, context,
+    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, context,
                      [window] { ShowConsolePage(window, 0); });
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QMainWindow>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -113,7 +115,13 @@ TEST_F(PagesTest, WorkbenchBackAndCollaborationTree) {
   vx::ShowConsolePage(window.get(), 4);
   auto* tree = vx::FindComponentAs<QTreeWidget>(window.get(), "协作_树型框");
   ASSERT_GT(tree->topLevelItemCount(), 0);
-  tree->setCurrentItem(tree->topLevelItem(0));
+  // Tabbing into the tree makes its first item current without selecting
+  // it: the console stays where it was.
+  QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(tree, &focus);
+  ASSERT_EQ(tree->currentItem(), tree->topLevelItem(0));
+  ExpectConsoleOn(4);
+  tree->setCurrentItem(tree->topLevelItem(1));
   ExpectConsoleOn(0);
 }
 
