@@ -53,29 +53,59 @@ std::optional<std::string> ModuleLibraryPath(const std::string& folder,
   return folder + "/" + file;
 }
 
+namespace {
+
+// A module library loaded for one call and unloaded when the call is over.
+class LoadedExport {
+ public:
+  LoadedExport(const std::string& folder, const std::string& storedName,
+               const std::string& function) {
+    const std::optional<std::string> path = ModuleLibraryPath(folder, storedName);
+    if (!path || !IsRegularFile(*path)) return;  // status_ stays kModuleFileMissing
+    // RTLD_LOCAL keeps one module's symbols from resolving another's.
+    handle_ = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+      status_ = kModuleLoadFailed;
+      return;
+    }
+    void* symbol = function.empty() ? nullptr : ::dlsym(handle_, function.c_str());
+    if (!symbol || !DefinedByLibrary(handle_, symbol)) {
+      status_ = kModuleEntryMissing;
+      return;
+    }
+    symbol_ = symbol;
+    status_ = 0;
+  }
+  ~LoadedExport() {
+    if (handle_) ::dlclose(handle_);
+  }
+  LoadedExport(const LoadedExport&) = delete;
+  LoadedExport& operator=(const LoadedExport&) = delete;
+
+  // 0 when the export was found, else the call's failure code.
+  int status() const { return status_; }
+  template <typename F>
+  F as() const {
+    return reinterpret_cast<F>(symbol_);
+  }
+
+ private:
+  void* handle_ = nullptr;
+  void* symbol_ = nullptr;
+  int status_ = kModuleFileMissing;
+};
+
+}  // namespace
+
 int CallModuleFunction(const std::string& folder, const std::string& storedName,
                        const std::string& function, intptr_t window, const std::string& text2,
                        const std::string& text3, const std::string& text4) {
-  const std::optional<std::string> path = ModuleLibraryPath(folder, storedName);
-  if (!path || !IsRegularFile(*path)) return kModuleFileMissing;
-
-  // RTLD_LOCAL keeps one module's symbols from resolving another's.
-  void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return kModuleLoadFailed;
-
-  void* symbol = function.empty() ? nullptr : ::dlsym(handle, function.c_str());
-  if (!symbol || !DefinedByLibrary(handle, symbol)) {
-    ::dlclose(handle);
-    return kModuleEntryMissing;
-  }
-
+  LoadedExport module(folder, storedName, function);
+  if (module.status() != 0) return module.status();
   std::vector<char> copy2 = CopyText(text2);
   std::vector<char> copy3 = CopyText(text3);
   std::vector<char> copy4 = CopyText(text4);
-  auto entry = reinterpret_cast<ModuleEntry>(symbol);
-  const int result = entry(window, copy2.data(), copy3.data(), copy4.data());
-  ::dlclose(handle);
-  return result;
+  return module.as<ModuleEntry>()(window, copy2.data(), copy3.data(), copy4.data());
 }
 
 int CallModuleTextFunction(const std::string& folder, const std::string& storedName,
@@ -83,40 +113,23 @@ int CallModuleTextFunction(const std::string& folder, const std::string& storedN
                            const std::string& text3, const std::string& text4,
                            std::string& answer) {
   answer.clear();
-  const std::optional<std::string> path = ModuleLibraryPath(folder, storedName);
-  if (!path || !IsRegularFile(*path)) return kModuleFileMissing;
-  void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return kModuleLoadFailed;
-  void* symbol = function.empty() ? nullptr : ::dlsym(handle, function.c_str());
-  if (!symbol || !DefinedByLibrary(handle, symbol)) {
-    ::dlclose(handle);
-    return kModuleEntryMissing;
-  }
+  LoadedExport module(folder, storedName, function);
+  if (module.status() != 0) return module.status();
   std::vector<char> copy2 = CopyText(text2);
   std::vector<char> copy3 = CopyText(text3);
   std::vector<char> copy4 = CopyText(text4);
   using TextEntry = const char* (*)(intptr_t, const char*, const char*, const char*);
-  const char* text =
-      reinterpret_cast<TextEntry>(symbol)(first, copy2.data(), copy3.data(), copy4.data());
+  const char* text = module.as<TextEntry>()(first, copy2.data(), copy3.data(), copy4.data());
   // The text lives in the library: it is read before the library goes.
   if (text) answer = text;
-  ::dlclose(handle);
   return 0;
 }
 
 int CallModuleProcedure(const std::string& folder, const std::string& storedName,
                         const std::string& function) {
-  const std::optional<std::string> path = ModuleLibraryPath(folder, storedName);
-  if (!path || !IsRegularFile(*path)) return kModuleFileMissing;
-  void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return kModuleLoadFailed;
-  void* symbol = function.empty() ? nullptr : ::dlsym(handle, function.c_str());
-  if (!symbol || !DefinedByLibrary(handle, symbol)) {
-    ::dlclose(handle);
-    return kModuleEntryMissing;
-  }
-  reinterpret_cast<void (*)()>(symbol)();
-  ::dlclose(handle);
+  LoadedExport module(folder, storedName, function);
+  if (module.status() != 0) return module.status();
+  module.as<void (*)()>()();
   return 0;
 }
 
