@@ -253,8 +253,7 @@ void BuildFlowArrows(DatabaseRef& db, const std::string& arrowTable, PictureButt
                      const std::string& lastId) {
   if (!first || !IsSafeIdentifier(arrowTable)) return;
   // Arrows only show the way: never clickable, whatever the template says
-  // (clones follow their template).
-  first->setEnabled(false);
+  // (one without a row is hidden).
   BuildRun(db, arrowTable, "箭头身份证", first, count, page, firstId, lastId,
            [](PictureButton* arrow, const std::string& id, const QueryResult& row) {
              arrow->setEnabled(false);
