@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <qdrawutil.h>
 
 namespace vx {
 
@@ -69,8 +70,15 @@ bool PictureButton::event(QEvent* event) {
 
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPixmap& pixmap = pixmaps_[Index(currentPicture())];
+  const Picture shown = currentPicture();
+  const QPixmap& pixmap = pixmaps_[Index(shown)];
   if (!pixmap.isNull()) painter.drawPixmap(rect(), pixmap);
+  // Without a pressed picture a pressed or checked button still has to look
+  // pressed: a sunken panel, filled where no picture shows.
+  if ((isDown() || isChecked()) && shown != Picture::Pressed) {
+    const QBrush fill = palette().brush(QPalette::Midlight);
+    qDrawShadePanel(&painter, rect(), palette(), true, 1, pixmap.isNull() ? &fill : nullptr);
+  }
   if (!text().isEmpty()) {
     if (!isEnabled()) painter.setPen(palette().color(QPalette::Disabled, QPalette::ButtonText));
     // A pressed picture looks pushed in; the caption follows it by a pixel.

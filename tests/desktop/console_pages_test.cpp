@@ -182,6 +182,13 @@ TEST_F(PagesTest, LeftTabButtonsChooseAndStoreThePage) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Button(buttons[i])->isChecked(), i == page) << i;
     EXPECT_EQ(Ini("mainosi", "num_x"), letters[page]);
   }
+  // The stored buttons have no pictures: the pressed one must still look
+  // pressed, or nothing tells which page the panel shows.
+  QAbstractButton* pressed = Button(buttons[0]);
+  QAbstractButton* released = Button(buttons[1]);
+  ASSERT_EQ(pressed->size(), released->size());
+  released->setText(pressed->text());
+  EXPECT_NE(pressed->grab().toImage(), released->grab().toImage());
 }
 
 TEST_F(PagesTest, StoredLeftPageIsRestored) {
