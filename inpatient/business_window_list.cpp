@@ -3,6 +3,8 @@
 // library yet has no line here: its exports then open nothing and return 0.
 #include "inpatient/admission_notice_window.h"
 #include "inpatient/cash_flow_window.h"
+#include "inpatient/inpatient_lock_window.h"
+#include "inpatient/inpatient_unlock_window.h"
 #include "inpatient/library_entry.h"
 
 namespace vx {
@@ -10,6 +12,8 @@ namespace vx {
 void RegisterBusinessWindows() {
   AddBusinessWindow(kCashFlowFormName, RunCashFlowWindow);
   AddBusinessWindow(kAdmissionNoticeFormName, RunAdmissionNoticeWindow);
+  AddBusinessWindow(kInpatientLockFormName, RunInpatientLockWindow);
+  AddBusinessWindow(kInpatientUnlockFormName, RunInpatientUnlockWindow);
 }
 
 }  // namespace vx

@@ -1,0 +1,63 @@
+#include "inpatient/registration_lock.h"
+
+#include "inpatient/record_access.h"
+#include "platform/odbc/odbc_result.h"
+#include "shared/date_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kRegistrationForm = "住院登记";
+constexpr const char* kLockForm = "住院锁定";
+constexpr const char* kProcessed = "已处理";
+constexpr const char* kHeld = "未处理";
+
+std::string PatientCondition(const std::string& patientNumber) {
+  return "[住院号]=" + Quote(patientNumber);
+}
+
+}  // namespace
+
+std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber) {
+  return SelectFieldByKey(db, FormTable(db, kRegistrationForm), "状态", "住院号", patientNumber);
+}
+
+bool LockRegistration(DatabaseRef& db, const std::string& patientNumber,
+                      const std::string& seenState) {
+  const std::string table = FormTable(db, kRegistrationForm);
+  if (table.empty()) return true;  // no registrations to lock
+  return UpdateRecords(db, table,
+                       std::string("[状态]=") + Quote(kRegistrationLocked) +
+                           ",[备注]=" + Quote(seenState),
+                       PatientCondition(patientNumber) + " and ([状态] is null or [状态]<>" +
+                           Quote(kRegistrationLocked) + ")") == 1;
+}
+
+bool UnlockRegistration(DatabaseRef& db, const std::string& patientNumber) {
+  const std::string table = FormTable(db, kRegistrationForm);
+  if (table.empty()) return true;
+  const std::string kept = SelectFieldByKey(db, table, "备注", "住院号", patientNumber);
+  const std::string state = kept == kProcessed ? kProcessed : kHeld;
+  return UpdateRecords(db, table, "[状态]=" + Quote(state) + ",[备注]=''",
+                       PatientCondition(patientNumber) + " and [状态]=" +
+                           Quote(kRegistrationLocked)) == 1;
+}
+
+LockRecord LatestLockOf(DatabaseRef& db, const std::string& patientNumber) {
+  LockRecord lock;
+  const std::string table = FormTable(db, kLockForm);
+  if (table.empty()) return lock;
+  // A registration locked more than once has several lock rows: the one it
+  // is locked by now is the newest.
+  QueryResult rows = RunQuery(db, "select * from " + table + " where " +
+                                      PatientCondition(patientNumber) + " order by [ID] desc");
+  rows.moveFirst();
+  if (rows.atEnd()) return lock;
+  if (const auto date = ParseDateText(rows.text("锁定日期"))) lock.date = DateText(*date, 0);
+  lock.reason = rows.text("锁定原因");
+  return lock;
+}
+
+}  // namespace vx

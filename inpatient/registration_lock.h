@@ -1,0 +1,40 @@
+#pragma once
+// Suspending and resuming an inpatient registration. A lock keeps the state
+// the registration had in its 备注 and sets 状态 to "已锁定"; an unlock gives
+// back "已处理" when that was the kept state, "未处理" otherwise, and empties
+// 备注. While a registration is locked, every lookup that requires a
+// processed registration refuses the patient.
+#include <string>
+
+#include "platform/odbc/database_ref.h"
+
+namespace vx {
+
+inline constexpr const char* kRegistrationLocked = "已锁定";
+
+// 状态 of the patient's registration; "" when there is none.
+std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber);
+
+// Locks the registration that is in `seenState` (the state read before):
+// 状态 := "已锁定", 备注 := seenState. A registration that was locked
+// meanwhile by another workstation is left alone, so the kept state is never
+// overwritten by "已锁定". A patient without a registration changes nothing.
+// False only when the statement failed (reported already).
+bool LockRegistration(DatabaseRef& db, const std::string& patientNumber,
+                      const std::string& seenState);
+
+// Unlocks a locked registration: 状态 := "已处理" when its 备注 kept
+// "已处理", else "未处理"; 备注 := "". A registration that is not locked
+// (any more) is left alone. False only when a statement failed.
+bool UnlockRegistration(DatabaseRef& db, const std::string& patientNumber);
+
+// The date and reason of the patient's most recent lock document ("" each
+// when there is none); the date as year-month-day without leading zeros,
+// "" when the stored text is no date.
+struct LockRecord {
+  std::string date;
+  std::string reason;
+};
+LockRecord LatestLockOf(DatabaseRef& db, const std::string& patientNumber);
+
+}  // namespace vx

@@ -1,0 +1,127 @@
+// The lock and unlock windows as the desktop opens them: the built
+// Vextodll.so in a program folder, its exports 住院锁定 and 住院解锁 called
+// through the module call while a QApplication runs. Each window is found as
+// the active modal window, looked at, pictured and closed by its 关闭 button.
+// The library is loaded once per process: each window has its own test run
+// (GTEST_FILTER set per run).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstdlib>
+
+#include "platform/module/module_call.h"
+#include "tests/desktop/test_program_folder.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+struct Seen {
+  bool found = false;
+  std::string objectName, windowTitle, frameTitle, number, reasons;
+  QSize size;
+  bool numberEnabled = true;
+  std::vector<std::string> captions;
+  bool picture = false;
+};
+
+Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& exportName,
+                       const std::string& numberField, const std::string& reasonCombo,
+                       int* result) {
+  Seen seen;
+  int polls = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (++polls > 200) {  // never found: close whatever is modal so the test ends
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+      return;
+    }
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || seen.found) return;
+    seen.found = true;
+    seen.objectName = w->objectName().toStdString();
+    seen.windowTitle = w->windowTitle().toStdString();
+    seen.size = w->size();
+    if (auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
+      seen.frameTitle = title->text().toStdString();
+    if (auto* number = w->findChild<QLineEdit*>(QString::fromStdString(numberField))) {
+      seen.number = number->text().toStdString();
+      seen.numberEnabled = number->isEnabled();
+    }
+    if (auto* combo = w->findChild<QComboBox*>(QString::fromStdString(reasonCombo)))
+      for (int i = 0; i < combo->count(); ++i) seen.reasons += combo->itemText(i).toStdString() + ";";
+    for (const char* b : {"按钮3", "按钮4", "按钮5", "按钮6", "按钮2"})
+      if (auto* button = w->findChild<QAbstractButton*>(QString::fromUtf8(b)))
+        seen.captions.push_back(button->text().toStdString());
+    const QString png = QString::fromStdString(folder.file(exportName + ".png"));
+    seen.picture = w->grab().save(png);
+    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+      w->grab().save(QString::fromUtf8(dir) + "/export_" + QString::fromStdString(exportName) +
+                     ".png");
+    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("按钮2"))) close->click();
+  });
+  poll.start(50);
+  *result = vx::CallModuleFunction(folder.path(), "Vextodll.dll", exportName, 0, "1", "", "");
+  poll.stop();
+  return seen;
+}
+
+const std::vector<std::string> kCaptions = {"新建(&N)", "打开(&O)", "处理(&T)", "打印(&P)",
+                                           "关闭(&C)"};
+
+class InpatientLockWindowsExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.WriteSystemInfo("康复医院信息系统", "sub");
+    folder_.WriteUserInfo("住院", "tester", "住院收费员");
+    folder_.WriteConnection();
+    folder_.Exec("create table setup_sz (ID integer primary key, [类型] text, [项目] text)");
+    folder_.Exec("insert into setup_sz ([类型],[项目]) values ('锁定原因','欠费')");
+    folder_.Exec("insert into setup_sz ([类型],[项目]) values ('解锁原因','已缴费')");
+    const std::string numbering =
+        "insert into setup_biaodan ([表单名称],[库],[码头],[年],[月],[日],[流水位数],[流水]) "
+        "values ";
+    folder_.Exec(numbering + "('住院锁定','list_zysd','SD','2026','01','09','4','7')");
+    folder_.Exec(numbering + "('住院解锁','list_zyjs','JS','2026','01','09','4','3')");
+    folder_.CopyModule("Vextodll.so");
+  }
+  vx::test::TestProgramFolder folder_{"inpatient_lock_windows_export"};
+};
+
+TEST_F(InpatientLockWindowsExport, LockWindowOpensWithAPreviewedNumberAndItsReasons) {
+  int result = -9;
+  const Seen lock = OpenThroughExport(folder_, "住院锁定", "住院锁定号", "锁定原因", &result);
+  EXPECT_EQ(result, 1);  // a window was shown and has been closed
+  ASSERT_TRUE(lock.found);
+  EXPECT_EQ(lock.objectName, "InpatientLockWindow");
+  EXPECT_EQ(lock.windowTitle, "住院锁定");
+  EXPECT_EQ(lock.frameTitle, "住院锁定");
+  EXPECT_EQ(lock.size, QSize(550, 354));
+  EXPECT_EQ(lock.number, "SD2601090007");
+  EXPECT_FALSE(lock.numberEnabled);
+  EXPECT_EQ(lock.reasons, "欠费;");
+  EXPECT_EQ(lock.captions, kCaptions);
+  EXPECT_TRUE(lock.picture);
+}
+
+TEST_F(InpatientLockWindowsExport, UnlockWindowOpensWithAPreviewedNumberAndItsReasons) {
+  int result = -9;
+  const Seen unlock = OpenThroughExport(folder_, "住院解锁", "住院解锁号", "解锁原因", &result);
+  EXPECT_EQ(result, 1);
+  ASSERT_TRUE(unlock.found);
+  EXPECT_EQ(unlock.objectName, "InpatientUnlockWindow");
+  EXPECT_EQ(unlock.windowTitle, "住院解锁");
+  EXPECT_EQ(unlock.frameTitle, "住院解锁");
+  EXPECT_EQ(unlock.size, QSize(606, 345));
+  EXPECT_EQ(unlock.number, "JS2601090003");
+  EXPECT_FALSE(unlock.numberEnabled);
+  EXPECT_EQ(unlock.reasons, "已缴费;");
+  EXPECT_EQ(unlock.captions, kCaptions);
+  EXPECT_TRUE(unlock.picture);
+}
+
+}  // namespace
