@@ -3,6 +3,8 @@
 // library yet has no line here: its exports then open nothing and return 0.
 #include "inpatient/admission_notice_window.h"
 #include "inpatient/cash_flow_window.h"
+#include "inpatient/deposit_collection_window.h"
+#include "inpatient/deposit_reminder_window.h"
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
 #include "inpatient/library_entry.h"
@@ -14,6 +16,8 @@ void RegisterBusinessWindows() {
   AddBusinessWindow(kAdmissionNoticeFormName, RunAdmissionNoticeWindow);
   AddBusinessWindow(kInpatientLockFormName, RunInpatientLockWindow);
   AddBusinessWindow(kInpatientUnlockFormName, RunInpatientUnlockWindow);
+  AddBusinessWindow(kDepositCollectionWindowForm, RunDepositCollectionWindow);
+  AddBusinessWindow(kDepositReminderWindowForm, RunDepositReminderWindow);
 }
 
 }  // namespace vx

@@ -1,0 +1,472 @@
+#include "inpatient/charge_audit_window.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "inpatient/charge_checks.h"
+#include "inpatient/charge_posting.h"
+#include "inpatient/document_numbering.h"
+#include "inpatient/drug_return.h"
+#include "inpatient/field_binding.h"
+#include "inpatient/module_globals.h"
+#include "inpatient/patient_money.h"
+#include "inpatient/record_access.h"
+#include "platform/ui/date_box.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "shared/busy_window.h"
+#include "shared/date_text.h"
+#include "shared/list_loader.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kRegistrationForm = "住院登记";
+constexpr const char* kPrescriptionForm = "电子处方";
+constexpr const char* kTick = "√";
+constexpr const char* kNothingPending = "您好，此住院业务没有待核算费用项目！谢谢！";
+constexpr const char* kListBuilt = "您好，此住院业务核算完毕，可以进行费用核算处理！谢谢！";
+constexpr const char* kAlreadyProcessed = "您好，此费用核算业务已处理，不能重复处理！谢谢！";
+constexpr const char* kNothingToProcess = "您好，没有待处理的费用核算项目！谢谢！";
+constexpr const char* kNumberMissing = "您好，住院费用核算号不能为空，请核对！谢谢！";
+constexpr const char* kPatientMissing = "您好，住院号不能为空，请核对！谢谢！";
+constexpr const char* kProcessedText = "您好，住院费用核算处理完毕！谢谢！";
+constexpr const char* kPatientChanged =
+    "您好，住院号与列表中的病人不一致，请回车重新查找病人！谢谢！";
+constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定！谢谢！";
+constexpr const char* kZeroQuantity =
+    "您好，当前退费医疗药品项目列表中存在零数量退费项目，不能继续，谢谢！";
+constexpr const char* kQuantityTooLarge = "您好，退药数量不能小于0或超过可退数量";
+constexpr const char* kReturnDone = "您好，住院退药退费处理完毕！";
+
+QuantityInput& Input() {
+  static QuantityInput input;
+  return input;
+}
+
+std::string Cell(const ListView& list, int row, const char* caption) {
+  const int column = list.columnByTitle(caption);
+  return column < 0 ? std::string() : list.trueValue(row, column);
+}
+
+void SetCellByCaption(ListView& list, int row, const char* caption, const std::string& text) {
+  const int column = list.columnByTitle(caption);
+  if (column >= 0) list.setCell(row, column, text);
+}
+
+// The list without one row (the list keeps its rows itself, so it is rebuilt).
+void RemoveListRow(ListView& list, int removed) {
+  if (removed < 0 || removed >= list.rowCount()) return;
+  std::vector<ListRow> rows;
+  for (int r = 0; r < list.rowCount(); ++r) {
+    if (r == removed) continue;
+    ListRow row;
+    row.data = list.rowData(r);
+    row.iconIndex = list.rowIconIndex(r);
+    for (int c = 0; c < list.columnCount(); ++c) row.texts.push_back(list.trueValue(r, c));
+    rows.push_back(std::move(row));
+  }
+  list.clearRows();
+  list.appendRows(std::move(rows));
+}
+
+// A posting line accounted by this save goes back to posted.
+void UnaccountPostingLine(DatabaseRef& db, const std::string& category, long long id) {
+  const std::string detail = FormDetailTable(db, PostingFormOfCategory(category));
+  if (detail.empty()) return;
+  UpdateRecords(db, detail, "[状态]='记'", "[ID]=" + std::to_string(id) + " and [状态]='结'");
+}
+
+std::optional<double> AskWithInputBox(const std::string& title, const std::string& prompt,
+                                      double preset) {
+  bool ok = false;
+  const double value =
+      QInputDialog::getDouble(nullptr, QString::fromStdString(title),
+                              QString::fromStdString(prompt), preset, -1e12, 1e12, 4, &ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+// A quantity as the list shows it: a plain number, to four decimals at most.
+std::string QuantityText(double q) { return PlainNumberText(std::round(q * 1e4) / 1e4); }
+
+}  // namespace
+
+void SetQuantityInput(QuantityInput input) { Input() = std::move(input); }
+
+BusinessWindowDescriptor ChargeAuditWindowDescriptor() {
+  BusinessWindowDescriptor d;
+  d.formName = kChargeAuditFormName;
+  d.formFile = "InpatientChargeAuditWindow";
+  d.windowClass = "InpatientChargeAuditWindow";
+  d.title = "住院费用核算";
+  d.newButton = "按钮3";
+  d.openButton = "按钮4";
+  // 处理 (按钮5) is the window's own handler; there is no 挂单.
+  d.printButton = "按钮6";
+  d.closeButton = "按钮2";
+  d.numberField = "住院费用核算号";
+  d.numberColumn = "住院费用核算号";
+  d.usesAmounts = true;
+  d.amountFields = {"金额"};
+  d.patientField = "住院号";
+  d.presetLookup = true;
+  d.editRange = {401002, 401004};
+  d.dateRange = {601001, 601001};
+  d.printRefusal = "您好，业务表单尚未处理或保存，不能打印！谢谢！";
+  return d;
+}
+
+InpatientChargeAuditWindow::InpatientChargeAuditWindow()
+    : BusinessWindow(ChargeAuditWindowDescriptor()) {}
+
+ListView* InpatientChargeAuditWindow::list(const char* name) const {
+  return qobject_cast<ListView*>(component(name));
+}
+
+void InpatientChargeAuditWindow::setTicked(ListView& list, int row, bool ticked) {
+  list.setCell(row, 0, ticked ? kTick : "");
+}
+
+bool InpatientChargeAuditWindow::isTicked(const ListView& list, int row) {
+  return list.trueValue(row, 0) == kTick;
+}
+
+void InpatientChargeAuditWindow::bindHandlers() {
+  auto button = [this](const char* name, void (InpatientChargeAuditWindow::*step)()) {
+    if (auto* b = FindComponentAs<QAbstractButton>(window(), name))
+      connect(b, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
+  };
+  button("按钮5", &InpatientChargeAuditWindow::processAccounting);
+  button("按钮7", &InpatientChargeAuditWindow::buildChargeAuditList);
+  button("按钮8", &InpatientChargeAuditWindow::returnItems);
+  if (auto* b = FindComponentAs<QAbstractButton>(window(), "按钮1"))
+    connect(b, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  for (const char* name : {"医疗框", "药品框"}) {
+    if (ListView* l = list(name))
+      connect(l, &QTableWidget::cellClicked, this, [l](int row, int column) {
+        if (column == 0) setTicked(*l, row, !isTicked(*l, row));
+      });
+  }
+  if (ListView* l = list("处方框"))
+    connect(l, &QTableWidget::cellActivated, this,
+            [this](int, int) { loadPrescriptionReturnList(); });
+  if (ListView* l = list("退药框")) {
+    connect(l, &QTableWidget::cellActivated, this, [this](int, int) { askReturnQuantity(); });
+    l->installEventFilter(this);
+  }
+  if (ListView* l = list("清单框")) l->installEventFilter(this);
+}
+
+bool InpatientChargeAuditWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    auto* l = qobject_cast<ListView*>(watched);
+    // The accounting list of a new accounting is narrowed by unticking
+    // posting lines, so that 金额 always matches it; a stored one only shows.
+    const bool removable =
+        l && (l == list("退药框") || (l == list("清单框") && Globals().documentStored == 1));
+    if (removable) {
+      RemoveListRow(*l, l->selectedRow());
+      return true;
+    }
+  }
+  return BusinessWindow::eventFilter(watched, event);
+}
+
+void InpatientChargeAuditWindow::resetDocument() {
+  lookedUpPatient_.clear();
+  returnPatient_.clear();
+}
+
+void InpatientChargeAuditWindow::patientFound(const std::string&) { loadChargeAuditPatient(); }
+
+void InpatientChargeAuditWindow::loadChargeAuditPatient() {
+  DatabaseRef& db = database();
+  const std::string patient = fieldText("住院号");
+  lookedUpPatient_ = patient;
+  setFieldText("病人姓名", SelectFieldByKey(db, FormTable(db, kRegistrationForm), "病人姓名",
+                                            "住院号", patient));
+  ListView* prescriptions = list("处方框");
+  const std::string prescriptionTable = FormTable(db, kPrescriptionForm);
+  if (prescriptions && !prescriptionTable.empty()) {
+    std::string sql = "select * from " + prescriptionTable + " where [住院号]=" + Quote(patient) +
+                      " order by [处方日期]";
+    FillListFromQuery(db, *prescriptions, sql);
+    CheckUnpostedPrescriptions(db, patient, *prescriptions);
+  }
+  const std::pair<const char*, const char*> postings[] = {{"医疗框", "住院治疗记帐"},
+                                                          {"药品框", "住院发药记帐"}};
+  for (const auto& [name, form] : postings) {
+    ListView* l = list(name);
+    if (!l) continue;
+    const std::string t = FormTable(db, form);
+    const std::string d = FormDetailTable(db, form);
+    const std::string k = PostingNumberColumn(form);
+    if (t.empty() || d.empty()) {
+      l->clearRows();
+      continue;
+    }
+    std::string sql = "select " + d + ".* from " + t + "," + d + " where " + t + ".[" + k +
+                      "]=" + d + ".[" + k + "] and " + t + ".[住院号]=" + Quote(patient) +
+                      " order by " + d + ".[收费项目编号]";
+    FillListFromQuery(db, *l, sql);
+    for (int r = 0; r < l->rowCount(); ++r) setTicked(*l, r, true);
+  }
+  buildChargeAuditList();
+}
+
+void InpatientChargeAuditWindow::addChargeAuditRow(ListView& source, const std::string& category,
+                                                   int row) {
+  ListView* target = list("清单框");
+  if (!target) return;
+  const DateBox* date = qobject_cast<DateBox*>(component("核算日期"));
+  const std::string dateText =
+      date && date->value().isValid() ? DateText(DateTimeFromQt(date->value())) : std::string();
+  const int r = target->appendRow(std::to_string(target->rowCount() + 1));
+  target->setRowData(r, source.rowData(row));
+  SetCellByCaption(*target, r, "收费类型", category);
+  SetCellByCaption(*target, r, "收费项目编号", Cell(source, row, "收费项目编号"));
+  SetCellByCaption(*target, r, "收费项目名称", Cell(source, row, "收费项目名称"));
+  SetCellByCaption(*target, r, "收费日期", dateText);
+  SetCellByCaption(*target, r, "收费时间", TimeText(LocalDateTimeNow()));
+  SetCellByCaption(*target, r, "金额", Cell(source, row, "金额"));
+  SetCellByCaption(*target, r, "状态", kChargeAccounted);
+  SetCellByCaption(*target, r, "住院号", fieldText("住院号"));
+  SetCellByCaption(*target, r, "处方号", Cell(source, row, "凭证单号"));
+}
+
+void InpatientChargeAuditWindow::buildChargeAuditList() {
+  ListView* accounting = list("清单框");
+  if (!accounting) return;
+  accounting->clearRows();
+  if (ListView* returns = list("退药框")) returns->clearRows();
+  returnPatient_.clear();
+  const std::pair<const char*, const char*> sources[] = {{"医疗框", kCategoryTreatment},
+                                                         {"药品框", kCategoryDrug}};
+  for (const auto& [name, category] : sources) {
+    ListView* l = list(name);
+    if (!l) continue;
+    for (int r = 0; r < l->rowCount(); ++r)
+      if (Cell(*l, r, "状态") == kChargePosted && isTicked(*l, r))
+        addChargeAuditRow(*l, category, r);
+  }
+  const int amount = GridColumnByCaption(*accounting, "金额");
+  const double sum = amount < 0 ? 0 : RoundToCents(GridColumnSum(*accounting, amount));
+  setFieldText("金额", FormatFixed(sum, amountDecimals()));
+  ShowMessage(accounting->rowCount() == 0 ? kNothingPending : kListBuilt);
+}
+
+bool InpatientChargeAuditWindow::samePatient(const std::string& lookedUp) {
+  if (fieldText("住院号") == lookedUp) return true;
+  ShowMessage(kPatientChanged);
+  return false;
+}
+
+void InpatientChargeAuditWindow::processAccounting() {
+  ListView* accounting = list("清单框");
+  if (!accounting) return;
+  if (Globals().documentStored == 1) return ShowMessage(kAlreadyProcessed);
+  if (accounting->rowCount() == 0) return ShowMessage(kNothingToProcess);
+  if (fieldText("住院费用核算号").empty()) return ShowMessage(kNumberMissing);
+  const std::string patient = fieldText("住院号");
+  if (patient.empty()) return ShowMessage(kPatientMissing);
+  // The lines listed belong to the patient looked up: another 住院号 typed
+  // since would put them on the wrong patient.
+  if (!samePatient(lookedUpPatient_)) return;
+
+  DatabaseRef& db = database();
+  // Each posting line is taken from "记" to "结" by one conditional write, so
+  // a line another workstation accounted meanwhile is left out here.
+  std::vector<int> moved;
+  for (int r = 0; r < accounting->rowCount(); ++r)
+    if (AccountPostingLine(db, Cell(*accounting, r, "收费类型"), patient,
+                           Cell(*accounting, r, "收费项目编号"), accounting->rowData(r)) == 1)
+      moved.push_back(r);
+  if (moved.empty()) {
+    ShowMessage(kNothingToProcess);
+    reset();
+    return;
+  }
+  // Only the accounted lines belong to the document.
+  for (int r = accounting->rowCount() - 1; r >= 0; --r)
+    if (std::find(moved.begin(), moved.end(), r) == moved.end()) RemoveListRow(*accounting, r);
+  // When the document cannot be stored, its lines are posted again.
+  auto undo = [&] {
+    for (int r = 0; r < accounting->rowCount(); ++r)
+      UnaccountPostingLine(db, Cell(*accounting, r, "收费类型"), accounting->rowData(r));
+  };
+
+  // The number is claimed now, under the form's number lock, so that two
+  // workstations never store the same previewed number.
+  const std::string number = NextDocumentNumber(db, kChargeAuditFormName, 1);
+  if (number.empty()) {
+    undo();
+    return;
+  }
+  CommitDocumentSerial(db, kChargeAuditFormName);
+  setFieldText("住院费用核算号", number);
+
+  const double amount = RoundToCents(
+      GridColumnSum(*accounting, GridColumnByCaption(*accounting, "金额")));
+  const DateBox* date = qobject_cast<DateBox*>(component("核算日期"));
+  const std::string dateText =
+      date && date->value().isValid() ? DateText(DateTimeFromQt(date->value())) : std::string();
+  const std::string table = FormTable(db, kChargeAuditFormName);
+  const std::string detail = FormDetailTable(db, kChargeAuditFormName);
+  const std::string header =
+      "([住院费用核算号],[核算日期],[住院号],[病人姓名],[核算金额],[业务时间],[操作人]) values (" +
+      Quote(number) + "," + Quote(dateText) + "," + Quote(patient) + "," +
+      Quote(fieldText("病人姓名")) + "," + Quote(FormatFixed(amount, amountDecimals())) + "," +
+      Quote(DateTimeText(LocalDateTimeNow())) + "," + Quote(ReadUserInfoFile()) + ")";
+  if (table.empty() || InsertRecord(db, table, header) != 1) {
+    undo();
+    return;
+  }
+  if (!SaveGridRows(db, *accounting, "住院费用核算号", number, detail)) {
+    // The document is incomplete: none of it stays, and its lines are posted again.
+    DeleteRecords(db, table, "[住院费用核算号]=" + Quote(number));
+    if (!detail.empty()) DeleteRecords(db, detail, "[住院费用核算号]=" + Quote(number));
+    undo();
+    return;
+  }
+  PostChargeLines(db, *accounting, kBusinessAccounting, number, patient, kChargeAccounted, 0);
+  ShowMessage(kProcessedText);
+  reset();
+}
+
+void InpatientChargeAuditWindow::loadDocument(long long) {
+  const std::string stored = fieldText("金额");
+  loadChargeAuditPatient();
+  setFieldText("金额", stored);
+  DatabaseRef& db = database();
+  const std::string detail = FormDetailTable(db, kChargeAuditFormName);
+  if (ListView* accounting = list("清单框"); accounting && !detail.empty()) {
+    std::string sql = "select * from " + detail + " where [住院费用核算号]=" +
+                      Quote(fieldText("住院费用核算号"));
+    FillListFromQuery(db, *accounting, sql);
+  }
+  loadAccountingReturnList();
+}
+
+void InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) {
+  ListView* returns = list("退药框");
+  if (!returns) return;
+  DatabaseRef& db = database();
+  const std::string d = FormDetailTable(db, kChargeAuditFormName);
+  const std::string patient = fieldText("住院号");
+  if (d.empty()) {
+    returns->clearRows();
+    return;
+  }
+  // The quantity left is computed below and not by the server, so that a
+  // unit price of 0 divides nothing; the ordering names its table, as both
+  // joined tables have these columns.
+  std::string sql =
+      "select " + d + ".[ID]," + d + ".[住院费用核算号],jcb_sf_zy.[住院号],jcb_sf_zy.[业务号],"
+      "jcb_sf_zy.[状态],jcb_sf_zy.[收费类型],jcb_sf_zy.[收费日期],jcb_sf_zy.[收费时间],"
+      "jcb_sf_zy.[金额],jcb_sf_zy.[收费项目名称],jcb_sf_zy.[处方号],(jcb_sf_zy.[金额]) as [总额],"
+      "list_dzcf_grd.[单价]," + d + ".[收费项目编号] from jcb_sf_zy,list_dzcf_grd," + d +
+      " where " + d + restriction + " and " + d + ".[住院号]=" + Quote(patient) +
+      " and list_dzcf_grd.[处方号]=" + d + ".[处方号] and list_dzcf_grd.[类型]=" + d +
+      ".[收费类型] and list_dzcf_grd.[收费项目编号]=" + d + ".[收费项目编号] and "
+      "jcb_sf_zy.[住院号]=" + Quote(patient) + " and jcb_sf_zy.[处方号]=" + d +
+      ".[处方号] and jcb_sf_zy.[收费类型]=" + d + ".[收费类型] and jcb_sf_zy.[收费项目]=" + d +
+      ".[收费项目编号] order by jcb_sf_zy.[收费类型],jcb_sf_zy.[收费项目]";
+  FillListFromQuery(db, *returns, sql);
+  for (int r = 0; r < returns->rowCount(); ++r) {
+    const double left = ReturnableQuantity(TextToNumber(Cell(*returns, r, "总额")),
+                                           TextToNumber(Cell(*returns, r, "单价")));
+    SetCellByCaption(*returns, r, "数量", QuantityText(left));
+  }
+  returnPatient_ = patient;
+}
+
+void InpatientChargeAuditWindow::loadPrescriptionReturnList() {
+  ListView* prescriptions = list("处方框");
+  if (!prescriptions || prescriptions->selectedRow() < 0) return;
+  fillReturnList(".[处方号]=" + Quote(Cell(*prescriptions, prescriptions->selectedRow(), "处方号")));
+}
+
+void InpatientChargeAuditWindow::loadAccountingReturnList() {
+  fillReturnList(".[住院费用核算号]=" + Quote(fieldText("住院费用核算号")));
+}
+
+void InpatientChargeAuditWindow::askReturnQuantity() {
+  ListView* returns = list("退药框");
+  if (!returns) return;
+  const int row = returns->selectedRow();
+  if (row < 0) return;
+  const double preset = TextToNumber(Cell(*returns, row, "数量"));
+  const std::optional<double> q =
+      Input() ? Input()("退药数量", "请输入要退的医疗药品数量：", preset)
+              : AskWithInputBox("退药数量", "请输入要退的医疗药品数量：", preset);
+  if (!q) return;
+  const double price = TextToNumber(Cell(*returns, row, "单价"));
+  const double left = ReturnableQuantity(TextToNumber(Cell(*returns, row, "总额")), price);
+  if (*q < 0 || CompareNumbers(*q, left) > 0) {
+    ShowMessage(std::string(kQuantityTooLarge) + "（" + QuantityText(left) + "）！谢谢！");
+    return;
+  }
+  SetCellByCaption(*returns, row, "数量", QuantityText(*q));
+  SetCellByCaption(*returns, row, "金额", FormatFixed(ReturnAmount(*q, price), amountDecimals()));
+}
+
+void InpatientChargeAuditWindow::returnItems() {
+  ListView* returns = list("退药框");
+  if (!returns) return;
+  DatabaseRef& db = database();
+  const std::string patient = fieldText("住院号");
+  if (SelectFieldByKey(db, FormTable(db, kRegistrationForm), "状态", "住院号", patient) !=
+      "已处理")
+    return ShowMessage(kGateRefused);
+  for (int r = 0; r < returns->rowCount(); ++r) {
+    if (TextToNumber(Cell(*returns, r, "数量")) <= 1e-07) {
+      returns->selectRow(r);
+      returns->scrollTo(returns->model()->index(r, 0));
+      return ShowMessage(kZeroQuantity);
+    }
+  }
+  if (returns->rowCount() == 0) return;
+  if (!samePatient(returnPatient_)) return;
+
+  ShowBusyWindow(component("按钮8"));
+  const DateTime now = LocalDateTimeNow();
+  for (int r = 0; r < returns->rowCount(); ++r) {
+    const std::string state = Cell(*returns, r, "状态");
+    if (state == kPrescriptionUnposted || state == kChargeReturned) continue;
+    ReturnItem item;
+    item.accountingRowId = returns->rowData(r);
+    item.accountingNumber = Cell(*returns, r, "住院费用核算号");
+    item.prescription = Cell(*returns, r, "处方号");
+    item.category = Cell(*returns, r, "收费类型");
+    item.itemCode = Cell(*returns, r, "收费项目编号");
+    item.chargeState = state;
+    item.businessNumber = Cell(*returns, r, "业务号");
+    item.lineAmount = TextToNumber(Cell(*returns, r, "总额"));
+    item.unitPrice = TextToNumber(Cell(*returns, r, "单价"));
+    item.quantity = TextToNumber(Cell(*returns, r, "数量"));
+    if (ReturnChargeItem(db, patient, item, now) == ReturnOutcome::Returned)
+      SetCellByCaption(*returns, r, "状态", kChargeReturned);
+  }
+  ShowMessage(kReturnDone);
+  CloseBusyWindow();
+}
+
+void RunChargeAuditWindow() {
+  InpatientChargeAuditWindow window;
+  RunBusinessWindow(window);
+}
+
+}  // namespace vx

@@ -1,0 +1,162 @@
+#include "inpatient/deposit_collection_window.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+
+#include "inpatient/deposit_ledger.h"
+#include "inpatient/patient_money.h"
+#include "inpatient/pickers.h"
+#include "inpatient/record_access.h"
+#include "platform/ui/date_box.h"
+#include "platform/ui/form_loader.h"
+#include "shared/date_text.h"
+#include "shared/messages.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kRegistrationForm = "住院登记";
+constexpr const char* kNoticeForm = "住院通知";
+
+}  // namespace
+
+BusinessWindowDescriptor DepositCollectionWindowDescriptor() {
+  BusinessWindowDescriptor d;
+  d.formName = kDepositCollectionWindowForm;
+  d.formFile = "DepositCollectionWindow";
+  d.windowClass = "DepositCollectionWindow";
+  d.title = "押金收取";
+  d.newButton = "按钮2";
+  d.openButton = "按钮3";
+  d.holdButton = "按钮4";
+  d.processButton = "按钮5";
+  d.printButton = "按钮6";
+  d.closeButton = "按钮1";
+  d.numberField = "押金收取号";
+  d.numberColumn = "押金收取号";
+  d.statusField = "状态";
+  d.operatorField = "经办人";
+  d.terminalField = "机台号";
+  d.usesAmounts = true;
+  d.amountFields = {"当前余额", "应收金额", "预收金额", "押金警戒金额"};
+  d.dictionaries = {{"科室", "科室"}};
+  d.patientField = "住院号";
+  d.presetLookup = true;
+  d.registrationGate = true;
+  d.editRange = {401002, 401011};
+  d.comboRange = {501001, 501002};
+  d.dateRange = {601001, 601001};
+  d.required = {{"住院号", "您好，住院号不能为空，请重新核对！谢谢！"},
+                {"押金收取号", "您好，押金收取号不能为空，请重新核对！谢谢！"}};
+  d.blockingStatus = "已处理";
+  d.refusalBefore = "您好，此业务";
+  d.refusalAfter = "，不能重复处理！谢谢！";
+  using S = ColumnSource;
+  d.columns = {{"押金收取号", S::Number, ""},        {"状态", S::Status, ""},
+               {"收取日期", S::Field, "收取日期"},   {"住院通知号", S::Field, "住院通知号"},
+               {"科室", S::Field, "科室"},           {"经办人", S::Field, "经办人"},
+               {"住院号", S::Field, "住院号"},       {"机台号", S::Field, "机台号"},
+               {"病人姓名", S::Field, "病人姓名"},   {"备注", S::Field, "备注"},
+               {"当前余额", S::Field, "当前余额"},   {"押金警戒金额", S::Field, "押金警戒金额"},
+               {"应收金额", S::Field, "应收金额"},   {"预收金额", S::Field, "预收金额"}};
+  d.processedMessage = "您好，数据处理完毕！谢谢！";
+  d.heldMessage = "您好，数据处理完毕！谢谢！";
+  d.printRefusal = "您好，此业务未保存或未处理，不能打印！谢谢！";
+  return d;
+}
+
+DepositCollectionWindow::DepositCollectionWindow()
+    : BusinessWindow(DepositCollectionWindowDescriptor()) {}
+
+void DepositCollectionWindow::bindHandlers() {
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
+    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮8"))
+    connect(button, &QAbstractButton::clicked, this, [this] { pickAdmissionNotice(); });
+}
+
+void DepositCollectionWindow::resetDocument() { lookedUpPatient_.clear(); }
+
+void DepositCollectionWindow::loadDocument(long long /*id*/) {
+  // A stored collection belongs to the patient it names; its figures are
+  // shown as they were stored.
+  lookedUpPatient_ = fieldText("住院号");
+}
+
+void DepositCollectionWindow::patientFound(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  const std::string registrations = FormTable(db, kRegistrationForm);
+  setFieldText("住院通知号",
+               SelectFieldByKey(db, registrations, "住院通知号", "住院号", patientNumber));
+  setFieldText("病人姓名", SelectFieldByKey(db, registrations, "病人姓名", "住院号", patientNumber));
+  setFieldText("科室", SelectFieldByKey(db, registrations, "科室", "住院号", patientNumber));
+  showFigures(patientNumber);
+}
+
+void DepositCollectionWindow::showFigures(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  const int decimals = amountDecimals();
+  setFieldText("押金警戒金额", FormatFixed(NoticeDepositAlert(db, patientNumber), decimals));
+  const double balance = DepositBalance(db, patientNumber);
+  setFieldText("当前余额", FormatFixed(balance, decimals));
+  setFieldText("应收金额", FormatFixed(NoticeMinimumDeposit(db, patientNumber), decimals));
+  // What the deposit does not cover yet; negative when it covers more.
+  const double proposed = UnsettledCharges(db, patientNumber) - DepositBalance(db, patientNumber);
+  setFieldText("预收金额", FormatFixed(RoundToCents(proposed), decimals));
+  lookedUpPatient_ = patientNumber;
+}
+
+void DepositCollectionWindow::pickAdmissionNotice() {
+  const long long id = SplitPickResult(pickStoredDocument(kNoticeForm), component("住院通知号"));
+  const std::string notice = fieldText("住院通知号");
+  if (id <= 0 || notice.empty()) return;
+
+  DatabaseRef& db = database();
+  const std::string r = FormTable(db, kRegistrationForm);
+  const std::string n = FormTable(db, kNoticeForm);
+  if (r.empty() || n.empty()) return;
+  // The processed registration made from this notice: the same notice and
+  // the same outpatient number.
+  const std::string patient = SelectRowsWhere(
+      db, r, r + "," + n, "住院号",
+      n + ".[住院通知号]=" + Quote(notice) + " and " + r + ".[住院通知号]=" + n +
+          ".[住院通知号] and " + r + ".[门诊号]=" + n + ".[门诊号] and " + r +
+          ".[状态]='已处理'");
+  if (patient.empty()) return;
+
+  setFieldText("住院号", patient);
+  const std::string condition = "[住院号]=" + Quote(patient);
+  setFieldText("病人姓名", SelectField(db, r, "病人姓名", condition));
+  setFieldText("科室", SelectField(db, r, "科室", condition));
+  showFigures(patient);
+}
+
+bool DepositCollectionWindow::checkSave(int processing) {
+  // Holding moves no money; processing posts to the patient that was looked
+  // up, never to a 住院号 typed over afterwards.
+  if (!processing) return true;
+  if (fieldText("住院号") != lookedUpPatient_) {
+    ShowMessage(kPatientChangedText);
+    return false;
+  }
+  return true;
+}
+
+bool DepositCollectionWindow::applySideEffects() {
+  DateTime date = LocalDateTimeNow();
+  if (auto* box = qobject_cast<DateBox*>(component("收取日期")))
+    if (box->value().isValid()) date = DateTimeFromQt(box->value());
+  return PostDepositLedger(database(), lookedUpPatient_, kDepositReceipt,
+                           TextToNumber(fieldText("预收金额")), date,
+                           kDepositCollectionText + fieldText("押金收取号")) == 1;
+}
+
+void RunDepositCollectionWindow() {
+  DepositCollectionWindow window;
+  RunBusinessWindow(window);
+}
+
+}  // namespace vx

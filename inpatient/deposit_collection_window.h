@@ -1,0 +1,53 @@
+#pragma once
+// 押金收取: a cashier takes a deposit payment from a registered inpatient.
+// The lookup shows the admission notice's thresholds, the current balance and
+// proposes the charges not yet covered as the amount to collect; 处理 stores
+// the document as 已处理 and posts the collected amount to the deposit ledger
+// as a receipt, 挂单 stores it as 未处理 without touching the ledger.
+//
+// The receipt goes only to the patient that was looked up: a 住院号 typed over
+// after the lookup refuses 处理 until the patient is looked up again.
+#include "inpatient/business_window.h"
+
+namespace vx {
+
+inline constexpr const char* kDepositCollectionWindowForm = "押金收取";
+
+BusinessWindowDescriptor DepositCollectionWindowDescriptor();
+
+class DepositCollectionWindow : public BusinessWindow {
+  Q_OBJECT
+
+ public:
+  // 处理 refused because the 住院号 no longer names the patient looked up.
+  static constexpr const char* kPatientChangedText =
+      "您好，住院号与查找的病人不一致，请按回车重新查找！谢谢！";
+
+  DepositCollectionWindow();
+
+  // 按钮8: an admission notice chosen in the business picker; the processed
+  // registration made from it (same notice and outpatient number) becomes
+  // the patient. A notice without one leaves only its number in the window.
+  void pickAdmissionNotice();
+
+  // The patient the money figures were looked up for ("" when none).
+  const std::string& lookedUpPatient() const { return lookedUpPatient_; }
+
+ protected:
+  void resetDocument() override;
+  void loadDocument(long long id) override;
+  void patientFound(const std::string& patientNumber) override;
+  bool checkSave(int processing) override;
+  bool applySideEffects() override;
+  void bindHandlers() override;
+
+ private:
+  // The notice's thresholds, the balance and the proposed amount.
+  void showFigures(const std::string& patientNumber);
+
+  std::string lookedUpPatient_;
+};
+
+void RunDepositCollectionWindow();
+
+}  // namespace vx

@@ -1,0 +1,112 @@
+#include "inpatient/deposit_reminder_window.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+
+#include "inpatient/deposit_ledger.h"
+#include "inpatient/patient_money.h"
+#include "inpatient/record_access.h"
+#include "platform/ui/form_loader.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kRegistrationForm = "住院登记";
+// The deducted total is shown only; it has no column and no tag.
+constexpr const char* kDeductedField = "编辑框1";
+
+}  // namespace
+
+BusinessWindowDescriptor DepositReminderWindowDescriptor() {
+  BusinessWindowDescriptor d;
+  d.formName = kDepositReminderWindowForm;
+  d.formFile = "DepositReminderWindow";
+  d.windowClass = "DepositReminderWindow";
+  d.title = "押金催费";
+  d.newButton = "按钮2";
+  d.openButton = "按钮3";
+  d.holdButton = "按钮4";
+  d.processButton = "按钮5";
+  d.printButton = "按钮6";
+  d.closeButton = "按钮1";
+  d.numberField = "押金催费号";
+  d.numberColumn = "押金催费号";
+  d.statusField = "状态";
+  d.usesAmounts = true;
+  d.amountFields = {"押金总额", "催缴金额", "最低押金", "住院费用总额"};
+  d.dictionaries = {{"科室", "科室"}};
+  d.patientField = "住院号";
+  d.presetLookup = true;
+  d.registrationGate = true;
+  d.editRange = {401002, 401008};
+  d.comboRange = {501001, 501002};
+  d.dateRange = {601001, 601002};
+  // The bed label carries "*", but a demand neither requires nor stores it.
+  d.required = {{"押金催费号", "押金催费号不能为空，请核对！谢谢！"},
+                {"住院号", "您好，住院号不能为空，请重新核对！谢谢！"}};
+  d.blockingStatus = "已处理";
+  d.refusalBefore = "您好，此业务";
+  d.refusalAfter = "，不能重复处理！谢谢！";
+  using S = ColumnSource;
+  d.columns = {{"押金催费号", S::Number, ""},           {"状态", S::Status, ""},
+               {"催费日期", S::Field, "催费日期"},       {"限缴日期", S::Field, "限缴日期"},
+               {"科室", S::Field, "科室"},               {"住院号", S::Field, "住院号"},
+               {"病人姓名", S::Field, "病人姓名"},       {"备注", S::Field, "备注"},
+               {"住院费用总额", S::Field, "住院费用总额"}, {"催缴金额", S::Field, "催缴金额"},
+               {"押金总额", S::Field, "押金总额"},       {"最低押金", S::Field, "最低押金"}};
+  d.processedMessage = "您好，数据处理完毕！谢谢！";
+  d.heldMessage = "您好，数据处理完毕！谢谢！";
+  d.printRefusal = "您好，此业务未保存或未处理，不能打印！谢谢！";
+  return d;
+}
+
+DepositReminderWindow::DepositReminderWindow()
+    : BusinessWindow(DepositReminderWindowDescriptor()) {}
+
+void DepositReminderWindow::bindHandlers() {
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
+    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+}
+
+void DepositReminderWindow::resetDocument() {
+  setFieldText(kDeductedField, FormatFixed(0, amountDecimals()));
+}
+
+void DepositReminderWindow::patientFound(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  const std::string registrations = FormTable(db, kRegistrationForm);
+  for (const char* field : {"科室", "病人姓名", "病床编号", "病床名称"})
+    setFieldText(field, SelectFieldByKey(db, registrations, field, "住院号", patientNumber));
+  const int decimals = amountDecimals();
+  setFieldText("押金总额", FormatFixed(SumDepositReceived(db, patientNumber), decimals));
+  setFieldText("最低押金", FormatFixed(NoticeMinimumDeposit(db, patientNumber), decimals));
+  setFieldText(kDeductedField, FormatFixed(SumDepositDeducted(db, patientNumber), decimals));
+  setFieldText("住院费用总额", FormatFixed(SumCharges(db, patientNumber), decimals));
+  // All charges minus all deposit received, from the two amounts as shown;
+  // deductions do not enter it.
+  const double demanded =
+      TextToNumber(fieldText("住院费用总额")) - TextToNumber(fieldText("押金总额"));
+  setFieldText("催缴金额", FormatFixed(RoundToCents(demanded), decimals));
+}
+
+void DepositReminderWindow::loadDocument(long long /*id*/) {
+  DatabaseRef& db = database();
+  const std::string patient = fieldText("住院号");
+  // The patient's current bed, none when the registration is no longer
+  // processed; the deducted total as it is now, not as it was stored.
+  const std::string registrations = FormTable(db, kRegistrationForm);
+  const std::string condition = "[住院号]=" + Quote(patient) + " and [状态]='已处理'";
+  setFieldText("病床编号", registrations.empty() ? "" : SelectField(db, registrations, "病床编号", condition));
+  setFieldText("病床名称", registrations.empty() ? "" : SelectField(db, registrations, "病床名称", condition));
+  setFieldText(kDeductedField, FormatFixed(SumDepositDeducted(db, patient), amountDecimals()));
+}
+
+void RunDepositReminderWindow() {
+  DepositReminderWindow window;
+  RunBusinessWindow(window);
+}
+
+}  // namespace vx

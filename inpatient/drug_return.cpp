@@ -1,0 +1,165 @@
+#include "inpatient/drug_return.h"
+
+#include <cmath>
+#include <optional>
+
+#include "inpatient/charge_posting.h"
+#include "inpatient/deposit_ledger.h"
+#include "inpatient/patient_money.h"
+#include "inpatient/record_access.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr double kTolerance = 1e-07;
+constexpr const char* kChargeTable = "jcb_sf_zy";
+constexpr const char* kAccountingForm = "住院费用核算";
+constexpr const char* kPrescriptionForm = "电子处方";
+
+std::string BatchCondition(const std::string& drugCode, const std::string& pharmacy,
+                           const std::string& batch) {
+  return "[药品编号]=" + Quote(drugCode) + " and [药房]=" + Quote(pharmacy) +
+         " and [批号]=" + Quote(batch);
+}
+
+// The issued line of a drug on the patient's issue of the prescription: the
+// batch, bar code, name, pharmacy and unit it left the pharmacy with.
+struct IssuedLine {
+  std::string batch, barCode, name, pharmacy, unit;
+};
+
+std::optional<IssuedLine> FindIssuedLine(DatabaseRef& db, const std::string& patientNumber,
+                                         const std::string& prescription,
+                                         const std::string& drugCode) {
+  const std::string header = FormTable(db, kPharmacyIssueForm);
+  const std::string detail = FormDetailTable(db, kPharmacyIssueForm);
+  if (header.empty() || detail.empty()) return std::nullopt;
+  const std::string issue =
+      SelectField(db, header, "发药单编号",
+                  "[状态]=" + Quote(kIssuedStatus) + " and [住院号]=" + Quote(patientNumber) +
+                      " and [处方号]=" + Quote(prescription));
+  if (issue.empty()) return std::nullopt;
+  QueryResult rows = RunQuery(db, "select * from " + detail + " where [发药单编号]=" +
+                                      Quote(issue) + " and [药品编号]=" + Quote(drugCode) +
+                                      " and [状态]='结' order by [药品编号]");
+  if (!rows.ok() || rows.rowCount() == 0) return std::nullopt;
+  // The last issued line of the drug decides, as it was read last.
+  rows.moveFirst();
+  IssuedLine line;
+  while (!rows.atEnd()) {
+    line = {rows.text("批号"), rows.text("条形码"), rows.text("药品名称"), rows.text("药房"),
+            rows.text("药房单位")};
+    rows.moveNext();
+  }
+  return line;
+}
+
+}  // namespace
+
+double PharmacyStockQuantity(DatabaseRef& db, const std::string& pharmacy,
+                             const std::string& drugCode, const std::string& batch) {
+  const std::string text =
+      SelectField(db, kPharmacyStockTable, "数量", BatchCondition(drugCode, pharmacy, batch));
+  return text.empty() ? 0 : TextToNumber(text);
+}
+
+bool PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
+                       const std::string& pharmacy, const std::string& drugCode,
+                       const std::string& drugName, const std::string& barCode, double quantity,
+                       double newStock, const std::string& unit, const std::string& batch,
+                       const DateTime& date, const std::string& summary) {
+  const std::string key = BatchCondition(drugCode, pharmacy, batch);
+  const std::string stock = PlainNumberText(newStock);
+  if (!UpdateRecords(db, kPharmacyStockTable,
+                     "[药品名称]=" + Quote(drugName) + ",[数量]=" + Quote(stock) +
+                         ",[单位]=" + Quote(unit),
+                     key))
+    return false;
+  QueryResult existing = RunQuery(db, std::string("select * from ") + kPharmacyStockTable +
+                                          " where " + key);
+  if (existing.ok() && existing.rowCount() == 0) {
+    if (!InsertRecord(db, kPharmacyStockTable,
+                      "([药品编号],[药品名称],[数量],[药房],[单位],[批号],[条形码]) values (" +
+                          Quote(drugCode) + "," + Quote(drugName) + "," + Quote(stock) + "," +
+                          Quote(pharmacy) + "," + Quote(unit) + "," + Quote(batch) + "," +
+                          Quote(barCode) + ")"))
+      return false;
+  }
+  if (!UpdateRecords(db, kPharmacyStockTable, "[最新入库日期]=" + Quote(DateText(date)), key))
+    return false;
+  return InsertRecord(
+             db, kStockLedgerTable,
+             "([药品编号],[药品名称],[结存数量],[药房],[单位],[入库数量],[出库数量],[流水号],"
+             "[流水日期],[流水类型],[摘要],[批号],[条形码]) values (" +
+                 Quote(drugCode) + "," + Quote(drugName) + "," + Quote(stock) + "," +
+                 Quote(pharmacy) + "," + Quote(unit) + "," + Quote(PlainNumberText(quantity)) +
+                 ",'0'," + Quote(documentNumber) + "," + Quote(DateText(date)) + "," +
+                 Quote(kStockReceipt) + "," + Quote(summary) + "," + Quote(batch) + "," +
+                 Quote(barCode) + ")") == 1;
+}
+
+double ReturnableQuantity(double lineAmount, double unitPrice) {
+  if (std::fabs(unitPrice) <= kTolerance) return 0;
+  return lineAmount / unitPrice;
+}
+
+double ReturnAmount(double quantity, double unitPrice) {
+  return RoundToCents(quantity * unitPrice);
+}
+
+ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
+                               const ReturnItem& item, const DateTime& now) {
+  const double left = ReturnableQuantity(item.lineAmount, item.unitPrice);
+  if (item.quantity <= kTolerance || CompareNumbers(item.quantity, left) > 0)
+    return ReturnOutcome::Refused;
+  const double amount = ReturnAmount(item.quantity, item.unitPrice);
+  const double remaining = RoundToCents(RoundToCents(item.lineAmount) - amount);
+
+  // The charge line first, and only while it is as it was loaded: the rest
+  // follows only when this line changed.
+  const std::string lineCondition =
+      "[住院号]=" + Quote(patientNumber) + " and [业务号]=" + Quote(item.businessNumber) +
+      " and [收费类型]=" + Quote(item.category) + " and [收费项目]=" + Quote(item.itemCode) +
+      " and [状态]=" + Quote(item.chargeState) + " and [处方号]=" + Quote(item.prescription);
+  // The amount is matched as it is stored (a text on some engines, a number
+  // on others), after checking that it is still the one loaded.
+  const std::string stored = SelectField(db, kChargeTable, "金额", lineCondition);
+  if (stored.empty() || AmountInCents(TextToNumber(stored)) != AmountInCents(item.lineAmount))
+    return ReturnOutcome::Skipped;
+  if (!UpdateRecords(db, kChargeTable,
+                     "[金额]=" + Quote(FormatAmount(remaining)) + ",[备注]='退'",
+                     lineCondition + " and [金额]=" + Quote(stored)))
+    return ReturnOutcome::Failed;
+  if (LastAffectedRows(db) < 1) return ReturnOutcome::Skipped;
+
+  UpdateRecords(db, FormDetailTable(db, kAccountingForm), "[状态]='退'",
+                "[ID]=" + std::to_string(item.accountingRowId) + " and [住院费用核算号]=" +
+                    Quote(item.accountingNumber) + " and [收费类型]=" + Quote(item.category) +
+                    " and [收费项目编号]=" + Quote(item.itemCode) + " and [住院号]=" +
+                    Quote(patientNumber) + " and [处方号]=" + Quote(item.prescription));
+  UpdateRecords(db, FormDetailTable(db, kPrescriptionForm), "[状态]='退'",
+                "[处方号]=" + Quote(item.prescription) + " and [类型]=" + Quote(item.category) +
+                    " and [收费项目编号]=" + Quote(item.itemCode));
+  if (item.chargeState == kChargeSettled)
+    PostDepositLedger(db, patientNumber, kDepositReceipt, amount, now,
+                      kDrugReturnText + item.accountingNumber + "|" + item.prescription + "|" +
+                          item.category + "|" + item.itemCode);
+  if (item.category == kCategoryDrug) {
+    if (const auto issued = FindIssuedLine(db, patientNumber, item.prescription, item.itemCode)) {
+      const double stock =
+          PharmacyStockQuantity(db, issued->pharmacy, item.itemCode, issued->batch) +
+          item.quantity;
+      PostPharmacyStock(db, item.prescription, issued->pharmacy, item.itemCode, issued->name,
+                        issued->barCode, item.quantity, stock, issued->unit, issued->batch, now,
+                        kDrugReturnSummary);
+    }
+  }
+  return ReturnOutcome::Returned;
+}
+
+}  // namespace vx

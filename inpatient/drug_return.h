@@ -1,0 +1,73 @@
+#pragma once
+// Taking back items an inpatient did not use: one accounted item at a time,
+// its charge line lowered by the returned amount, the accounting row and the
+// prescription lines marked "退", a settled charge refunded to the deposit,
+// and a returned drug booked back into the stock of the batch it was issued
+// from (shop_num_yf_yp, with a row in the stock ledger jcb_yf_yp).
+#include <string>
+
+#include "platform/odbc/database_ref.h"
+#include "shared/date_text.h"
+
+namespace vx {
+
+inline constexpr const char* kPharmacyStockTable = "shop_num_yf_yp";
+inline constexpr const char* kStockLedgerTable = "jcb_yf_yp";
+// StockMovementType: the only movement this system books.
+inline constexpr const char* kStockReceipt = "入库";
+inline constexpr const char* kDrugReturnSummary = "住院退药";
+inline constexpr const char* kPharmacyIssueForm = "住院部发药";
+inline constexpr const char* kIssuedStatus = "已发药";
+
+// The quantity of a batch in a pharmacy; 0 without a row or with an empty text.
+double PharmacyStockQuantity(DatabaseRef& db, const std::string& pharmacy,
+                             const std::string& drugCode, const std::string& batch);
+
+// Books a receipt of `quantity` into the batch's stock, which becomes
+// `newStock` (computed by the caller), and appends its ledger row. A batch
+// without a stock row gets one. Stops at the first failed write: false.
+bool PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
+                       const std::string& pharmacy, const std::string& drugCode,
+                       const std::string& drugName, const std::string& barCode, double quantity,
+                       double newStock, const std::string& unit, const std::string& batch,
+                       const DateTime& date, const std::string& summary);
+
+// What is left to return of a charge line: its amount over the unit price;
+// 0 for a unit price of 0 (nothing can be counted back without a price).
+double ReturnableQuantity(double lineAmount, double unitPrice);
+
+// One item of the return list as the return reads it.
+struct ReturnItem {
+  long long accountingRowId = 0;  // the accounting row (item data of the list row)
+  std::string accountingNumber;   // 住院费用核算号
+  std::string prescription;       // 处方号
+  std::string category;           // 收费类型
+  std::string itemCode;           // 收费项目编号
+  std::string chargeState;        // the charge line's 状态 when loaded ("结" or "清")
+  std::string businessNumber;     // the charge line's 业务号
+  double lineAmount = 0;          // 总额: the charge line's amount when loaded
+  double unitPrice = 0;           // 单价
+  double quantity = 0;            // 数量 to return
+};
+
+enum class ReturnOutcome {
+  Returned,  // every write of the item ran
+  Skipped,   // the charge line no longer holds the amount and state it was
+             // loaded with (returned or settled meanwhile): nothing written
+  Refused,   // the quantity is not above 0 or more than is left: nothing written
+  Failed,    // the charge line could not be written (reported): nothing else ran
+};
+
+// Returns one item of the patient: the charge line is lowered first, only
+// while it still holds the loaded amount and state, so one item is never
+// returned twice from two lists loaded before either return; then the
+// accounting row and the prescription lines become "退", a settled ("清")
+// charge is refunded to the deposit, and a drug goes back into stock when
+// its issue is found. Amounts are rounded to the cent.
+ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
+                               const ReturnItem& item, const DateTime& now);
+
+// The amount returned for a quantity: quantity × unit price, to the cent.
+double ReturnAmount(double quantity, double unitPrice);
+
+}  // namespace vx

@@ -1,0 +1,442 @@
+// The fee-accounting window and its drug return, on the engine chosen by
+// VX_TEST_ENGINE: the accounting list from the ticked posted lines, 处理 with
+// its writes (posting lines, document, charge lines), opening a stored
+// accounting, and the return of accounted items into the charge lines, the
+// deposit and the pharmacy stock.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "inpatient/charge_audit_window.h"
+#include "inpatient/charge_checks.h"
+#include "inpatient/document_numbering.h"
+#include "inpatient/drug_return.h"
+#include "inpatient/module_globals.h"
+#include "platform/datafile/protected_value_file.h"
+#include "platform/module/module_call.h"
+#include "platform/os/security_settings.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "shared/date_text.h"
+#include "shared/number_text.h"
+#include "tests/inpatient/money_fixture.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+using Messages = std::vector<std::string>;
+using Strings = std::vector<std::string>;
+constexpr const char* kBuilt = "message:您好，此住院业务核算完毕，可以进行费用核算处理！谢谢！";
+constexpr const char* kNonePending = "message:您好，此住院业务没有待核算费用项目！谢谢！";
+constexpr const char* kAccounted = "message:您好，住院费用核算处理完毕！谢谢！";
+constexpr const char* kReturned = "message:您好，住院退药退费处理完毕！";
+
+class ChargeAudit : public vx::test::MoneyDatabase {
+ protected:
+  void SetUp() override {
+    MoneyDatabase::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
+         "[流水],[当前获取帐号],[获取时间]) values "
+         "('住院费用核算','list_sf_zy_hs','list_sf_zy_hs_grd','HS','Y','Y','Y','4','1','','')");
+    Exec("insert into setup_biaodan ([表单名称],[库],[表]) values "
+         "('住院部发药','list_zybfy','list_zybfy_grd')");
+    Exec("insert into list_zydj ([住院号],[状态],[病人姓名]) values ('ZY001','已处理','王五')");
+    Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values "
+         "('CF1','ZY001','2026-3-1','已处理')");
+    vx::Globals() = vx::ModuleGlobals();
+    vx::SetNumberingWait([](int) {});
+    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
+    vx::SetBusinessPicker([this](const std::string& form) {
+      picked_.push_back(form);
+      return pick_;
+    });
+    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
+      printed_.push_back(form + "|" + number);
+    });
+    vx::SetWardPostCall([](const std::string&, const std::string&, const std::string&) { return 1; });
+    vx::SetQuantityInput([this](const std::string& title, const std::string& prompt, double preset) {
+      asked_.push_back(title + "|" + prompt + "|" + std::to_string(preset));
+      return quantity_;
+    });
+  }
+  void TearDown() override {
+    vx::SetBusinessPicker(nullptr);
+    vx::SetFormPrinter(nullptr);
+    vx::SetLocalClock(nullptr);
+    vx::SetNumberingWait(nullptr);
+    vx::SetWardPostCall(nullptr);
+    vx::SetQuantityInput(nullptr);
+  }
+
+  // A posted line on a posting document of the patient, from prescription
+  // CF1, with its prescription line (already posted) at `price`.
+  void PostedLine(const std::string& category, const std::string& code, const std::string& amount,
+                  const std::string& state = "记", const std::string& price = "10") {
+    const bool drug = category == "药品";
+    const std::string t = drug ? "list_zyfyjz" : "list_zyzljz";
+    const std::string k = drug ? "住院发药记帐号" : "住院治疗记帐号";
+    const std::string number = (drug ? "FY" : "ZL") + code;
+    Exec("insert into " + t + " ([" + k + "],[住院号],[状态]) values ('" + number +
+         "','ZY001','已处理')");
+    Exec("insert into " + t + "_grd ([" + k + "],[收费项目编号],[收费项目名称],[金额],[状态],"
+         "[凭证单号]) values ('" + number + "','" + code + "','" + code + "名','" + amount + "','" +
+         state + "','CF1')");
+    Exec("insert into list_dzcf_grd ([处方号],[类型],[收费项目编号],[收费项目名称],[状态],[单价]) "
+         "values ('CF1','" + category + "','" + code + "','" + code + "名','记','" + price + "')");
+  }
+  std::string Value(const std::string& sql, const std::string& column) {
+    const Strings all = Column(sql, column);
+    return all.empty() ? "<none>" : all.front();
+  }
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> out;
+    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
+    port_.entries.clear();
+    return out;
+  }
+  void Click(vx::InpatientChargeAuditWindow& w, const char* button) {
+    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+  }
+  static vx::ListView& List(vx::InpatientChargeAuditWindow& w, const char* name) {
+    return *vx::FindComponentAs<vx::ListView>(w.window(), name);
+  }
+  static Strings ColumnOf(vx::ListView& l, const char* caption) {
+    Strings out;
+    const int c = l.columnByTitle(caption);
+    for (int r = 0; r < l.rowCount(); ++r) out.push_back(l.trueValue(r, c));
+    return out;
+  }
+  // The number lock of the form is free again, as after its lease.
+  void FreeNumberLock() {
+    Exec("update setup_biaodan set [获取时间]='' where [表单名称]='住院费用核算'");
+  }
+  // Accounts every pending line of ZY001 in a fresh window.
+  void AccountAll() {
+    vx::Globals().presetPatientNumber = "ZY001";
+    vx::InpatientChargeAuditWindow w;
+    ASSERT_TRUE(w.create());
+    Click(w, "按钮5");
+    ASSERT_EQ(TakeMessages(), (Messages{kBuilt, kAccounted}));
+    FreeNumberLock();
+  }
+
+  std::string pick_;
+  std::optional<double> quantity_;
+  Strings picked_, printed_, asked_;
+};
+
+TEST_F(ChargeAudit, PresetPatientListsPendingLinesAndProcessAccountsThem) {
+  PostedLine("医疗", "T1", "12.5");
+  PostedLine("医疗", "T2", "7.25");
+  PostedLine("药品", "D1", "30", "结");  // accounted before
+  vx::Globals().presetPatientNumber = "ZY001";
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+    w.window()->grab().save(QString::fromUtf8(dir) + QStringLiteral("/charge_audit_window.png"));
+  EXPECT_EQ(TakeMessages(), Messages{kBuilt});
+  EXPECT_EQ(w.fieldText("住院费用核算号"), "HS2603050001");
+  EXPECT_EQ(w.fieldText("病人姓名"), "王五");
+  EXPECT_EQ(List(w, "处方框").rowCount(), 1);
+  EXPECT_EQ(List(w, "医疗框").rowCount(), 2);
+  EXPECT_EQ(List(w, "药品框").rowCount(), 1);
+  vx::ListView& audit = List(w, "清单框");
+  EXPECT_EQ(ColumnOf(audit, "收费项目编号"), (Strings{"T1", "T2"}));
+  EXPECT_EQ(ColumnOf(audit, "收费类型"), (Strings{"医疗", "医疗"}));
+  EXPECT_EQ(ColumnOf(audit, "收费日期"), (Strings{"2026-3-5", "2026-3-5"}));
+  EXPECT_EQ(ColumnOf(audit, "收费时间"), (Strings{"08:07:09", "08:07:09"}));
+  EXPECT_EQ(ColumnOf(audit, "处方号"), (Strings{"CF1", "CF1"}));
+  EXPECT_EQ(w.fieldText("金额"), "19.75");
+
+  // Unticking a line narrows the accounting.
+  vx::InpatientChargeAuditWindow::setTicked(List(w, "医疗框"), 1, false);
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{kBuilt});
+  EXPECT_EQ(ColumnOf(audit, "收费项目编号"), Strings{"T1"});
+  EXPECT_EQ(w.fieldText("金额"), "12.50");
+  vx::InpatientChargeAuditWindow::setTicked(List(w, "医疗框"), 1, true);
+  Click(w, "按钮7");
+  TakeMessages();
+
+  // Another workstation accounts T2 meanwhile: only T1 is stored.
+  Exec("update list_zyzljz_grd set [状态]='结' where [收费项目编号]='T2'");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kAccounted});
+  const std::string n = "HS2603050001";
+  EXPECT_EQ(Value("select * from list_sf_zy_hs", "住院费用核算号"), n);
+  for (const auto& [column, value] : std::vector<std::pair<std::string, std::string>>{
+           {"核算日期", "2026-3-5"}, {"住院号", "ZY001"}, {"病人姓名", "王五"},
+           {"核算金额", "12.50"}, {"业务时间", "2026-03-05 08:07:09"}, {"操作人", "tester"}})
+    EXPECT_EQ(Value("select * from list_sf_zy_hs", column), value) << column;
+  EXPECT_EQ(Column("select * from list_sf_zy_hs_grd", "收费项目编号"), Strings{"T1"});
+  EXPECT_EQ(Value("select * from list_sf_zy_hs_grd", "状态"), "结");
+  EXPECT_EQ(Value("select * from list_sf_zy_hs_grd", "住院费用核算号"), n);
+  EXPECT_EQ(Column("select * from list_zyzljz_grd order by [收费项目编号]", "状态"),
+            (Strings{"结", "结"}));
+  EXPECT_EQ(Column("select * from jcb_sf_zy", "收费项目"), Strings{"T1"});
+  EXPECT_EQ(Value("select * from jcb_sf_zy", "业务"), "住院");
+  EXPECT_EQ(Value("select * from jcb_sf_zy", "业务号"), n);
+  EXPECT_EQ(Value("select * from jcb_sf_zy", "状态"), "结");
+  // The window starts a new accounting with the next number.
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("住院费用核算号"), "HS2603050002");
+  EXPECT_EQ(w.fieldText("住院号"), "");
+  EXPECT_EQ(audit.rowCount(), 0);
+  Click(w, "按钮6");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，业务表单尚未处理或保存，不能打印！谢谢！"});
+}
+
+TEST_F(ChargeAudit, RefusalsWriteNothing) {
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  EXPECT_TRUE(TakeMessages().empty());  // no preset patient: nothing looked up
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，没有待处理的费用核算项目！谢谢！"});
+
+  PostedLine("医疗", "T1", "12.5");
+  w.lookUpPatient("ZY001");
+  EXPECT_EQ(TakeMessages(), Messages{kBuilt});
+  // Another 住院号 typed after the lookup: the lines are not put on it.
+  w.setFieldText("住院号", "ZY002");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(),
+            Messages{"message:您好，住院号与列表中的病人不一致，请回车重新查找病人！谢谢！"});
+  w.setFieldText("住院号", "");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，住院号不能为空，请核对！谢谢！"});
+  EXPECT_EQ(Column("select * from list_sf_zy_hs", "ID"), Strings{});
+  EXPECT_EQ(Column("select * from jcb_sf_zy", "ID"), Strings{});
+  EXPECT_EQ(Value("select * from list_zyzljz_grd", "状态"), "记");
+
+  // A patient with nothing posted.
+  w.lookUpPatient("ZY009");
+  EXPECT_EQ(TakeMessages(), Messages{kNonePending});
+  EXPECT_EQ(w.fieldText("病人姓名"), "");
+  EXPECT_EQ(w.fieldText("金额"), "0.00");
+}
+
+TEST_F(ChargeAudit, OpeningAStoredAccountingShowsItsRowsAndReturnListAndRefusesProcessing) {
+  PostedLine("药品", "D1", "30");
+  AccountAll();
+  PostedLine("医疗", "T5", "5");  // posted after the accounting
+  const std::string id = Value("select * from list_sf_zy_hs", "ID");
+  vx::Globals().presetPatientNumber = "";
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  pick_ = id + "|HS2603050001|";
+  Click(w, "按钮4");
+  EXPECT_EQ(picked_.back(), "住院费用核算");
+  EXPECT_EQ(TakeMessages(), Messages{kBuilt});  // T5 is pending
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+  EXPECT_EQ(w.fieldText("住院号"), "ZY001");
+  EXPECT_EQ(w.fieldText("金额"), "30.00");
+  EXPECT_EQ(ColumnOf(List(w, "清单框"), "收费项目编号"), Strings{"D1"});
+  vx::ListView& returns = List(w, "退药框");
+  ASSERT_EQ(returns.rowCount(), 1);
+  EXPECT_EQ(ColumnOf(returns, "数量"), Strings{"3"});
+  EXPECT_EQ(ColumnOf(returns, "总额"), Strings{"30.00"});
+  EXPECT_EQ(ColumnOf(returns, "状态"), Strings{"结"});
+  EXPECT_EQ(ColumnOf(returns, "住院费用核算号"), Strings{"HS2603050001"});
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此费用核算业务已处理，不能重复处理！谢谢！"});
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs", "n"), "1");
+  Click(w, "按钮6");
+  EXPECT_EQ(printed_, Strings{"住院费用核算|HS2603050001"});
+}
+
+TEST_F(ChargeAudit, ReturningPartOfASettledDrugRefundsTheDepositAndRestocksTheBatch) {
+  PostedLine("药品", "D1", "30");
+  AccountAll();
+  Exec("update jcb_sf_zy set [状态]='清'");
+  Exec("insert into list_zybfy ([发药单编号],[状态],[住院号],[处方号]) values "
+       "('FY9','已发药','ZY001','CF1')");
+  Exec("insert into list_zybfy_grd ([发药单编号],[药品编号],[状态],[批号],[条形码],[药品名称],"
+       "[药房],[药房单位]) values ('FY9','D1','结','B7','690001','阿莫西林','住院药房','盒')");
+  Exec("insert into shop_num_yf_yp ([药品编号],[药房],[批号],[药品名称],[数量],[单位]) values "
+       "('D1','住院药房','B7','阿莫西林','5','盒')");
+
+  vx::Globals().presetPatientNumber = "ZY001";
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  TakeMessages();
+  vx::ListView& rx = List(w, "处方框");
+  rx.selectRow(0);
+  w.loadPrescriptionReturnList();
+  vx::ListView& returns = List(w, "退药框");
+  ASSERT_EQ(returns.rowCount(), 1);
+  EXPECT_EQ(ColumnOf(returns, "状态"), Strings{"清"});
+  returns.selectRow(0);
+
+  // More than is left is refused; 1 of 3 is taken.
+  quantity_ = 4;
+  w.askReturnQuantity();
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，退药数量不能小于0或超过可退数量（3）！谢谢！"});
+  EXPECT_EQ(ColumnOf(returns, "数量"), Strings{"3"});
+  quantity_ = 1;
+  w.askReturnQuantity();
+  EXPECT_EQ(asked_.back(), "退药数量|请输入要退的医疗药品数量：|3.000000");
+  EXPECT_EQ(ColumnOf(returns, "金额"), Strings{"10.00"});
+
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(), Messages{kReturned});
+  EXPECT_EQ(ColumnOf(returns, "状态"), Strings{"退"});
+  EXPECT_EQ(Value("select * from list_sf_zy_hs_grd", "状态"), "退");
+  EXPECT_EQ(Value("select * from list_dzcf_grd", "状态"), "退");
+  EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_sf_zy", "金额")), 20);
+  EXPECT_EQ(Value("select * from jcb_sf_zy", "状态"), "清");
+  EXPECT_EQ(Value("select * from jcb_sf_zy", "备注"), "退");
+  EXPECT_EQ(Column("select * from jcb_zy_yj", "描述"),
+            Strings{"退费金额 - HS2603050001|CF1|药品|D1"});
+  EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_zy_yj", "收押金金额")), 10);
+  EXPECT_EQ(Value("select * from shop_num_yf_yp", "数量"), "6");
+  EXPECT_EQ(Value("select * from shop_num_yf_yp", "最新入库日期"), "2026-3-5");
+  for (const auto& [column, value] : std::vector<std::pair<std::string, std::string>>{
+           {"结存数量", "6"}, {"入库数量", "1"}, {"出库数量", "0"}, {"流水号", "CF1"},
+           {"流水日期", "2026-3-5"}, {"流水类型", "入库"}, {"摘要", "住院退药"},
+           {"批号", "B7"}, {"条形码", "690001"}, {"单位", "盒"}})
+    EXPECT_EQ(Value("select * from jcb_yf_yp", column), value) << column;
+
+  // Again: the returned row is skipped.
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(), Messages{kReturned});
+  EXPECT_EQ(Value("select count(*) as n from jcb_yf_yp", "n"), "1");
+
+  // Reloaded, the line shows what is left; a list loaded before the return
+  // (a stale amount) returns nothing.
+  w.loadPrescriptionReturnList();
+  EXPECT_EQ(ColumnOf(returns, "数量"), Strings{"2"});
+  Exec("update jcb_sf_zy set [金额]='15'");
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(), Messages{kReturned});
+  EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_sf_zy", "金额")), 15);
+  EXPECT_EQ(Value("select count(*) as n from jcb_zy_yj", "n"), "1");
+}
+
+TEST_F(ChargeAudit, ReturnOfAnAccountedTreatmentAndTheReturnRefusals) {
+  PostedLine("医疗", "T1", "12");
+  PostedLine("医疗", "T0", "8", "记", "0");  // no unit price: nothing to count back
+  AccountAll();
+  vx::Globals().presetPatientNumber = "ZY001";
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  TakeMessages();
+  List(w, "处方框").selectRow(0);
+  w.loadPrescriptionReturnList();
+  vx::ListView& returns = List(w, "退药框");
+  ASSERT_EQ(ColumnOf(returns, "收费项目编号"), (Strings{"T0", "T1"}));
+  EXPECT_EQ(ColumnOf(returns, "数量"), (Strings{"0", "1.2"}));
+
+  // A zero quantity stops the whole return and selects its row.
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，当前退费医疗药品项目列表中存在零数量退费项目，"
+                                     "不能继续，谢谢！"});
+  EXPECT_EQ(returns.selectedRow(), 0);
+  // The registration gate.
+  Exec("update list_zydj set [状态]='已锁定'");
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此住院号未处理或已锁定！谢谢！"});
+  Exec("update list_zydj set [状态]='已处理'");
+  // Cancel in the input box changes nothing.
+  returns.selectRow(1);
+  quantity_.reset();
+  w.askReturnQuantity();
+  EXPECT_EQ(ColumnOf(returns, "数量"), (Strings{"0", "1.2"}));
+  EXPECT_EQ(Value("select * from jcb_sf_zy where [收费项目]='T1'", "备注"), "");
+
+  // The zero row removed with Delete, the treatment is returned whole: no
+  // deposit receipt (the charge was not settled) and no stock.
+  returns.selectRow(0);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(&returns, &del);
+  ASSERT_EQ(ColumnOf(returns, "收费项目编号"), Strings{"T1"});
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(), Messages{kReturned});
+  EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_sf_zy where [收费项目]='T1'", "金额")), 0);
+  EXPECT_EQ(Value("select count(*) as n from jcb_zy_yj", "n"), "0");
+  EXPECT_EQ(Value("select count(*) as n from jcb_yf_yp", "n"), "0");
+  EXPECT_EQ(Value("select * from list_sf_zy_hs_grd where [收费项目编号]='T1'", "状态"), "退");
+}
+
+TEST_F(ChargeAudit, StockOfABatchNotYetStockedIsCreatedWithTheQuantity) {
+  ASSERT_TRUE(vx::PostPharmacyStock(db_, "CF1", "住院药房", "D2", "布洛芬", "690002", 2,
+                                    vx::PharmacyStockQuantity(db_, "住院药房", "D2", "B1") + 2,
+                                    "盒", "B1", vx::DateTime{2026, 1, 9, 10, 0, 0}, "住院退药"));
+  EXPECT_EQ(Value("select * from shop_num_yf_yp", "数量"), "2");
+  EXPECT_EQ(Value("select * from shop_num_yf_yp", "条形码"), "690002");
+  EXPECT_EQ(Value("select * from shop_num_yf_yp", "最新入库日期"), "2026-1-9");
+  EXPECT_EQ(Value("select * from jcb_yf_yp", "结存数量"), "2");
+  EXPECT_DOUBLE_EQ(vx::PharmacyStockQuantity(db_, "住院药房", "D2", "B1"), 2);
+  EXPECT_DOUBLE_EQ(vx::PharmacyStockQuantity(db_, "住院药房", "D2", "B2"), 0);
+  EXPECT_DOUBLE_EQ(vx::ReturnableQuantity(30, 0), 0);
+  EXPECT_DOUBLE_EQ(vx::ReturnableQuantity(30, 10), 3);
+}
+
+// The window as the desktop opens it: the export 住院费用核算 of the built
+// Vextodll.so, with no patient, found as the active modal window, pictured
+// and closed by its frame.
+TEST_F(ChargeAudit, OpensThroughTheExportAndClosesByItsFrame) {
+  using vx::DataValue;
+  const DataValue e{DataValue::Text, ""};
+  ASSERT_EQ(vx::WriteProtectedValues(folder_.file("lib/systeminfo.dat"),
+                                     vx::LoadSecuritySettings().datafilePassword,
+                                     {DataValue{DataValue::Text, "康复医院信息系统"}, e,
+                                      DataValue{DataValue::Bytes, ""}, e, e, e, e, e,
+                                      DataValue{DataValue::Bytes, ""}, e,
+                                      DataValue{DataValue::Text, "vx_his"},
+                                      DataValue{DataValue::Bytes, ""}},
+                                     false),
+            vx::DataFileStatus::Ok);
+  std::filesystem::copy_file(std::string(std::getenv("VX_BIN_DIR")) + "/Vextodll.so",
+                             folder_.file("Vextodll.so"));
+  std::string name, title, number, picture;
+  QSize size;
+  Strings tabs;
+  int polls = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (++polls > 200) {  // never found: close whatever is modal so that the test ends
+      if (w) w->close();
+      return;
+    }
+    if (!w || !name.empty()) return;
+    name = w->objectName().toStdString();
+    size = w->size();
+    if (auto* label = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
+      title = label->text().toStdString();
+    if (auto* edit = w->findChild<QWidget*>(QStringLiteral("住院费用核算号")))
+      number = edit->property("text").toString().toStdString();
+    if (auto* t = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
+      for (int i = 0; i < t->count(); ++i) tabs.push_back(t->tabText(i).toStdString());
+    picture = folder_.file("charge_audit_window.png");
+    if (!w->grab().save(QString::fromStdString(picture))) picture.clear();
+    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+      w->grab().save(QString::fromUtf8(dir) + QStringLiteral("/charge_audit_window_export.png"));
+    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭"))) close->click();
+  });
+  poll.start(50);
+  const int result =
+      vx::CallModuleFunction(folder_.path(), "Vextodll.dll", "住院费用核算", 0, "", "", "");
+  poll.stop();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(name, "InpatientChargeAuditWindow");
+  EXPECT_EQ(title, "住院费用核算");
+  EXPECT_EQ(size, QSize(800, 502));
+  EXPECT_EQ(number.substr(0, 2), "HS");
+  EXPECT_EQ(tabs, (Strings{"处方", "医疗", "药品"}));
+  EXPECT_FALSE(picture.empty());
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The deposit collection window: the lookup's figures and proposed amount,
+// the registration gate, the notice picker, hold then process with exactly
+// one ledger receipt, the receipt going only to the patient looked up, and
+// the refusals. Runs on the engine chosen by VX_TEST_ENGINE.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <cstdlib>
+
+#include "inpatient/deposit_collection_window.h"
+#include "inpatient/deposit_ledger.h"
+#include "platform/ui/form_loader.h"
+#include "tests/inpatient/deposit_windows_fixture.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+using vx::test::Messages;
+
+constexpr const char* kDone = "message:您好，数据处理完毕！谢谢！";
+constexpr const char* kGate = "message:您好，此住院号未处理或已锁定！谢谢！";
+constexpr const char* kNoPatient = "message:您好，住院号不能为空，请重新核对！谢谢！";
+constexpr const char* kRepeat = "message:您好，此业务已处理，不能重复处理！谢谢！";
+
+class DepositCollection : public vx::test::DepositWindows {
+ protected:
+  void SetUp() override {
+    DepositWindows::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    // ZY1: received 1200, 200 deducted by a settlement (balance 1000);
+    // charges 1000, of which 200 settled (800 not yet settled).
+    Ledger("ZY1", "1200", "0");
+    Ledger("ZY1", "0", "200");
+    Charge("ZY1", "500", "记");
+    Charge("ZY1", "300", "结");
+    Charge("ZY1", "200", "清");
+  }
+  void Click(vx::BusinessWindow& w, const char* button) {
+    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+  }
+  void PressEnter(vx::BusinessWindow& w, const char* field) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.component(field), &press);
+  }
+  std::string Row(const std::string& number, const std::string& column) {
+    return Value("select * from list_yjsq where [押金收取号]='" + number + "'", column);
+  }
+  // The receipts of the ledger (not the fixture's rows), as "amount|text".
+  std::vector<std::string> Receipts() {
+    std::vector<std::string> out;
+    vx::QueryResult r = vx::RunQuery(
+        db_, "select * from jcb_zy_yj where [描述]<>'x' order by [ID]");
+    for (r.moveFirst(); !r.atEnd(); r.moveNext())
+      out.push_back(r.text("住院号") + "|" +
+                    vx::FormatAmount(vx::TextToNumber(r.text("收押金金额"))) + "|" +
+                    r.text("结存日期") + "|" + r.text("描述") + "|" + r.text("机台号"));
+    return out;
+  }
+};
+
+TEST_F(DepositCollection, PresetPatientHeldThenProcessedPostsOneReceipt) {
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  EXPECT_TRUE(TakeMessages().empty());
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"押金收取号", "YS2603050001"}, {"状态", "未处理"},   {"住院号", "ZY1"},
+      {"住院通知号", "ZT1"},          {"病人姓名", "张三"}, {"科室", "外科"},
+      {"经办人", "tester"},           {"机台号", "JT07"},   {"押金警戒金额", "500.00"},
+      {"当前余额", "1000.00"},        {"应收金额", "2000.00"},
+      {"预收金额", "-200.00"}};  // 800 unsettled − 1000 balance
+  for (const auto& [field, value] : shown) EXPECT_EQ(w.fieldText(field), value) << field;
+  if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+    w.window()->grab().save(QString::fromUtf8(dir) + QStringLiteral("/deposit_collection_window.png"));
+
+  w.setFieldText("预收金额", "1000.456");
+  w.setFieldText("备注", "现金");
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  const std::string n = "YS2603050001";
+  EXPECT_EQ(w.fieldText("预收金额"), "1000.46");
+  EXPECT_EQ(Row(n, "状态"), "未处理");
+  EXPECT_TRUE(Receipts().empty());  // holding moves no money
+  Click(w, "按钮6");
+  EXPECT_EQ(printed_, std::vector<std::string>{"押金收取|" + n});
+
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(Count("list_yjsq"), "1");
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"状态", "已处理"},   {"收取日期", "2026-3-5"}, {"住院通知号", "ZT1"},
+      {"科室", "外科"},     {"经办人", "tester"},     {"住院号", "ZY1"},
+      {"机台号", "JT07"},   {"病人姓名", "张三"},     {"备注", "现金"},
+      {"当前余额", "1000.00"}, {"押金警戒金额", "500.00"}, {"应收金额", "2000.00"}};
+  for (const auto& [column, value] : stored) EXPECT_EQ(Row(n, column), value) << column;
+  EXPECT_EQ(vx::TextToNumber(Row(n, "预收金额")), 1000.46);
+  EXPECT_EQ(Receipts(), std::vector<std::string>{"ZY1|1000.46|2026-3-5|预收押金 - " + n + "|JT07"});
+  EXPECT_DOUBLE_EQ(vx::DepositBalance(db_, "ZY1"), 2000.46);
+
+  // 处理 reset the window to a new document; a second 处理 stops at 住院号.
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("住院号"), "");
+  EXPECT_EQ(w.fieldText("预收金额"), "0.00");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kNoPatient});
+  Click(w, "按钮6");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此业务未保存或未处理，不能打印！谢谢！"});
+
+  // The processed collection opened again: refused, nothing posted twice.
+  pick_ = Row(n, "ID") + "|" + n + "|";
+  Click(w, "按钮3");
+  EXPECT_EQ(w.fieldText("状态"), "已处理");
+  EXPECT_EQ(w.fieldText("住院号"), "ZY1");
+  EXPECT_EQ(w.fieldText("预收金额"), "1000.46");  // as stored, not recomputed
+  ReleaseNumberLock();
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kRepeat});
+  EXPECT_EQ(Receipts().size(), 1u);
+  EXPECT_EQ(w.fieldText("押金收取号"), "YS2603050002");  // reset after the refusal
+}
+
+TEST_F(DepositCollection, GateRefusesAnyRegistrationNotProcessed) {
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  EXPECT_EQ(w.fieldText("住院号"), "");  // no preset: a blank new document
+  EXPECT_EQ(w.fieldText("当前余额"), "0.00");
+  w.setFieldText("病人姓名", "保留");
+  for (const char* patient : {"ZY2", "ZY3", "ZY9"}) {
+    SCOPED_TRACE(patient);
+    w.setFieldText("住院号", patient);
+    PressEnter(w, "住院号");
+    EXPECT_EQ(TakeMessages(), Messages{kGate});
+    EXPECT_EQ(w.fieldText("住院号"), "");
+    EXPECT_EQ(w.fieldText("病人姓名"), "保留");
+  }
+  // "…" beside 住院号 chooses among registrations; a held one is refused too.
+  pick_ = "2|ZY2|李四";
+  Click(w, "按钮7");
+  EXPECT_EQ(picked_.back(), "住院登记");
+  EXPECT_EQ(TakeMessages(), Messages{kGate});
+  pick_ = "1|ZY1|张三";
+  Click(w, "按钮7");
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(w.fieldText("预收金额"), "-200.00");
+
+  // A preset registration that is only held: the message while the window
+  // opens, and an empty 住院号.
+  vx::Globals().presetPatientNumber = "ZY2";
+  vx::DepositCollectionWindow preset;
+  ASSERT_TRUE(preset.create());
+  EXPECT_EQ(TakeMessages(), Messages{kGate});
+  EXPECT_EQ(preset.fieldText("住院号"), "");
+}
+
+TEST_F(DepositCollection, ReceiptGoesOnlyToThePatientLookedUp) {
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  // Typed without Enter: no patient was looked up, so nothing is posted.
+  w.setFieldText("住院号", "ZY1");
+  w.setFieldText("预收金额", "300");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(),
+            Messages{std::string("message:") + vx::DepositCollectionWindow::kPatientChangedText});
+  EXPECT_EQ(Count("list_yjsq"), "0");
+  EXPECT_TRUE(Receipts().empty());
+
+  // Looked up, then typed over with another patient: refused likewise.
+  w.setFieldText("住院号", "ZY1");
+  PressEnter(w, "住院号");
+  w.setFieldText("住院号", "ZY2");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(),
+            Messages{std::string("message:") + vx::DepositCollectionWindow::kPatientChangedText});
+  EXPECT_EQ(Count("list_yjsq"), "0");
+  EXPECT_TRUE(Receipts().empty());
+
+  // Held under a patient typed in (no money moves), then opened: the stored
+  // document's own patient may be processed.
+  w.setFieldText("住院号", "ZY1");
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  const std::string n = "YS2603050001";
+  Click(w, "按钮2");
+  pick_ = Row(n, "ID") + "|" + n + "|";
+  Click(w, "按钮3");
+  w.setFieldText("预收金额", "50");
+  ReleaseNumberLock();
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(Receipts(), std::vector<std::string>{"ZY1|50.00|2026-3-5|预收押金 - " + n + "|JT07"});
+}
+
+TEST_F(DepositCollection, DocumentProcessedElsewhereIsNotPostedAgain) {
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  // Another workstation processes the held document meanwhile.
+  Exec("update list_yjsq set [状态]='已处理' where [押金收取号]='YS2603050001'");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kRepeat});
+  EXPECT_TRUE(Receipts().empty());
+}
+
+TEST_F(DepositCollection, FailedDocumentWriteMovesNoMoney) {
+  // The form names a table that is not there: the insert fails.
+  Exec("update setup_biaodan set [库]='list_yjsq_missing' where [表单名称]='押金收取'");
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  Click(w, "按钮5");
+  const Messages shown = TakeMessages();
+  ASSERT_FALSE(shown.empty());
+  for (const std::string& m : shown) EXPECT_EQ(m.rfind("error:", 0), 0u) << m;
+  EXPECT_TRUE(Receipts().empty());
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("住院号"), "ZY1");  // kept so that nothing typed is lost
+}
+
+TEST_F(DepositCollection, NoticePickerFindsTheProcessedRegistrationMadeFromIt) {
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  pick_ = "2|ZT2|李四";  // ZY2 was made from it but is only held
+  Click(w, "按钮8");
+  EXPECT_EQ(picked_.back(), "住院通知");
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(w.fieldText("住院通知号"), "ZT2");
+  EXPECT_EQ(w.fieldText("住院号"), "");
+  pick_ = "1|ZT1|张三";
+  Click(w, "按钮8");
+  EXPECT_EQ(w.fieldText("住院号"), "ZY1");
+  EXPECT_EQ(w.fieldText("病人姓名"), "张三");
+  EXPECT_EQ(w.fieldText("当前余额"), "1000.00");
+  EXPECT_EQ(w.fieldText("预收金额"), "-200.00");
+  EXPECT_EQ(w.lookedUpPatient(), "ZY1");
+  pick_ = "0|||";
+  Click(w, "按钮8");
+  EXPECT_EQ(w.fieldText("住院通知号"), "ZT1");
+}
+
+TEST_F(DepositCollection, FormWithoutNumberingCannotBeSaved) {
+  Exec("delete from setup_biaodan where [表单名称]='押金收取'");
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  EXPECT_EQ(w.fieldText("押金收取号"), "");
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，押金收取号不能为空，请重新核对！谢谢！"});
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// The deposit windows' database: the money fixture's forms plus the two
+// deposit forms, the department list, a processed registration ZY1 made
+// from notice ZT1 (minimum deposit 2000, alert 500, bed B12), a held one ZY2
+// and a locked one ZY3, a set local clock and a business picker and printer
+// that record what they were asked.
+#include <string>
+#include <vector>
+
+#include "inpatient/business_window.h"
+#include "inpatient/document_numbering.h"
+#include "inpatient/module_globals.h"
+#include "platform/odbc/odbc_result.h"
+#include "shared/date_text.h"
+#include "shared/number_text.h"
+#include "tests/inpatient/money_fixture.h"
+
+namespace vx::test {
+
+class DepositWindows : public MoneyDatabase {
+ protected:
+  void SetUp() override {
+    MoneyDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
+         "[流水],[当前获取帐号],[获取时间]) values "
+         "('押金收取','list_yjsq','','YS','Y','Y','Y','4','1','','')");
+    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
+         "[流水],[当前获取帐号],[获取时间]) values "
+         "('押金催费','list_yjcf','','YC','Y','Y','Y','4','1','','')");
+    Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
+    Exec("insert into setup_sz ([类型],[项目]) values ('科室','外科')");
+    Exec("insert into list_zytz ([住院通知号],[状态],[门诊号],[病人姓名],[最低押金],[押金警戒金额]) "
+         "values ('ZT1','已锁定','MZ1','张三','2000','500')");
+    Exec("insert into list_zytz ([住院通知号],[状态],[门诊号],[病人姓名]) "
+         "values ('ZT2','已锁定','MZ2','李四')");
+    Registration("ZY1", "已处理", "ZT1", "MZ1", "张三");
+    Registration("ZY2", "未处理", "ZT2", "MZ2", "李四");
+    Registration("ZY3", "已锁定", "", "MZ3", "王五");
+    vx::SetNumberingWait([](int) {});
+    vx::Globals() = vx::ModuleGlobals();
+    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
+    vx::SetBusinessPicker([this](const std::string& form) {
+      picked_.push_back(form);
+      return pick_;
+    });
+    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
+      printed_.push_back(form + "|" + number);
+    });
+  }
+  void TearDown() override {
+    vx::SetBusinessPicker(nullptr);
+    vx::SetFormPrinter(nullptr);
+    vx::SetLocalClock(nullptr);
+    vx::SetNumberingWait(nullptr);
+  }
+
+  void Registration(const std::string& patient, const std::string& status,
+                    const std::string& notice, const std::string& outpatient,
+                    const std::string& name) {
+    Exec("insert into list_zydj ([住院号],[状态],[住院通知号],[门诊号],[科室],[病人姓名],"
+         "[病床编号],[病床名称]) values ('" + patient + "','" + status + "','" + notice + "','" +
+         outpatient + "','外科','" + name + "','B12','十二床')");
+  }
+  void Ledger(const std::string& patient, const std::string& received,
+              const std::string& deducted) {
+    Exec("insert into jcb_zy_yj ([住院号],[收押金金额],[扣费金额],[描述]) values ('" + patient +
+         "','" + received + "','" + deducted + "','x')");
+  }
+  void Charge(const std::string& patient, const std::string& amount, const std::string& state) {
+    Exec("insert into jcb_sf_zy ([住院号],[金额],[状态]) values ('" + patient + "','" + amount +
+         "','" + state + "')");
+  }
+  // Every claim holds the number lock for four seconds; a test that claims
+  // again at once lets it go first.
+  void ReleaseNumberLock() { Exec("update setup_biaodan set [获取时间]=''"); }
+
+  std::string Value(const std::string& sql, const std::string& column) {
+    QueryResult r = RunQuery(db_, sql);
+    r.moveFirst();
+    return r.atEnd() ? std::string("<none>") : r.text(column);
+  }
+  std::string Count(const std::string& table) {
+    return Value("select count(*) as n from " + table, "n");
+  }
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> out;
+    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
+    port_.entries.clear();
+    return out;
+  }
+
+  std::string pick_;
+  std::vector<std::string> picked_, printed_;
+};
+
+using Messages = std::vector<std::string>;
+
+}  // namespace vx::test
