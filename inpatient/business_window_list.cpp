@@ -7,6 +7,7 @@
 #include "inpatient/deposit_reminder_window.h"
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
+#include "inpatient/discharge_registration_window.h"
 #include "inpatient/library_entry.h"
 
 namespace vx {
@@ -18,6 +19,7 @@ void RegisterBusinessWindows() {
   AddBusinessWindow(kInpatientUnlockFormName, RunInpatientUnlockWindow);
   AddBusinessWindow(kDepositCollectionWindowForm, RunDepositCollectionWindow);
   AddBusinessWindow(kDepositReminderWindowForm, RunDepositReminderWindow);
+  AddBusinessWindow(kDischargeRegistrationFormName, RunDischargeRegistrationWindow);
 }
 
 }  // namespace vx

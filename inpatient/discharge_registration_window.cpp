@@ -1,0 +1,301 @@
+#include "inpatient/discharge_registration_window.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+
+#include "inpatient/charge_checks.h"
+#include "inpatient/deposit_ledger.h"
+#include "inpatient/field_binding.h"
+#include "inpatient/library_entry.h"
+#include "inpatient/module_globals.h"
+#include "inpatient/patient_money.h"
+#include "inpatient/pickers.h"
+#include "inpatient/record_access.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "shared/busy_window.h"
+#include "shared/list_loader.h"
+#include "shared/messages.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kRegistrationForm = "住院登记";
+constexpr const char* kNoticeForm = "出院通知";
+constexpr const char* kCollectionForm = "押金收取";
+constexpr const char* kRefundForm = "押金退费";
+constexpr const char* kOutpatientForm = "挂号";
+constexpr const char* kBedObject = "病床";
+constexpr const char* kProcessed = "已处理";
+constexpr const char* kNoticeNotProcessed = "您好，此住院号所关联出院通知未处理或已锁定！谢谢！";
+constexpr const char* kNumberMissing = "您好，出院号不能为空，请重新核对！谢谢！";
+constexpr const char* kPatientMissing = "您好，住院号不能为空，请重新核对！谢谢！";
+constexpr const char* kPatientChanged = "您好，住院号已改变，请回车重新查询病人后再处理！谢谢！";
+constexpr const char* kDone = "您好，数据处理完毕！谢谢！";
+
+std::string PatientIs(const std::string& patient) { return "[住院号]=" + Quote(patient); }
+
+long long IdOf(const std::string& text) { return static_cast<long long>(TextToNumber(text)); }
+
+}  // namespace
+
+BusinessWindowDescriptor DischargeRegistrationWindowDescriptor() {
+  BusinessWindowDescriptor d;
+  d.formName = kDischargeRegistrationFormName;
+  d.formFile = "DischargeRegistrationWindow";
+  d.windowClass = "DischargeRegistrationWindow";
+  d.title = "出院登记";
+  d.newButton = "按钮2";
+  d.openButton = "按钮3";
+  d.holdButton = "按钮4";
+  // 处理 has its own handler: the deposit question comes between the save
+  // and the reset.
+  d.processButton = "";
+  d.printButton = "按钮6";
+  d.closeButton = "按钮1";
+  d.numberField = "出院号";
+  d.numberColumn = "出院登记号";
+  d.statusField = "状态框";
+  d.usesAmounts = true;
+  d.amountFields = {"押金合计", "住院费用合计"};
+  d.dictionaries = {{"科室", "科室"}};
+  d.patientField = "住院号";
+  d.registrationGate = true;
+  d.editRange = {401002, 401010};
+  d.comboRange = {501001, 501002};
+  d.dateRange = {601001, 601001};
+  d.required = {{"出院号", kNumberMissing}, {"住院号", kPatientMissing}};
+  d.blockingStatus = kProcessed;
+  d.refusalBefore = "您好，此业务";
+  d.refusalAfter = "，不能重复处理！谢谢！";
+  using S = ColumnSource;
+  d.columns = {{"出院登记号", S::Number, ""},       {"状态", S::Status, ""},
+               {"出院日期", S::Field, "出院日期"},   {"门诊号", S::Field, "门诊号"},
+               {"科室", S::Field, "科室"},           {"病人姓名", S::Field, "病人姓名"},
+               {"病床编号", S::Field, "病床编号"},   {"病床名称", S::Field, "病床名称"},
+               {"医生", S::Field, "医生"},           {"住院号", S::Field, "住院号"},
+               {"出院通知号", S::Field, "出院通知号"}, {"押金合计", S::Field, "押金合计"},
+               {"住院费用合计", S::Field, "住院费用合计"}};
+  d.processedMessage = kDone;
+  d.heldMessage = kDone;
+  d.printRefusal = "您好，此业务未保存或未处理，不能打印！谢谢！";
+  return d;
+}
+
+DepositQuestion DischargeDepositQuestion(const std::string& patientNumber, double balance,
+                                         double unsettled) {
+  // Compared in whole cents, so that sums of many lines never differ by a
+  // rounding remainder.
+  const long long b = AmountInCents(balance);
+  const long long owed = AmountInCents(unsettled) - b;
+  const std::string who = "住院号：" + patientNumber;
+  DepositQuestion q;
+  if (owed > 0 || b < 0) {
+    q.followUp = DepositFollowUp::Collection;
+    q.text = who + "\r\n已欠住院费用：" + PlainNumberText(RoundToCents(unsettled - balance)) +
+             "\r\n住院押金余额不足，请及时缴费！\r\n是否立即处理住院押金收取？";
+  } else if (owed < 0 || b > 0) {
+    // Also when the deposit exactly covers charges not settled yet: the
+    // cashier is sent to the refund window, which shows a balance of 0.
+    q.followUp = DepositFollowUp::Refund;
+    q.text = who + "\r\n住院押金余额：" + PlainNumberText(RoundToCents(balance - unsettled)) +
+             "\r\n住院费用结帐完成，请及时退费！\r\n是否立即处理住院押金退费？";
+  }
+  return q;
+}
+
+DischargeRegistrationWindow::DischargeRegistrationWindow()
+    : BusinessWindow(DischargeRegistrationWindowDescriptor()) {}
+
+void DischargeRegistrationWindow::bindHandlers() {
+  auto bind = [this](const char* name, void (DischargeRegistrationWindow::*step)()) {
+    if (auto* button = FindComponentAs<QAbstractButton>(window(), name))
+      connect(button, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
+  };
+  bind("按钮5", &DischargeRegistrationWindow::processDischarge);
+  bind("按钮7", &DischargeRegistrationWindow::pickRegistration);
+  bind("按钮8", &DischargeRegistrationWindow::pickOutpatient);
+}
+
+void DischargeRegistrationWindow::resetDocument() { lookedUpPatient_.clear(); }
+
+void DischargeRegistrationWindow::showFigure(const char* field, double amount) {
+  setFieldText(field, FormatFixed(RoundToCents(amount), amountDecimals()));
+}
+
+void DischargeRegistrationWindow::patientFound(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  // Every lookup starts from a new document, so that nothing of the patient
+  // shown before (its number, its stored state, its date) stays; the
+  // patient's own discharge, when there is one, is loaded below.
+  reset();
+  setFieldText("住院号", patientNumber);
+  lookedUpPatient_ = patientNumber;
+  const std::string condition = PatientIs(patientNumber);
+
+  const std::string registrations = FormTable(db, kRegistrationForm);
+  const long long registration =
+      pickedRegistrationId_ > 0
+          ? pickedRegistrationId_
+          : IdOf(SelectFieldByKey(db, registrations, "ID", "住院号", patientNumber));
+  if (registration > 0) {
+    LoadRecordToEdits(window(), db, registrations, registration, 401002, 401006);
+    LoadRecordToCombos(window(), db, registrations, registration, 501002, 501002);
+  }
+
+  // A notice that is missing or not processed only warns: the discharge can
+  // still be written, and processing then locks no notice.
+  const std::string notices = FormTable(db, kNoticeForm);
+  if (SelectField(db, notices, "状态", condition) != kProcessed) ShowMessage(kNoticeNotProcessed);
+  setFieldText("出院通知号", SelectField(db, notices, "出院通知号", condition));
+
+  showFigure("押金合计", SumDepositReceived(db, patientNumber));
+  showFigure("住院费用合计", SumCharges(db, patientNumber));
+
+  const std::string discharges = FormTable(db, kDischargeRegistrationFormName);
+  const std::string number = SelectField(db, discharges, "出院登记号", condition);
+  if (!number.empty()) {
+    Globals().documentStored = 1;
+    setFieldText("出院号", number);
+    const long long id = IdOf(SelectField(db, discharges, "ID", "[出院登记号]=" + Quote(number)));
+    if (id > 0) {
+      LoadRecordToEdits(window(), db, discharges, id, 401002, 401010);
+      LoadRecordToCombos(window(), db, discharges, id, 501001, 501002);
+      LoadRecordToDates(window(), db, discharges, id, 601001, 601001);
+    }
+  }
+  loadDischargeLists();
+}
+
+void DischargeRegistrationWindow::loadDocument(long long /*id*/) {
+  lookedUpPatient_ = fieldText("住院号");
+  loadDischargeLists();
+}
+
+void DischargeRegistrationWindow::loadDischargeLists() {
+  const std::string patient = fieldText("住院号");
+  if (patient.empty()) return;
+  DatabaseRef& db = database();
+
+  // A fee-accounting or settlement window opened by the checks sets the
+  // library's stored flag for its own document; this window's document is
+  // as stored as it was before.
+  const int stored = Globals().documentStored;
+  CheckUnpostedPrescriptions(db, patient);
+  CheckUnauditedPostings(db, patient);
+  CheckSettlementComplete(db, patient);
+  Globals().documentStored = stored;
+
+  const std::string lines = std::string("select * from ") + kChargeLineTable + " where " +
+                            PatientIs(patient);
+  if (auto* settled = FindComponentAs<ListView>(window(), "已核框")) {
+    std::string sql = lines + " and [状态]='清' order by [收费类型],[收费项目]";
+    FillListFromQuery(db, *settled, sql);
+  }
+  if (auto* all = FindComponentAs<ListView>(window(), "清单框")) {
+    std::string sql = lines + " order by [收费类型],[收费项目]";
+    FillListFromQuery(db, *all, sql);
+  }
+
+  // The figures may have moved in a window the checks opened; a figure that
+  // still shows the same amount keeps its text.
+  const double received = SumDepositReceived(db, patient);
+  const double charges = SumCharges(db, patient);
+  if (AmountInCents(received) != AmountInCents(TextToNumber(fieldText("押金合计"))))
+    showFigure("押金合计", received);
+  if (AmountInCents(charges) != AmountInCents(TextToNumber(fieldText("住院费用合计"))))
+    showFigure("住院费用合计", charges);
+}
+
+void DischargeRegistrationWindow::pickRegistration() {
+  const long long id =
+      SplitPickResult(pickStoredDocument(kRegistrationForm), component("住院号"));
+  if (id <= 0) return;
+  const std::string patient = fieldText("住院号");
+  if (patient.empty()) return;
+  pickedRegistrationId_ = id;
+  lookUpPatient(patient);
+  pickedRegistrationId_ = 0;
+}
+
+void DischargeRegistrationWindow::pickOutpatient() {
+  const long long picked = SplitPickResult(pickStoredDocument(kOutpatientForm), component("门诊号"));
+  const std::string outpatient = fieldText("门诊号");
+  if (picked <= 0 || outpatient.empty()) return;
+  DatabaseRef& db = database();
+  const std::string table = FormTable(db, kOutpatientForm);
+  setFieldText("科室", SelectFieldByKey(db, table, "科室", "门诊号", outpatient));
+  setFieldText("病人姓名", SelectFieldByKey(db, table, "病人姓名", "门诊号", outpatient));
+}
+
+bool DischargeRegistrationWindow::applySideEffects() {
+  DatabaseRef& db = database();
+  bool ok = true;
+  // Only the notice of the patient discharged, and only the bed the
+  // patient's registration holds: a number typed over in the window never
+  // locks another patient's notice or frees another patient's bed.
+  const std::string notice = fieldText("出院通知号");
+  if (!notice.empty())
+    ok = UpdateRecords(db, FormTable(db, kNoticeForm), "[状态]='已锁定'",
+                       "[出院通知号]=" + Quote(notice) + " and " + PatientIs(lookedUpPatient_)) ==
+             1 && ok;
+  const std::string bed = SelectFieldByKey(db, FormTable(db, kRegistrationForm), "病床编号",
+                                           "住院号", lookedUpPatient_);
+  const std::string beds = ObjectDataTable(db, kBedObject);
+  if (!bed.empty() && !beds.empty())
+    ok = UpdateRecords(db, beds, "[状态]='空置状态'", "[病床编号]=" + Quote(bed)) == 1 && ok;
+  return ok;
+}
+
+void DischargeRegistrationWindow::processDischarge() {
+  if (!window()) return;
+  if (fieldText("出院号").empty()) {
+    ShowMessage(kNumberMissing);
+    return;
+  }
+  const std::string patient = fieldText("住院号");
+  if (patient.empty()) {
+    ShowMessage(kPatientMissing);
+    return;
+  }
+  // The discharge, the notice and the bed belong to the patient that was
+  // looked up; a 住院号 typed over afterwards is refused before anything is
+  // written, and the document stays in the window.
+  if (patient != lookedUpPatient_) {
+    ShowMessage(kPatientChanged);
+    return;
+  }
+  ShowBusyWindow(component("按钮5"));
+  for (const char* field : {"押金合计", "住院费用合计"})
+    setFieldText(field, FormatFixed(TextToNumber(fieldText(field)), amountDecimals()));
+  const SaveOutcome outcome = save(1);
+  CloseBusyWindow();
+  // A failed write has been reported; the document stays in the window and
+  // no deposit question follows what was not stored.
+  if (outcome == SaveOutcome::Failed) return;
+  askDepositQuestion(patient);
+  reset();
+}
+
+void DischargeRegistrationWindow::askDepositQuestion(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  const DepositQuestion q = DischargeDepositQuestion(
+      patientNumber, DepositBalance(db, patientNumber), UnsettledCharges(db, patientNumber));
+  if (q.followUp == DepositFollowUp::None || !AskConfirm(q.text)) return;
+  const int stored = Globals().documentStored;
+  OpenBusinessWindowForPatient(q.followUp == DepositFollowUp::Collection
+                                   ? kCollectionForm
+                                   : kRefundForm,
+                               patientNumber);
+  Globals().documentStored = stored;
+}
+
+void RunDischargeRegistrationWindow() {
+  DischargeRegistrationWindow window;
+  RunBusinessWindow(window);
+}
+
+}  // namespace vx
