@@ -2,6 +2,8 @@
 // AddBusinessWindow(form name, runner). A window that is not part of the
 // library yet has no line here: its exports then open nothing and return 0.
 #include "inpatient/admission_notice_window.h"
+#include "inpatient/admission_registration_window.h"
+#include "inpatient/bed_transfer_window.h"
 #include "inpatient/cash_flow_window.h"
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_reminder_window.h"
@@ -15,6 +17,8 @@ namespace vx {
 void RegisterBusinessWindows() {
   AddBusinessWindow(kCashFlowFormName, RunCashFlowWindow);
   AddBusinessWindow(kAdmissionNoticeFormName, RunAdmissionNoticeWindow);
+  AddBusinessWindow(kAdmissionRegistrationFormName, RunAdmissionRegistrationWindow);
+  AddBusinessWindow(kBedTransferFormName, RunBedTransferWindow);
   AddBusinessWindow(kInpatientLockFormName, RunInpatientLockWindow);
   AddBusinessWindow(kInpatientUnlockFormName, RunInpatientUnlockWindow);
   AddBusinessWindow(kDepositCollectionWindowForm, RunDepositCollectionWindow);

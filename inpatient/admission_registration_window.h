@@ -1,0 +1,57 @@
+#pragma once
+// 住院登记: admits a patient to a ward. The registration's number (住院号)
+// identifies the stay in every other inpatient window, ledger and charge
+// line. It is built from a processed admission notice of a processed
+// outpatient registration and names the bed the patient takes; processing it
+// locks the notice (已锁定) and occupies the bed (使用状态). The window also
+// lists the deposits already collected under the registration's number.
+//
+// A business window with all six buttons; its own parts are the two lookups
+// (outpatient registration 按钮8, notice 按钮7), which also find a
+// registration already written for the notice, the deposit list and the
+// side effects of processing.
+#include <string>
+
+#include "inpatient/business_window.h"
+
+namespace vx {
+
+inline constexpr const char* kAdmissionRegistrationFormName = "住院登记";
+
+BusinessWindowDescriptor AdmissionRegistrationWindowDescriptor();
+
+class AdmissionRegistrationWindow : public BusinessWindow {
+  Q_OBJECT
+
+ public:
+  AdmissionRegistrationWindow();
+
+  // 按钮8: an outpatient registration chosen in the business picker; it and
+  // its notice must be processed. Fills the patient from the notice, or
+  // loads the registration already written for them.
+  void lookUpOutpatient();
+  // 按钮7: a processed notice chosen in the business picker; the same.
+  void lookUpNotice();
+  // Loads the registration whose 住院号 and 门诊号 the window shows.
+  void loadExistingRegistration();
+  // Fills 框1 with the registration's processed deposit collections, oldest
+  // first.
+  void fillDepositList();
+
+ protected:
+  void bindHandlers() override;
+  void loadDocument(long long id) override;
+  bool checkSave(int processing) override;
+  bool applySideEffects() override;
+
+ private:
+  // A lookup that found no registration starts a new one when the window
+  // still shows a stored registration, so that another patient's notice is
+  // never written over it. The looked-up numbers stay.
+  void startNewDocumentKeeping(const std::string& outpatient, const std::string& notice);
+};
+
+// Creates the window and shows it modally (the registry's runner).
+void RunAdmissionRegistrationWindow();
+
+}  // namespace vx

@@ -1,0 +1,185 @@
+#include "inpatient/bed_transfer_window.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+
+#include "inpatient/module_globals.h"
+#include "inpatient/record_access.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/ui/form_loader.h"
+#include "shared/messages.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kRegistrationForm = "住院登记";
+constexpr const char* kProcessed = "已处理";
+constexpr const char* kVacant = "空置状态";
+
+constexpr const char* kBedUnavailable = "您好，病床不可用，请重新核对！谢谢！";
+constexpr const char* kPatientChanged = "您好，住院号已改动，请回车重新查找病人！谢谢！";
+constexpr const char* kRegistrationNotProcessed = "您好，此住院号未处理或已锁定！谢谢！";
+constexpr const char* kOldBedNotRegistered =
+    "您好，原病床不是此住院登记的病床，请重新核对！谢谢！";
+
+}  // namespace
+
+BusinessWindowDescriptor BedTransferWindowDescriptor() {
+  BusinessWindowDescriptor d;
+  d.formName = kBedTransferFormName;
+  d.formFile = "BedTransferWindow";
+  d.windowClass = "BedTransferWindow";
+  d.title = "床位调整";
+  d.newButton = "按钮2";
+  d.openButton = "按钮3";
+  d.holdButton = "按钮4";
+  d.processButton = "按钮5";
+  d.printButton = "按钮6";
+  d.closeButton = "按钮1";
+  d.numberField = "床位调整业务号";
+  d.numberColumn = "床位调整号";
+  d.statusField = "状态框";
+  d.operatorField = "操作人";
+  d.patientField = "住院号";
+  d.registrationGate = true;
+  d.editRange = {401002, 401010};
+  d.comboRange = {501001, 501001};
+  d.dateRange = {601001, 601001};
+  // The required fields are tested inside the save, after the busy window.
+  d.blockingStatus = kProcessed;
+  d.refusalBefore = "您好，此床位调整业务";
+  d.refusalAfter = "不能重复处理！谢谢！";
+  using S = ColumnSource;
+  d.columns = {{"床位调整号", S::Number, ""},
+               {"状态", S::Status, ""},
+               {"调整日期", S::Field, "调整日期"},
+               {"住院号", S::Field, "住院号"},
+               {"操作人", S::Field, "操作人"},
+               {"病人姓名", S::Field, "病人姓名"},
+               {"原病床编号", S::Field, "原病床编号"},
+               {"原病床名称", S::Field, "原病床名称"},
+               {"现病床编号", S::Field, "现病床编号"},
+               {"现病床名称", S::Field, "现病床名称"},
+               {"医生", S::Field, "医生"},
+               {"备注", S::Field, "备注"}};
+  d.processedMessage = "您好，床位调整处理完毕！谢谢！";
+  d.heldMessage = "您好，床位调整处理完毕！谢谢！";
+  d.printRefusal = "您好，此床位调整业务未保存或未处理，不能打印！谢谢！";
+  return d;
+}
+
+BedTransferWindow::BedTransferWindow() : BusinessWindow(BedTransferWindowDescriptor()) {}
+
+void BedTransferWindow::bindHandlers() {
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
+    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+}
+
+void BedTransferWindow::resetDocument() { lookedUpPatient_.clear(); }
+
+void BedTransferWindow::loadDocument(long long /*id*/) {
+  // A stored transfer names its patient; processing it later moves his beds.
+  lookedUpPatient_ = fieldText("住院号");
+}
+
+void BedTransferWindow::patientFound(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  const std::string table = FormTable(db, kRegistrationForm);
+  auto registration = [&](const char* column) {
+    return SelectFieldByKey(db, table, column, "住院号", patientNumber);
+  };
+  setFieldText("医生", registration("医生"));
+  setFieldText("病人姓名", registration("病人姓名"));
+  setFieldText("原病床编号", registration("病床编号"));
+  setFieldText("原病床名称", registration("病床名称"));
+  lookedUpPatient_ = patientNumber;
+}
+
+bool BedTransferWindow::checkSave(int processing) {
+  const std::string patient = fieldText("住院号");
+  const std::string oldBed = fieldText("原病床编号");
+  const std::string newBed = fieldText("现病床编号");
+  const struct {
+    std::string value;
+    const char* message;
+  } required[] = {
+      {fieldText("床位调整业务号"), "您好，床位调整号不能为空，请核对！谢谢！"},
+      {patient, "您好，住院号不能为空，请核对！谢谢！"},
+      {oldBed, "您好，原病床编号不能为空，请核对！谢谢！"},
+      {newBed, "您好，现病床编号不能为空，请核对！谢谢！"},
+  };
+  for (const auto& r : required) {
+    if (r.value.empty()) {
+      ShowMessage(r.message);
+      return false;
+    }
+  }
+  DatabaseRef& db = database();
+  // The new bed must be vacant under the number and name shown. Staying in
+  // the same bed is no transfer, also when that bed is (wrongly) vacant.
+  const std::string state =
+      SelectField(db, ObjectDataTable(db, "病床"), "状态",
+                  "[病床编号]=" + Quote(newBed) + " and [病床名称]=" + Quote(fieldText("现病床名称")));
+  if (state != kVacant || newBed == oldBed) {
+    ShowMessage(kBedUnavailable);
+    return false;
+  }
+  if (!processing) return true;
+  // Beds move only for the patient whose registration filled the window,
+  // while that registration is processed and still names the old bed.
+  if (patient != lookedUpPatient_) {
+    ShowMessage(kPatientChanged);
+    return false;
+  }
+  const std::string table = FormTable(db, kRegistrationForm);
+  if (SelectFieldByKey(db, table, "状态", "住院号", patient) != kProcessed) {
+    ShowMessage(kRegistrationNotProcessed);
+    return false;
+  }
+  if (SelectFieldByKey(db, table, "病床编号", "住院号", patient) != oldBed) {
+    ShowMessage(kOldBedNotRegistered);
+    return false;
+  }
+  return true;
+}
+
+bool BedTransferWindow::applySideEffects() {
+  DatabaseRef& db = database();
+  const std::string patient = fieldText("住院号");
+  const std::string oldBed = fieldText("原病床编号");
+  const std::string newBed = fieldText("现病床编号");
+  const std::string beds = ObjectDataTable(db, "病床");
+  // The registration is moved first and only while it still holds the old
+  // bed (another workstation may have moved it since the check); the beds
+  // follow only a registration that moved.
+  bool moved = UpdateRecords(db, FormTable(db, kRegistrationForm),
+                             "[病床编号]=" + Quote(newBed) + ",[病床名称]=" +
+                                 Quote(fieldText("现病床名称")),
+                             "[住院号]=" + Quote(patient) + " and [病床编号]=" + Quote(oldBed) +
+                                 " and [状态]=" + Quote(kProcessed)) == 1;
+  if (moved && LastAffectedRows(db) != 1) {
+    moved = false;
+    ShowMessage(kOldBedNotRegistered);
+  }
+  if (moved) {
+    const bool freed =
+        UpdateRecords(db, beds, "[状态]='空置状态'", "[病床编号]=" + Quote(oldBed)) == 1;
+    const bool taken =
+        UpdateRecords(db, beds, "[状态]='使用状态'", "[病床编号]=" + Quote(newBed)) == 1;
+    if (freed && taken) return true;
+  }
+  // The transfer itself is stored as processed: the window shows it so, and
+  // a second 处理 is refused instead of storing it again.
+  Globals().documentStored = 1;
+  setFieldText("状态框", kProcessed);
+  return false;
+}
+
+void RunBedTransferWindow() {
+  BedTransferWindow window;
+  RunBusinessWindow(window);
+}
+
+}  // namespace vx

@@ -1,0 +1,408 @@
+// The inpatient registration window: its two lookups (outpatient
+// registration, notice) with their refusals and the registration they find
+// already written, the deposit list in date order, the eleven columns, and
+// processing: the notice locked and the bed occupied once, only after the
+// registration was written. Runs on the engine chosen by VX_TEST_ENGINE.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <QDialog>
+#include <QWidget>
+#include <algorithm>
+
+#include "inpatient/admission_registration_window.h"
+#include "inpatient/document_numbering.h"
+#include "inpatient/module_globals.h"
+#include "platform/datafile/protected_value_file.h"
+#include "platform/module/module_call.h"
+#include "platform/os/security_settings.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/message_port.h"
+#include "shared/database_connection.h"
+#include "shared/date_text.h"
+#include "tests/shared/test_engine.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+using Messages = std::vector<std::string>;
+
+constexpr const char* kDone = "message:您好，数据处理完毕！谢谢！";
+constexpr const char* kFirst = "ZY2603050001";
+
+// What the window opened by an export of the built library looked like.
+struct SeenWindow {
+  bool found = false;
+  std::string objectName, frameTitle, number, status;
+  QSize size;
+  std::vector<std::string> columns;
+};
+
+// Calls `exportName` of Vextodll.so in `folder`, looks at the modal window it
+// opens (saving a picture as `picture`) and closes it by its frame's button.
+SeenWindow OpenThroughExport(const std::string& folder, const std::string& exportName,
+                             const char* numberField, const std::string& picture, int* result) {
+  // The library reads the system's name when it starts.
+  const std::vector<vx::DataValue> info = {
+      {vx::DataValue::Text, "康复医院信息系统"}, {vx::DataValue::Text, "sub"},
+      {vx::DataValue::Bytes, ""}, {vx::DataValue::Text, ""}, {vx::DataValue::Text, ""},
+      {vx::DataValue::Text, ""}, {vx::DataValue::Text, ""}, {vx::DataValue::Text, ""},
+      {vx::DataValue::Bytes, ""}, {vx::DataValue::Text, ""}, {vx::DataValue::Text, "vx_his"},
+      {vx::DataValue::Bytes, ""}};
+  vx::WriteProtectedValues(folder + "/lib/systeminfo.dat",
+                           vx::LoadSecuritySettings().datafilePassword, info, false);
+  SeenWindow seen;
+  int polls = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (++polls > 200) {  // never found: close whatever is modal so the test ends
+      if (w) w->close();
+      return;
+    }
+    if (!w || seen.found) return;
+    seen.found = true;
+    seen.objectName = w->objectName().toStdString();
+    seen.size = w->size();
+    if (auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
+      seen.frameTitle = title->text().toStdString();
+    if (auto* edit = w->findChild<QLineEdit*>(QString::fromUtf8(numberField)))
+      seen.number = edit->text().toStdString();
+    if (auto* status = w->findChild<QComboBox*>(QStringLiteral("状态框")))
+      seen.status = status->currentText().toStdString();
+    if (auto* list = w->findChild<QTableWidget*>(QStringLiteral("框1")))
+      for (int c = 0; c < list->columnCount(); ++c)
+        seen.columns.push_back(list->horizontalHeaderItem(c)
+                                   ? list->horizontalHeaderItem(c)->text().toStdString()
+                                   : std::string());
+    w->grab().save(QString::fromStdString(folder + "/" + picture));
+    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+      w->grab().save(QString::fromUtf8(dir) + "/" + QString::fromStdString(picture));
+    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭")))
+      close->click();
+  });
+  poll.start(50);
+  *result = vx::CallModuleFunction(folder, "Vextodll.dll", exportName, 0, "", "", "");
+  poll.stop();
+  return seen;
+}
+
+class AdmissionRegistration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
+         "[流水],[当前获取帐号],[获取时间]) values "
+         "('住院登记','list_zydj','','ZY','Y','Y','Y','4','1','','')");
+    Exec("insert into setup_biaodan ([表单名称],[库]) values ('住院通知','list_zytz')");
+    Exec("insert into setup_biaodan ([表单名称],[库]) values ('挂号','list_gh')");
+    Exec("insert into setup_biaodan ([表单名称],[库]) values ('押金收取','list_yjsq')");
+    Exec("insert into system_dx ([对象名称],[数据表]) values ('病床','dx_bc')");
+    Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
+    Exec("insert into setup_sz ([类型],[项目]) values ('科室','外科')");
+    for (const char* bed : {"('B1','一床','空置状态')", "('B2','二床','使用状态')"})
+      Exec(std::string("insert into dx_bc ([病床编号],[病床名称],[状态]) values ") + bed);
+    // MZ1: processed with a processed notice; MZ2: held; MZ3: processed
+    // without a notice; MZ4: processed, its notice already used (locked).
+    for (const char* gh : {"('MZ1','已处理')", "('MZ2','未处理')", "('MZ3','已处理')",
+                           "('MZ4','已处理')", "('MZ5','已处理')"})
+      Exec(std::string("insert into list_gh ([门诊号],[状态]) values ") + gh);
+    for (const char* zt : {"('ZT1','MZ1','已处理','李四','赵医生','外科')",
+                           "('ZT4','MZ4','已锁定','王五','钱医生','内科')",
+                           "('ZT5','MZ5','已处理','周六','孙医生','儿科')"})
+      Exec(std::string("insert into list_zytz ([住院通知号],[门诊号],[状态],[病人姓名],[医生],"
+                       "[科室]) values ") + zt);
+    vx::SetNumberingWait([](int) {});
+    vx::Globals() = vx::ModuleGlobals();
+    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
+    vx::SetBusinessPicker([this](const std::string& form) {
+      picked_.push_back(form);
+      return pick_;
+    });
+    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
+      printed_.push_back(form + "|" + number);
+    });
+  }
+  void TearDown() override {
+    vx::SetBusinessPicker(nullptr);
+    vx::SetFormPrinter(nullptr);
+    vx::SetLocalClock(nullptr);
+    vx::SetNumberingWait(nullptr);
+  }
+
+  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
+  std::string Value(const std::string& sql, const std::string& column) {
+    vx::QueryResult r = vx::RunQuery(db_, sql);
+    r.moveFirst();
+    return r.atEnd() ? std::string("<none>") : r.text(column);
+  }
+  std::string Registration(const std::string& number, const std::string& column) {
+    return Value("select * from list_zydj where [住院号]='" + number + "'", column);
+  }
+  std::string Notice(const std::string& number) {
+    return Value("select * from list_zytz where [住院通知号]='" + number + "'", "状态");
+  }
+  std::string Bed(const std::string& bed) {
+    return Value("select * from dx_bc where [病床编号]='" + bed + "'", "状态");
+  }
+  std::string Id(const std::string& table, const std::string& condition) {
+    return Value("select * from " + table + " where " + condition, "ID");
+  }
+  std::string Count() { return Value("select count(*) as n from list_zydj", "n"); }
+  void Click(vx::AdmissionRegistrationWindow& w, const char* button) {
+    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+  }
+  Messages TakeMessages() {
+    Messages out;
+    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
+    port_.entries.clear();
+    return out;
+  }
+  // Picks the notice ZT1 (the lookup of 按钮7).
+  void PickNotice(vx::AdmissionRegistrationWindow& w, const std::string& number) {
+    pick_ = Id("list_zytz", "[住院通知号]='" + number + "'") + "|" + number + "|";
+    Click(w, "按钮7");
+  }
+  std::vector<std::string> DepositDates(vx::AdmissionRegistrationWindow& w) {
+    std::vector<std::string> dates;
+    auto* list = vx::FindComponentAs<vx::ListView>(w.window(), "框1");
+    const int column = list->columnByTitle("收取日期");
+    for (int r = 0; r < list->rowCount(); ++r) dates.push_back(list->trueValue(r, column));
+    return dates;
+  }
+
+  vx::test::EngineFolder folder_;
+  vx::DatabaseRef db_;
+  vx::ScriptedMessagePort port_;
+  vx::ScopedMessagePort scope_{port_};
+  std::string pick_;
+  std::vector<std::string> picked_, printed_;
+};
+
+TEST_F(AdmissionRegistration, NoticeLookupHoldThenProcessLocksTheNoticeAndOccupiesTheBed) {
+  vx::AdmissionRegistrationWindow w;
+  ASSERT_TRUE(w.create());
+  EXPECT_EQ(w.fieldText("住院号"), kFirst);
+  EXPECT_EQ(w.fieldText("状态框"), "未处理");
+  EXPECT_EQ(w.fieldText("科室"), "内科");
+  if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+    w.window()->grab().save(QString::fromUtf8(dir) +
+                            QStringLiteral("/admission_registration_window.png"));
+
+  PickNotice(w, "ZT1");
+  EXPECT_EQ(picked_.back(), "住院通知");
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(w.fieldText("门诊号"), "MZ1");
+  EXPECT_EQ(w.fieldText("病人姓名"), "李四");
+  EXPECT_EQ(w.fieldText("科室"), "外科");
+  EXPECT_EQ(w.fieldText("门诊医生"), "赵医生");
+
+  // No bed: refused after the busy window; holding keeps the document.
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，病床编号不能为空，请重新核对！谢谢！"});
+  EXPECT_EQ(w.fieldText("门诊号"), "MZ1");
+  EXPECT_EQ(Count(), "0");
+
+  w.setFieldText("病床编号", "B1");
+  w.setFieldText("病床名称", "一床");
+  w.setFieldText("医生", "吴医生");
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"状态", "未处理"},  {"入院日期", "2026-3-5"}, {"门诊号", "MZ1"},
+      {"科室", "外科"},    {"病人姓名", "李四"},     {"病床编号", "B1"},
+      {"病床名称", "一床"}, {"医生", "吴医生"},      {"住院通知号", "ZT1"},
+      {"门诊医生", "赵医生"}};
+  for (const auto& [column, value] : expected)
+    EXPECT_EQ(Registration(kFirst, column), value) << column;
+  // Holding reserves nothing.
+  EXPECT_EQ(Notice("ZT1"), "已处理");
+  EXPECT_EQ(Bed("B1"), "空置状态");
+  Click(w, "按钮6");
+  EXPECT_EQ(printed_, std::vector<std::string>{std::string("住院登记|") + kFirst});
+
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(Registration(kFirst, "状态"), "已处理");
+  EXPECT_EQ(Notice("ZT1"), "已锁定");
+  EXPECT_EQ(Bed("B1"), "使用状态");
+  // Reset to a new document: the next number is previewed, printing refused.
+  EXPECT_EQ(w.fieldText("住院号"), "ZY2603050002");
+  EXPECT_EQ(w.fieldText("门诊号"), "");
+  Click(w, "按钮6");
+  EXPECT_EQ(TakeMessages(),
+            Messages{"message:您好，此住院业务未保存或未处理！不能打印，谢谢！"});
+
+  // The notice is used now: both lookups refuse it.
+  PickNotice(w, "ZT1");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此住院通知单未处理或已锁定！谢谢！"});
+  EXPECT_EQ(w.fieldText("住院通知号"), "");
+}
+
+TEST_F(AdmissionRegistration, OutpatientLookupRefusesUnprocessedRegistrationsAndNotices) {
+  vx::AdmissionRegistrationWindow w;
+  ASSERT_TRUE(w.create());
+  const struct {
+    const char* outpatient;
+    const char* message;
+  } cases[] = {
+      {"MZ2", "message:您好，此门诊挂号单未处理或已锁定！谢谢！"},
+      {"MZ3", "message:您好，此门诊挂号单所关联住院通知单未处理或已锁定！谢谢！"},
+      {"MZ4", "message:您好，此门诊挂号单所关联住院通知单未处理或已锁定！谢谢！"},
+  };
+  for (const auto& c : cases) {
+    w.setFieldText("病人姓名", "kept");
+    pick_ = Id("list_gh", std::string("[门诊号]='") + c.outpatient + "'") + "|" + c.outpatient + "|";
+    Click(w, "按钮8");
+    EXPECT_EQ(picked_.back(), "挂号");
+    EXPECT_EQ(TakeMessages(), Messages{c.message}) << c.outpatient;
+    EXPECT_EQ(w.fieldText("门诊号"), "") << c.outpatient;
+    EXPECT_EQ(w.fieldText("病人姓名"), "kept") << c.outpatient;
+  }
+
+  pick_ = Id("list_gh", "[门诊号]='MZ1'") + "|MZ1|";
+  Click(w, "按钮8");
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(w.fieldText("住院通知号"), "ZT1");
+  EXPECT_EQ(w.fieldText("病人姓名"), "李四");
+  EXPECT_EQ(w.fieldText("门诊医生"), "赵医生");
+  EXPECT_EQ(w.fieldText("科室"), "外科");
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+
+  // Nothing chosen: the window stays.
+  pick_ = "0|||";
+  Click(w, "按钮8");
+  EXPECT_EQ(w.fieldText("门诊号"), "MZ1");
+}
+
+TEST_F(AdmissionRegistration, HeldRegistrationIsFoundWithItsDepositsInDateOrderAndProcessed) {
+  Exec("insert into list_zydj ([住院号],[状态],[入院日期],[门诊号],[科室],[病人姓名],[病床编号],"
+       "[病床名称],[医生],[住院通知号],[门诊医生]) values ('ZY0007','未处理','2026-2-27','MZ1',"
+       "'外科','李四','B1','一床','吴医生','ZT1','赵医生')");
+  // Texts without leading zeros: "2026-12-1" < "2026-3-10" < "2026-3-9" as texts.
+  for (const char* yj : {"('YJ1','ZY0007','已处理','2026-3-10','100')",
+                         "('YJ2','ZY0007','已处理','2026-12-1','300')",
+                         "('YJ3','ZY0007','未处理','2026-1-1','50')",
+                         "('YJ4','ZY0007','已处理','2026-3-9','200')",
+                         "('YJ5','ZY0008','已处理','2026-3-1','70')"})
+    Exec(std::string("insert into list_yjsq ([押金收取号],[住院号],[状态],[收取日期],[预收金额]) "
+                     "values ") + yj);
+  vx::AdmissionRegistrationWindow w;
+  ASSERT_TRUE(w.create());
+  pick_ = Id("list_gh", "[门诊号]='MZ1'") + "|MZ1|";
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此门诊挂号单已有住院登记！谢谢！"});
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+  EXPECT_EQ(w.fieldText("住院号"), "ZY0007");
+  EXPECT_EQ(w.fieldText("病床编号"), "B1");
+  EXPECT_EQ(w.fieldText("医生"), "吴医生");
+  EXPECT_EQ(DepositDates(w), (std::vector<std::string>{"2026-3-9", "2026-3-10", "2026-12-1"}));
+
+  // A fresh notice looked up now starts a new registration instead of
+  // writing this patient's one over.
+  PickNotice(w, "ZT5");
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("住院号"), kFirst);
+  EXPECT_EQ(w.fieldText("门诊号"), "MZ5");
+  EXPECT_EQ(w.fieldText("住院通知号"), "ZT5");
+  EXPECT_EQ(w.fieldText("病人姓名"), "周六");
+  EXPECT_EQ(w.fieldText("病床编号"), "");
+  EXPECT_TRUE(DepositDates(w).empty());
+
+  // Back to the held one by the notice: processed by update, no second row.
+  PickNotice(w, "ZT1");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此住院通知单已有住院登记！谢谢！"});
+  EXPECT_EQ(w.fieldText("住院号"), "ZY0007");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(Registration("ZY0007", "状态"), "已处理");
+  EXPECT_EQ(Registration("ZY0007", "入院日期"), "2026-2-27");
+  EXPECT_EQ(Notice("ZT1"), "已锁定");
+  EXPECT_EQ(Bed("B1"), "使用状态");
+}
+
+TEST_F(AdmissionRegistration, SideEffectsRunOnceAndOnlyAfterTheRegistrationWasWritten) {
+  Exec("insert into list_zydj ([住院号],[状态],[门诊号],[病床编号],[住院通知号]) values "
+       "('ZY0007','已处理','MZ1','B1','ZT1')");
+  Exec("insert into list_zydj ([住院号],[状态],[门诊号],[病床编号],[住院通知号]) values "
+       "('ZY0008','未处理','MZ5','B1','ZT5')");
+  vx::AdmissionRegistrationWindow w;
+  ASSERT_TRUE(w.create());
+
+  // Shown as processed: refused (no comma before 不能), then reset.
+  pick_ = Id("list_zydj", "[住院号]='ZY0007'") + "|ZY0007|";
+  Click(w, "按钮3");
+  EXPECT_EQ(w.fieldText("状态框"), "已处理");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此住院登记业务已处理不能重复处理！谢谢！"});
+  EXPECT_EQ(w.fieldText("住院号"), kFirst);
+
+  // Shown as held but processed meanwhile elsewhere: not written again and
+  // the notice and the bed are left alone.
+  pick_ = Id("list_zydj", "[住院号]='ZY0008'") + "|ZY0008|";
+  Click(w, "按钮3");
+  Exec("update list_zydj set [状态]='已处理' where [住院号]='ZY0008'");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此住院登记业务已处理不能重复处理！谢谢！"});
+  EXPECT_EQ(Notice("ZT5"), "已处理");
+  EXPECT_EQ(Bed("B1"), "空置状态");
+
+  // A registration that cannot be written (its table is gone from the form's
+  // row) locks no notice and occupies no bed.
+  PickNotice(w, "ZT5");
+  TakeMessages();
+  Exec("update list_zydj set [住院通知号]='' where [住院号]='ZY0008'");
+  PickNotice(w, "ZT5");
+  EXPECT_TRUE(TakeMessages().empty());
+  w.setFieldText("病床编号", "B1");
+  Exec("update setup_biaodan set [库]='list_gone' where [表单名称]='住院登记'");
+  Click(w, "按钮5");
+  const Messages shown = TakeMessages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().rfind("error:", 0), 0u) << shown.front();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kDone), 0);
+  EXPECT_EQ(Notice("ZT5"), "已处理");
+  EXPECT_EQ(Bed("B1"), "空置状态");
+}
+
+TEST_F(AdmissionRegistration, BothExportsOpenTheWindowThroughTheBuiltLibrary) {
+  std::filesystem::copy_file(std::string(std::getenv("VX_BIN_DIR")) + "/Vextodll.so",
+                             folder_.file("Vextodll.so"));
+  for (const char* exportName : {"住院登记", "入院登记"}) {
+    int result = 0;
+    const SeenWindow seen = OpenThroughExport(folder_.path(), exportName, "住院号",
+                                              "admission_registration_window.png", &result);
+    EXPECT_EQ(result, 1) << exportName;  // a window was shown and has been closed
+    ASSERT_TRUE(seen.found) << exportName;
+    EXPECT_EQ(seen.objectName, "AdmissionRegistrationWindow");
+    EXPECT_EQ(seen.frameTitle, "住院登记");
+    EXPECT_EQ(seen.size, QSize(800, 504));
+    // The library keeps its own clock: today's number, previewed, not claimed.
+    EXPECT_EQ(seen.number.size(), 12u) << seen.number;
+    EXPECT_EQ(seen.number.rfind("ZY", 0), 0u) << seen.number;
+    EXPECT_EQ(seen.number.substr(8), "0001") << seen.number;
+    EXPECT_EQ(seen.status, "未处理");
+    EXPECT_EQ(seen.columns,
+              (std::vector<std::string>{"*", "预收金额", "收取日期", "押金收取号", "状态"}));
+  }
+  EXPECT_EQ(Value("select * from setup_biaodan where [表单名称]='住院登记'", "流水"), "1");
+}
+
+}  // namespace
