@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "inpatient/deposit_reminder_window.h"
+#include "inpatient/object_picker_window.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
@@ -151,6 +152,23 @@ TEST_F(DepositReminder, RefusalsAndTheRegistrationGate) {
   EXPECT_EQ(w.fieldText("押金催费号"), "");
   Click(w, "按钮4");
   EXPECT_EQ(TakeMessages(), Messages{"message:押金催费号不能为空，请核对！谢谢！"});
+}
+
+TEST_F(DepositReminder, EnterInTheBedFieldLooksTheBedUp) {
+  Exec("insert into system_dx ([对象名称],[数据表]) values ('病床','dx_bc')");
+  Exec("insert into system_dx_zd ([对象名称],[字段名称]) values ('病床','病床编号')");
+  Exec("insert into system_dx_zd ([对象名称],[字段名称]) values ('病床','病床名称')");
+  Exec("insert into dx_bc ([病床编号],[病床名称],[状态]) values ('WK201','外科201床','空置状态')");
+  vx::DepositReminderWindow w;
+  ASSERT_TRUE(w.create());
+  w.setFieldText("病床编号", "WK201");
+  PressEnter(w, "病床编号");
+  EXPECT_EQ(w.fieldText("病床名称"), "外科201床");
+  w.setFieldText("病床编号", "NOPE");
+  PressEnter(w, "病床编号");
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].text, vx::kNoSuchBedText);
+  EXPECT_EQ(w.fieldText("病床编号"), "");
 }
 
 }  // namespace
