@@ -5,18 +5,22 @@
 #include "inpatient/admission_registration_window.h"
 #include "inpatient/bed_transfer_window.h"
 #include "inpatient/cash_flow_window.h"
+#include "inpatient/discharge_notice_window.h"
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_reminder_window.h"
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
 #include "inpatient/discharge_registration_window.h"
 #include "inpatient/library_entry.h"
+#include "inpatient/settlement_window.h"
 
 namespace vx {
 
 void RegisterBusinessWindows() {
   AddBusinessWindow(kCashFlowFormName, RunCashFlowWindow);
   AddBusinessWindow(kAdmissionNoticeFormName, RunAdmissionNoticeWindow);
+  AddBusinessWindow(kSettlementWindowForm, RunSettlementWindow);
+  AddBusinessWindow(kDischargeNoticeWindowForm, RunDischargeNoticeWindow);
   AddBusinessWindow(kAdmissionRegistrationFormName, RunAdmissionRegistrationWindow);
   AddBusinessWindow(kBedTransferFormName, RunBedTransferWindow);
   AddBusinessWindow(kInpatientLockFormName, RunInpatientLockWindow);

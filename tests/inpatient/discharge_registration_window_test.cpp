@@ -396,6 +396,33 @@ TEST_F(DischargeRegistration, RegistrationAndOutpatientPickers) {
   EXPECT_TRUE(TakeMessages().empty());
 }
 
+TEST_F(DischargeRegistration, OwedChargesOpenTheLibrarysCollectionWindowForThePatient) {
+  Form("押金收取", "list_yjsq", "YS");
+  Ledger("ZY1", "200", "0");
+  Charge("ZY1", "A1", "500", "结");
+  vx::RegisterBusinessWindow("押金收取", {});
+  vx::RegisterBusinessWindows();  // the library's own window where no stand-in is
+  std::string shownPatient = "<not shown>";
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != QStringLiteral("DepositCollectionWindow")) return;
+    shownPatient = vx::BoundControlText(vx::FindComponent(w, "住院号"));
+    w->close();
+  });
+  poll.start(20);
+  vx::DischargeRegistrationWindow w;
+  ASSERT_TRUE(w.create());
+  port_.answers = {false, true};  // settle now: no; collect the deposit: yes
+  w.lookUpPatient("ZY1");
+  Click(w, "按钮5");
+  poll.stop();
+  EXPECT_EQ(shownPatient, "ZY1");
+  EXPECT_EQ(Discharge("CY2603050001", "状态"), "已处理");
+  EXPECT_EQ(w.fieldText("住院号"), "");
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+}
+
 // The window as the desktop opens it: the export 出院登记 of the built
 // library, called while a QApplication runs.
 TEST(DischargeRegistrationExport, OpensThroughTheLibraryAndClosesByItsFrame) {

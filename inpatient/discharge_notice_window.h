@@ -1,0 +1,44 @@
+#pragma once
+// 出院通知: the ward's notice that a patient is to be discharged (type, the
+// doctor's orders, who gives notice), with the patient's charges,
+// prescriptions, instruments and deposits shown for review. The notice has
+// no side effects; the discharge registration requires it processed and
+// locks it.
+//
+// A business window with all six buttons. Its lookup admits only a processed
+// registration and first runs the three charge checks, which may post
+// prescriptions and open the fee-accounting and settlement windows.
+#include <string>
+
+#include "inpatient/business_window.h"
+
+namespace vx {
+
+inline constexpr const char* kDischargeNoticeWindowForm = "出院通知";
+inline constexpr const char* kDischargeNoticeSaved = "您好，数据处理完毕！谢谢！";
+
+BusinessWindowDescriptor DischargeNoticeWindowDescriptor();
+
+class DischargeNoticeWindow : public BusinessWindow {
+  Q_OBJECT
+
+ public:
+  DischargeNoticeWindow();
+
+  // 处理: a notice opened as 已处理 is saved again as it stands; any other
+  // goes through the common processing. The window is reset afterwards.
+  void processNotice();
+  // The charge checks, then the four lists and the four totals of the
+  // patient shown.
+  void loadLists(QWidget* busyButton);
+
+ protected:
+  void patientFound(const std::string& patientNumber) override;
+  void loadDocument(long long id) override;
+  void resetDocument() override;
+  void bindHandlers() override;
+};
+
+void RunDischargeNoticeWindow();
+
+}  // namespace vx

@@ -1,0 +1,346 @@
+#include "inpatient/settlement_window.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+
+#include "inpatient/charge_checks.h"
+#include "inpatient/charge_posting.h"
+#include "inpatient/deposit_ledger.h"
+#include "inpatient/document_numbering.h"
+#include "inpatient/field_binding.h"
+#include "inpatient/library_entry.h"
+#include "inpatient/module_globals.h"
+#include "inpatient/patient_money.h"
+#include "inpatient/record_access.h"
+#include "platform/ui/date_box.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "shared/busy_window.h"
+#include "shared/date_text.h"
+#include "shared/list_loader.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kRegistrationForm = "住院登记";
+constexpr const char* kDunningForm = "押金催费";
+constexpr const char* kCollectionForm = "押金收取";
+constexpr const char* kAccountedList = "已核框";
+constexpr const char* kAllLinesList = "清单框";
+
+// Deletes one row of a list that keeps its rows in its own store: the other
+// rows are put back as they were, a cell blanked on screen blanked again.
+void RemoveListRow(ListView& list, int row) {
+  const int rows = list.rowCount();
+  if (row < 0 || row >= rows) return;
+  std::vector<ListRow> kept;
+  std::vector<std::vector<int>> blanked;
+  for (int r = 0; r < rows; ++r) {
+    if (r == row) continue;
+    ListRow copy;
+    copy.iconIndex = list.rowIconIndex(r);
+    copy.data = list.rowData(r);
+    std::vector<int> hidden;
+    for (int c = 0; c < list.columnCount(); ++c) {
+      copy.texts.push_back(list.trueValue(r, c));
+      if (list.cellText(r, c).empty() && !list.trueValue(r, c).empty()) hidden.push_back(c);
+    }
+    kept.push_back(std::move(copy));
+    blanked.push_back(std::move(hidden));
+  }
+  list.clearRows();
+  list.appendRows(std::move(kept));
+  for (std::size_t r = 0; r < blanked.size(); ++r)
+    for (int c : blanked[r]) list.blankCell(static_cast<int>(r), c);
+  list.setCurrentCell(std::min(row, list.rowCount() - 1), 0);
+}
+
+// Delete (46) in the list removes its selected row.
+class DeleteKeyFilter : public QObject {
+ public:
+  DeleteKeyFilter(QObject* parent, std::function<void()> action)
+      : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+      action_();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+std::string PatientLinesStatement(const std::string& patientNumber, const std::string& extra) {
+  return std::string("select * from ") + kChargeLineTable + " where [住院号]=" +
+         Quote(patientNumber) + extra + " order by [收费类型],[收费项目]";
+}
+
+// Amounts compared in whole cents: a difference of one cent counts, a
+// rounding remainder of a sum does not.
+bool MoreThan(double a, double b) { return AmountInCents(a) > AmountInCents(b); }
+
+}  // namespace
+
+BusinessWindowDescriptor SettlementWindowDescriptor() {
+  BusinessWindowDescriptor d;
+  d.formName = kSettlementWindowForm;
+  d.formFile = "SettlementWindow";
+  d.windowClass = "InpatientSettlementWindow";
+  d.title = "住院费用结帐";
+  d.newButton = "按钮5";
+  d.openButton = "按钮6";
+  // 处理 and 延续 are this window's own handlers; there is no 挂单.
+  d.printButton = "按钮8";
+  d.closeButton = "按钮4";
+  d.numberField = "住院费用结帐号";
+  d.numberColumn = "住院费用结帐号";
+  d.usesAmounts = true;
+  d.amountFields = {"押金余额", "已结总额", "已清总额", "已核应收总额", "实收总额"};
+  d.patientField = "住院号";
+  d.presetLookup = true;
+  d.editRange = {401002, 401006};  // 结帐日期 and the figures after 实收总额 are not loaded
+  d.printRefusal = "您好，此业务表单尚未处理或保存，不能打印！谢谢！";
+  return d;
+}
+
+SettlementWindow::SettlementWindow() : BusinessWindow(SettlementWindowDescriptor()) {}
+
+void SettlementWindow::bindHandlers() {
+  auto bind = [this](const char* name, void (SettlementWindow::*step)()) {
+    if (auto* button = FindComponentAs<QAbstractButton>(window(), name))
+      connect(button, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
+  };
+  bind("按钮3", &SettlementWindow::continueWithPatient);
+  bind("按钮7", &SettlementWindow::processSettlement);
+  bind("按钮2", &SettlementWindow::removeSelectedLine);
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮1"))
+    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  if (auto* list = FindComponentAs<ListView>(window(), kAccountedList))
+    list->installEventFilter(new DeleteKeyFilter(list, [this] { removeSelectedLine(); }));
+}
+
+void SettlementWindow::resetDocument() { shownPatient_.clear(); }
+
+void SettlementWindow::fillRegistration(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  const std::string table = FormTable(db, kRegistrationForm);
+  setFieldText("住院状态", SelectFieldByKey(db, table, "状态", "住院号", patientNumber));
+  setFieldText("病人姓名", SelectFieldByKey(db, table, "病人姓名", "住院号", patientNumber));
+}
+
+void SettlementWindow::fillLists(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  if (auto* list = FindComponentAs<ListView>(window(), kAccountedList)) {
+    std::string sql = PatientLinesStatement(patientNumber, " and [状态]='结'");
+    FillListFromQuery(db, *list, sql);
+  }
+  if (auto* list = FindComponentAs<ListView>(window(), kAllLinesList)) {
+    std::string sql = PatientLinesStatement(patientNumber, "");
+    FillListFromQuery(db, *list, sql);
+  }
+}
+
+void SettlementWindow::updateAmountToCollect() {
+  const auto* list = FindComponentAs<ListView>(window(), kAccountedList);
+  const double sum = list ? RoundToCents(GridColumnSum(*list, GridColumnByCaption(*list, "金额")))
+                          : 0.0;
+  const std::string text = FormatFixed(sum, amountDecimals());
+  setFieldText("已核应收总额", text);
+  setFieldText("实收总额", text);
+}
+
+void SettlementWindow::updateTotals() {
+  DatabaseRef& db = database();
+  const std::string patient = fieldText("住院号");
+  const std::string condition = PatientCondition(patient);
+  setFieldText("已结总额",
+               FormatFixed(RoundToCents(SumColumn(db, kChargeLineTable, "金额", condition)),
+                           amountDecimals()));
+  setFieldText("已清总额", FormatFixed(RoundToCents(SumColumn(db, kChargeLineTable, "金额",
+                                                              condition + " and [状态]='清'")),
+                                       amountDecimals()));
+  updateAmountToCollect();
+  setFieldText("押金余额", FormatFixed(RoundToCents(DepositBalance(db, patient)), amountDecimals()));
+}
+
+void SettlementWindow::patientFound(const std::string& patientNumber) {
+  // The checks may post prescriptions or open the fee-accounting window;
+  // whatever they did, the lists below show the lines as they are now.
+  CheckUnpostedPrescriptions(database(), patientNumber);
+  CheckUnauditedPostings(database(), patientNumber);
+  fillRegistration(patientNumber);
+  fillLists(patientNumber);
+  updateTotals();
+  shownPatient_ = patientNumber;
+}
+
+void SettlementWindow::loadDocument(long long /*id*/) {
+  DatabaseRef& db = database();
+  const std::string patient = fieldText("住院号");
+  const std::string number = fieldText("住院费用结帐号");
+  setFieldText("住院状态", SelectFieldByKey(db, FormTable(db, kRegistrationForm), "状态", "住院号",
+                                            patient));
+  setFieldText("押金余额", PlainNumberText(RoundToCents(DepositBalance(db, patient))));
+  if (auto* list = FindComponentAs<ListView>(window(), kAccountedList)) {
+    std::string sql =
+        PatientLinesStatement(patient, " and [业务号]=" + Quote(number) + " and [状态]='清'");
+    FillListFromQuery(db, *list, sql);
+  }
+  if (auto* list = FindComponentAs<ListView>(window(), kAllLinesList)) {
+    std::string sql = PatientLinesStatement(patient, "");
+    FillListFromQuery(db, *list, sql);
+  }
+  shownPatient_ = patient;
+}
+
+void SettlementWindow::continueWithPatient() {
+  const std::string patient = fieldText("住院号");
+  reset();
+  setFieldText("住院号", patient);
+  if (patient.empty()) return;
+  fillRegistration(patient);
+  fillLists(patient);
+  updateTotals();
+  shownPatient_ = patient;
+}
+
+void SettlementWindow::removeSelectedLine() {
+  auto* list = FindComponentAs<ListView>(window(), kAccountedList);
+  if (!list) return;
+  const int row = list->selectedRow();
+  if (row < 0) return;
+  RemoveListRow(*list, row);
+  updateAmountToCollect();
+}
+
+void SettlementWindow::processSettlement() {
+  if (Globals().documentStored == 1) {
+    ShowMessage(kSettlementAlreadyStored);
+    return;
+  }
+  if (fieldText("住院费用结帐号").empty()) {
+    ShowMessage("您好，住院费用结帐号不能为空！谢谢！");
+    return;
+  }
+  auto* list = FindComponentAs<ListView>(window(), kAccountedList);
+  if (!list || list->rowCount() == 0) {
+    ShowMessage(kSettlementNoLines);
+    return;
+  }
+  const std::string patient = fieldText("住院号");
+  // The lines and figures shown belong to the patient looked up; a number
+  // typed over it since would settle them under the wrong patient.
+  if (patient != shownPatient_) {
+    ShowMessage(kSettlementPatientChanged);
+    return;
+  }
+  DatabaseRef& db = database();
+  const std::string n = "住院号：" + patient;
+  const double collected = RoundToCents(TextToNumber(fieldText("实收总额")));
+
+  double balance = DepositBalance(db, patient);
+  const double unsettled = UnsettledCharges(db, patient);
+  if (MoreThan(unsettled, balance) && MoreThan(collected, balance)) {
+    if (AskConfirm(n + "\r\n住院押金余额不足，请及时催费！\r\n是否立即处理住院押金催费？")) {
+      OpenBusinessWindowForPatient(kDunningForm, patient);
+    } else if (!AskConfirm(n + "\r\n住院押金余额不足，是否继续处理结帐业务？")) {
+      return;
+    }
+  }
+  balance = RoundToCents(DepositBalance(db, patient));
+  setFieldText("押金余额", FormatFixed(balance, amountDecimals()));
+  if (MoreThan(collected, balance)) {
+    if (AskConfirm(n + "\r\n住院押金余额不足，请及时催费！\r\n是否通过减少已核算项目来完成此次费用结帐？")) {
+      list->setFocus();
+      if (list->rowCount() > 0) list->setCurrentCell(0, 0);
+      return;
+    }
+  }
+
+  ShowBusyWindow(component("按钮7"));
+  const bool stored = storeSettlement(patient);
+  CloseBusyWindow();
+  // A settlement that could not be written stays in the window, nothing
+  // typed or removed is lost.
+  if (!stored) return;
+
+  const double after = DepositBalance(db, patient);
+  const double owed = UnsettledCharges(db, patient);
+  if (MoreThan(owed, after) || AmountInCents(after) < 0) {
+    if (AskConfirm(n + "\r\n已欠住院费用：" + PlainNumberText(RoundToCents(owed - after)) +
+                   "\r\n住院押金余额不足，请及时缴费！\r\n是否立即处理住院押金收取？"))
+      OpenBusinessWindowForPatient(kCollectionForm, patient);
+  }
+  reset();
+}
+
+bool SettlementWindow::storeSettlement(const std::string& patient) {
+  DatabaseRef& db = database();
+  // The number is claimed now, under the number lock, so that two
+  // workstations settling at once never store the same number.
+  const std::string number = NextDocumentNumber(db, kSettlementWindowForm, 1);
+  if (number.empty()) return false;
+  CommitDocumentSerial(db, kSettlementWindowForm);
+  setFieldText("住院费用结帐号", number);
+
+  DateTime settlementDate = LocalDateTimeNow();
+  if (auto* box = FindComponentAs<DateBox>(window(), "结帐日期"))
+    if (box->value().isValid()) settlementDate = DateTimeFromQt(box->value());
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"住院费用结帐号", number},
+      {"结帐日期", DateText(settlementDate, 0)},
+      {"住院号", patient},
+      {"病人姓名", fieldText("病人姓名")},
+      {"已结总额", fieldText("已结总额")},
+      {"已核应收总额", fieldText("已核应收总额")},
+      {"实收总额", fieldText("实收总额")},
+      {"住院状态", fieldText("住院状态")},
+      {"操作人", ReadUserInfoFile()},
+      {"业务时间", DateTimeText(LocalDateTimeNow())}};
+  std::string columns, quoted;
+  for (const auto& [column, value] : values) {
+    if (!columns.empty()) columns += ",";
+    columns += "[" + column + "]";
+    if (!quoted.empty()) quoted += ",";
+    quoted += Quote(value);
+  }
+  if (InsertRecord(db, FormTable(db, kSettlementWindowForm),
+                   "(" + columns + ") values (" + quoted + ")") != 1)
+    return false;
+  Globals().documentStored = 1;
+
+  const auto* list = FindComponentAs<ListView>(window(), kAccountedList);
+  const ChargePostingResult posted =
+      PostChargeLines(db, *list, kBusinessSettlement, number, patient, kChargeSettled, 1);
+  // Only the lines this settlement moved from "结" to "清" are paid from the
+  // deposit: a line another workstation settled meanwhile is not paid twice,
+  // and a reduction the cashier typed into 实收总额 is kept.
+  if (posted.written > 0) {
+    const double listed = RoundToCents(GridColumnSum(*list, GridColumnByCaption(*list, "金额")));
+    const double notMoved = RoundToCents(listed - posted.amount);
+    const double collected = RoundToCents(TextToNumber(fieldText("实收总额")));
+    PostDepositLedger(db, patient, kDepositDeduction, RoundToCents(collected - notMoved),
+                      settlementDate, std::string(kSettlementText) + number);
+  }
+  ShowMessage(kSettlementProcessed);
+  return true;
+}
+
+void RunSettlementWindow() {
+  SettlementWindow window;
+  RunBusinessWindow(window);
+}
+
+}  // namespace vx

@@ -1,0 +1,347 @@
+// The settlement window: the patient's accounted lines and figures, 处理 with
+// its questions, the settlement row, the lines marked settled under the
+// claimed number and the deposit deduction; the refusals; 打开 and 延续.
+// Runs on the engine chosen by VX_TEST_ENGINE.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <cstdlib>
+
+#include "inpatient/deposit_ledger.h"
+#include "inpatient/document_numbering.h"
+#include "inpatient/library_entry.h"
+#include "inpatient/module_globals.h"
+#include "inpatient/settlement_window.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/message_port.h"
+#include "shared/database_connection.h"
+#include "shared/date_text.h"
+#include "shared/number_text.h"
+#include "tests/shared/test_engine.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+using Messages = std::vector<std::string>;
+constexpr const char* kDone = "message:您好，住院结账业务处理完毕！谢谢！";
+
+class Settlement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
+         "[流水],[当前获取帐号],[获取时间]) values "
+         "('住院费用结帐','list_sf_zy_jz','','JZ','Y','Y','Y','4','1','','')");
+    Exec("insert into setup_biaodan ([表单名称],[库]) values ('住院登记','list_zydj')");
+    Exec("insert into list_zydj ([住院号],[状态],[病人姓名]) values ('ZY1','已处理','王五')");
+    Line("ZY1", "药品", "Y01", "500", "结");
+    Line("ZY1", "医疗", "T01", "300", "结");
+    Line("ZY1", "医疗", "T00", "100", "清");
+    Line("ZY2", "药品", "Y01", "70", "结");  // another patient's
+    vx::SetNumberingWait([](int) {});
+    vx::Globals() = vx::ModuleGlobals();
+    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
+    vx::SetBusinessPicker([this](const std::string& form) {
+      picked_.push_back(form);
+      return pick_;
+    });
+    for (const char* form : {"押金催费", "押金收取"})
+      vx::RegisterBusinessWindow(form, [this, form] {
+        opened_.push_back(std::string(form) + "|" + vx::Globals().presetPatientNumber);
+        vx::Globals().documentStored = 0;
+      });
+  }
+  void TearDown() override {
+    vx::RegisterBusinessWindow("押金催费", nullptr);
+    vx::RegisterBusinessWindow("押金收取", nullptr);
+    vx::SetBusinessPicker(nullptr);
+    vx::SetLocalClock(nullptr);
+    vx::SetNumberingWait(nullptr);
+  }
+
+  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
+  void Line(const std::string& patient, const std::string& category, const std::string& item,
+            const std::string& amount, const std::string& state) {
+    Exec("insert into jcb_sf_zy ([住院号],[业务],[业务号],[收费类型],[收费项目],[金额],[状态],"
+         "[收费项目名称]) values ('" + patient + "','住院','HS1','" + category + "','" + item +
+         "','" + amount + "','" + state + "','" + item + "名')");
+  }
+  void Deposit(double amount) {
+    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY1", vx::kDepositReceipt, amount,
+                                    vx::DateTime{2026, 3, 1, 0, 0, 0}, "预收押金 - YS1"),
+              1);
+  }
+  std::string Value(const std::string& sql, const std::string& column) {
+    vx::QueryResult r = vx::RunQuery(db_, sql);
+    r.moveFirst();
+    return r.atEnd() ? std::string("<none>") : r.text(column);
+  }
+  std::string LineState(const std::string& patient, const std::string& item,
+                        const std::string& column = "状态") {
+    return Value("select * from jcb_sf_zy where [住院号]='" + patient + "' and [收费项目]='" +
+                     item + "'",
+                 column);
+  }
+  std::string Settled(const std::string& number, const std::string& column) {
+    return Value("select * from list_sf_zy_jz where [住院费用结帐号]='" + number + "'", column);
+  }
+  std::string Deductions() {
+    vx::QueryResult r = vx::RunQuery(
+        db_, "select * from jcb_zy_yj where [住院号]='ZY1' order by [ID]");
+    std::string out;
+    for (r.moveFirst(); !r.atEnd(); r.moveNext())
+      if (vx::TextToNumber(r.text("扣费金额")) != 0)
+        out += vx::PlainNumberText(vx::TextToNumber(r.text("扣费金额"))) + "|" + r.text("描述") + ";";
+    return out;
+  }
+  void Click(vx::SettlementWindow& w, const char* button) {
+    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+  }
+  vx::ListView& List(vx::SettlementWindow& w, const char* name) {
+    return *vx::FindComponentAs<vx::ListView>(w.window(), name);
+  }
+  Messages TakeMessages() {
+    Messages out;
+    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
+    port_.entries.clear();
+    return out;
+  }
+  // Opened with ZY1 as its preset, as the export and the charge checks do.
+  void Create(vx::SettlementWindow& w) {
+    vx::Globals().presetPatientNumber = "ZY1";
+    ASSERT_TRUE(w.create());
+  }
+  void ReleaseNumberLock() { Exec("update setup_biaodan set [获取时间]=''"); }
+
+  vx::test::EngineFolder folder_;
+  vx::DatabaseRef db_;
+  vx::ScriptedMessagePort port_;
+  vx::ScopedMessagePort scope_{port_};
+  std::string pick_;
+  std::vector<std::string> picked_, opened_;
+};
+
+TEST_F(Settlement, SettlesTheAccountedLinesAndDeductsFromTheDeposit) {
+  Deposit(1000);
+  vx::SettlementWindow w;
+  Create(w);
+  EXPECT_EQ(w.fieldText("住院费用结帐号"), "JZ2603050001");
+  EXPECT_EQ(w.fieldText("病人姓名"), "王五");
+  EXPECT_EQ(w.fieldText("住院状态"), "已处理");
+  EXPECT_EQ(w.fieldText("已结总额"), "900.00");
+  EXPECT_EQ(w.fieldText("已清总额"), "100.00");
+  EXPECT_EQ(w.fieldText("已核应收总额"), "800.00");
+  EXPECT_EQ(w.fieldText("实收总额"), "800.00");
+  EXPECT_EQ(w.fieldText("押金余额"), "1000.00");
+  EXPECT_EQ(List(w, "已核框").rowCount(), 2);
+  EXPECT_EQ(List(w, "清单框").rowCount(), 3);
+  if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+    w.window()->grab().save(QString::fromUtf8(dir) + QStringLiteral("/settlement_window.png"));
+
+  // Another workstation previews the same number meanwhile: the number is
+  // claimed at 处理, so the settlement is stored under the next one.
+  Exec("update setup_biaodan set [流水]='2' where [表单名称]='住院费用结帐'");
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});  // enough deposit: no question
+  const std::string n = "JZ2603050002";
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"结帐日期", "2026-3-5"}, {"住院号", "ZY1"},          {"病人姓名", "王五"},
+      {"已结总额", "900.00"},   {"已核应收总额", "800.00"}, {"实收总额", "800.00"},
+      {"住院状态", "已处理"},   {"操作人", "tester"},       {"业务时间", "2026-03-05 08:07:09"}};
+  for (const auto& [column, value] : expected) EXPECT_EQ(Settled(n, column), value) << column;
+  for (const char* item : {"Y01", "T01"}) {
+    EXPECT_EQ(LineState("ZY1", item), "清") << item;
+    EXPECT_EQ(LineState("ZY1", item, "业务号"), n) << item;
+    EXPECT_EQ(LineState("ZY1", item, "业务"), "住院费用结帐") << item;
+  }
+  EXPECT_EQ(LineState("ZY1", "T00", "业务号"), "HS1");
+  EXPECT_EQ(LineState("ZY2", "Y01"), "结");
+  EXPECT_EQ(Deductions(), "800|住院结帐 - " + n + ";");
+  EXPECT_TRUE(opened_.empty());
+  // Reset for the next settlement.
+  EXPECT_EQ(w.fieldText("住院号"), "");
+  EXPECT_EQ(w.fieldText("住院费用结帐号"), "JZ2603050003");
+  EXPECT_EQ(List(w, "已核框").rowCount(), 0);
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+}
+
+TEST_F(Settlement, ShortDepositAsksForDunningThenStoresTheFullAmountAndOffersCollection) {
+  Deposit(500);
+  vx::SettlementWindow w;
+  Create(w);
+  // Dunning: OK; reduce the lines: Cancel; collection afterwards: OK.
+  port_.answers = {true, false, true};
+  Click(w, "按钮7");
+  const Messages asked = TakeMessages();
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0],
+            "confirm:住院号：ZY1\r\n住院押金余额不足，请及时催费！\r\n是否立即处理住院押金催费？");
+  EXPECT_EQ(asked[1], "confirm:住院号：ZY1\r\n住院押金余额不足，请及时催费！\r\n"
+                      "是否通过减少已核算项目来完成此次费用结帐？");
+  EXPECT_EQ(asked[2], kDone);
+  EXPECT_EQ(asked[3], "confirm:住院号：ZY1\r\n已欠住院费用：300\r\n住院押金余额不足，请及时缴费！"
+                      "\r\n是否立即处理住院押金收取？");
+  EXPECT_EQ(opened_, (std::vector<std::string>{"押金催费|ZY1", "押金收取|ZY1"}));
+  EXPECT_EQ(Deductions(), "800|住院结帐 - JZ2603050001;");
+  EXPECT_NEAR(vx::DepositBalance(db_, "ZY1"), -300, 1e-9);
+  EXPECT_EQ(w.fieldText("住院号"), "");
+}
+
+TEST_F(Settlement, ShortDepositCanBeRefusedOrSettledByDroppingLines) {
+  Deposit(500);
+  vx::SettlementWindow w;
+  Create(w);
+  // Dunning: Cancel, go on: Cancel: nothing happens.
+  port_.answers = {false, false};
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages().size(), 2u);
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_jz", "n"), "0");
+
+  // Dunning: Cancel, go on: OK, reduce the lines: OK: the first row is
+  // selected for removal and nothing is stored.
+  port_.answers = {false, true, true};
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages().size(), 3u);
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_jz", "n"), "0");
+  vx::ListView& lines = List(w, "已核框");
+  EXPECT_EQ(lines.selectedRow(), 0);
+  const std::string dropped = lines.trueValue(0, lines.columnByTitle("收费项目"));
+  Click(w, "按钮2");
+  EXPECT_EQ(lines.rowCount(), 1);
+  const std::string kept = lines.trueValue(0, lines.columnByTitle("收费项目"));
+  EXPECT_NE(kept, dropped);
+  const std::string listed = kept == "Y01" ? "500.00" : "300.00";
+  EXPECT_EQ(w.fieldText("已核应收总额"), listed);
+  EXPECT_EQ(w.fieldText("实收总额"), w.fieldText("已核应收总额"));
+
+  // The cashier collects less than the line: both amounts are stored as
+  // shown, the deposit pays the typed amount, only the listed line settles.
+  w.setFieldText("实收总额", "250");
+  Click(w, "按钮7");
+  const Messages done = TakeMessages();
+  ASSERT_EQ(done.size(), 2u);  // the dropped line is still owed: collection is offered
+  EXPECT_EQ(done[0], kDone);
+  const std::string n = "JZ2603050001";
+  EXPECT_EQ(Settled(n, "实收总额"), "250");
+  EXPECT_EQ(Settled(n, "已核应收总额"), listed);
+  EXPECT_EQ(LineState("ZY1", kept), "清");
+  EXPECT_EQ(LineState("ZY1", dropped), "结");
+  EXPECT_EQ(Deductions(), "250|住院结帐 - " + n + ";");
+}
+
+TEST_F(Settlement, RefusalsLeaveEverythingAsItWas) {
+  Deposit(1000);
+  vx::SettlementWindow w;
+  Create(w);
+  // The 住院号 was changed after the lookup.
+  w.setFieldText("住院号", "ZY2");
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{"message:" + std::string(vx::kSettlementPatientChanged)});
+
+  // Every row dropped: nothing to settle.
+  w.setFieldText("住院号", "ZY1");
+  vx::ListView& lines = List(w, "已核框");
+  while (lines.rowCount() > 0) {
+    lines.setCurrentCell(0, 0);
+    Click(w, "按钮2");
+  }
+  EXPECT_EQ(w.fieldText("已核应收总额"), "0.00");
+  EXPECT_EQ(w.fieldText("实收总额"), "0.00");
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{"message:" + std::string(vx::kSettlementNoLines)});
+
+  // A patient without accounted lines.
+  Click(w, "按钮5");
+  w.lookUpPatient("ZY9");
+  EXPECT_EQ(w.fieldText("病人姓名"), "");
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{"message:" + std::string(vx::kSettlementNoLines)});
+
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_jz", "n"), "0");
+  EXPECT_EQ(Deductions(), "");
+  EXPECT_EQ(LineState("ZY1", "Y01"), "结");
+  EXPECT_EQ(Value("select * from setup_biaodan where [表单名称]='住院费用结帐'", "流水"), "1");
+}
+
+TEST_F(Settlement, ALineSettledElsewhereMeanwhileIsNeitherSettledNorPaidAgain) {
+  Deposit(1000);
+  vx::SettlementWindow w;
+  Create(w);
+  Exec("update jcb_sf_zy set [状态]='清',[业务号]='JZX' where [收费项目]='T01'");
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(LineState("ZY1", "Y01", "业务号"), "JZ2603050001");
+  EXPECT_EQ(LineState("ZY1", "T01", "业务号"), "JZX");
+  EXPECT_EQ(Deductions(), "500|住院结帐 - JZ2603050001;");
+}
+
+TEST_F(Settlement, OpenedSettlementIsNotProcessedAgainAndContinueSettlesTheRest) {
+  Deposit(1000);
+  Line("ZY1", "药品", "Y02", "40", "清");
+  vx::SettlementWindow w;
+  Create(w);
+  vx::ListView& lines = List(w, "已核框");
+  lines.setCurrentCell(lines.rowCount() - 1, 0);
+  const std::string left = lines.trueValue(lines.rowCount() - 1, lines.columnByTitle("收费项目"));
+  Click(w, "按钮2");
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  const std::string n = "JZ2603050001";
+
+  pick_ = Settled(n, "ID") + "|" + n + "|ZY1";
+  Click(w, "按钮6");
+  EXPECT_EQ(picked_.back(), "住院费用结帐");
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+  EXPECT_EQ(w.fieldText("住院费用结帐号"), n);
+  EXPECT_EQ(w.fieldText("住院号"), "ZY1");
+  EXPECT_EQ(w.fieldText("病人姓名"), "王五");
+  EXPECT_EQ(w.fieldText("住院状态"), "已处理");
+  EXPECT_EQ(lines.rowCount(), 1);  // the line this settlement settled
+  EXPECT_EQ(List(w, "清单框").rowCount(), 4);
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{"message:" + std::string(vx::kSettlementAlreadyStored)});
+
+  // 延续: the remaining accounted line under a new number.
+  ReleaseNumberLock();
+  Click(w, "按钮3");
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("住院费用结帐号"), "JZ2603050002");
+  EXPECT_EQ(w.fieldText("住院号"), "ZY1");
+  EXPECT_EQ(lines.rowCount(), 1);
+  EXPECT_EQ(lines.trueValue(0, lines.columnByTitle("收费项目")), left);
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(LineState("ZY1", left, "业务号"), "JZ2603050002");
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_jz", "n"), "2");
+}
+
+TEST_F(Settlement, PrintsOnlyAnOpenedSettlementAndEnterWithoutNumberDoesNothing) {
+  std::vector<std::string> printed;
+  vx::SetFormPrinter([&](const std::string& form, const std::string& number) {
+    printed.push_back(form + "|" + number);
+  });
+  vx::Globals().presetPatientNumber = "";
+  vx::SettlementWindow w;
+  ASSERT_TRUE(w.create());
+  EXPECT_EQ(w.fieldText("病人姓名"), "");
+  w.lookUpPatient("");
+  EXPECT_EQ(List(w, "已核框").rowCount(), 0);
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(),
+            Messages{"message:您好，此业务表单尚未处理或保存，不能打印！谢谢！"});
+  Exec("insert into list_sf_zy_jz ([住院费用结帐号],[住院号]) values ('JZ9','ZY1')");
+  pick_ = Settled("JZ9", "ID") + "|JZ9|";
+  Click(w, "按钮6");
+  Click(w, "按钮8");
+  EXPECT_EQ(printed, std::vector<std::string>{"住院费用结帐|JZ9"});
+  vx::SetFormPrinter(nullptr);
+}
+
+}  // namespace
