@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -65,20 +68,44 @@ void SetCellByCaption(ListView& list, int row, const char* caption, const std::s
   if (column >= 0) list.setCell(row, column, text);
 }
 
-// The list without one row (the list keeps its rows itself, so it is rebuilt).
+// A list's rows as they stand, with the cells shown blank (columns the user
+// may not see): the list keeps its rows itself, so removing a row or changing
+// a row's icon writes the rows again, and the blanking must survive that.
+struct RowCopy {
+  ListRow row;
+  std::vector<bool> blanked;
+};
+
+std::vector<RowCopy> CopyRows(const ListView& list) {
+  std::vector<RowCopy> rows;
+  for (int r = 0; r < list.rowCount(); ++r) {
+    RowCopy copy;
+    copy.row.data = list.rowData(r);
+    copy.row.iconIndex = list.rowIconIndex(r);
+    for (int c = 0; c < list.columnCount(); ++c) {
+      copy.row.texts.push_back(list.trueValue(r, c));
+      copy.blanked.push_back(list.cellText(r, c).empty() && !list.trueValue(r, c).empty());
+    }
+    rows.push_back(std::move(copy));
+  }
+  return rows;
+}
+
+void PutRows(ListView& list, std::vector<RowCopy> rows) {
+  std::vector<ListRow> plain;
+  for (RowCopy& copy : rows) plain.push_back(copy.row);
+  list.clearRows();
+  list.appendRows(std::move(plain));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].blanked.size(); ++c)
+      if (rows[r].blanked[c]) list.blankCell(static_cast<int>(r), static_cast<int>(c));
+}
+
 void RemoveListRow(ListView& list, int removed) {
   if (removed < 0 || removed >= list.rowCount()) return;
-  std::vector<ListRow> rows;
-  for (int r = 0; r < list.rowCount(); ++r) {
-    if (r == removed) continue;
-    ListRow row;
-    row.data = list.rowData(r);
-    row.iconIndex = list.rowIconIndex(r);
-    for (int c = 0; c < list.columnCount(); ++c) row.texts.push_back(list.trueValue(r, c));
-    rows.push_back(std::move(row));
-  }
-  list.clearRows();
-  list.appendRows(std::move(rows));
+  std::vector<RowCopy> rows = CopyRows(list);
+  rows.erase(rows.begin() + removed);
+  PutRows(list, std::move(rows));
 }
 
 // A posting line accounted by this save goes back to posted.
@@ -86,6 +113,45 @@ void UnaccountPostingLine(DatabaseRef& db, const std::string& category, long lon
   const std::string detail = FormDetailTable(db, PostingFormOfCategory(category));
   if (detail.empty()) return;
   UpdateRecords(db, detail, "[状态]='记'", "[ID]=" + std::to_string(id) + " and [状态]='结'");
+}
+
+// The tick box of a posting line, drawn as the row's icon: index 0 empty,
+// index 1 ticked.
+const std::vector<QIcon>& TickIcons() {
+  static const std::vector<QIcon> icons = [] {
+    std::vector<QIcon> set;
+    for (bool ticked : {false, true}) {
+      QPixmap pixmap(16, 16);
+      pixmap.fill(Qt::transparent);
+      QPainter p(&pixmap);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(QPen(QColor(60, 90, 140), 1));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(2.5, 2.5, 11, 11));
+      if (ticked) {
+        p.setPen(QPen(QColor(20, 120, 40), 2));
+        p.drawPolyline(QPolygonF({{4.5, 8}, {7, 11}, {11.5, 5}}));
+      }
+      p.end();
+      set.push_back(QIcon(pixmap));
+    }
+    return set;
+  }();
+  return icons;
+}
+
+// The rows of a posting list with the given ticks: the tick is the true value
+// of the first cell ("√" or ""), shown only as the row's icon.
+void ShowTicks(ListView& list, const std::vector<bool>& ticks) {
+  std::vector<RowCopy> rows = CopyRows(list);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const bool ticked = r < ticks.size() && ticks[r];
+    rows[r].row.iconIndex = ticked ? 1 : 0;
+    rows[r].row.texts[0] = ticked ? kTick : "";
+    rows[r].blanked[0] = true;
+  }
+  list.setIconSet(TickIcons());
+  PutRows(list, std::move(rows));
 }
 
 std::optional<double> AskWithInputBox(const std::string& title, const std::string& prompt,
@@ -136,7 +202,9 @@ ListView* InpatientChargeAuditWindow::list(const char* name) const {
 }
 
 void InpatientChargeAuditWindow::setTicked(ListView& list, int row, bool ticked) {
-  list.setCell(row, 0, ticked ? kTick : "");
+  std::vector<bool> ticks;
+  for (int r = 0; r < list.rowCount(); ++r) ticks.push_back(r == row ? ticked : isTicked(list, r));
+  ShowTicks(list, ticks);
 }
 
 bool InpatientChargeAuditWindow::isTicked(const ListView& list, int row) {
@@ -222,7 +290,7 @@ void InpatientChargeAuditWindow::loadChargeAuditPatient() {
                       "]=" + d + ".[" + k + "] and " + t + ".[住院号]=" + Quote(patient) +
                       " order by " + d + ".[收费项目编号]";
     FillListFromQuery(db, *l, sql);
-    for (int r = 0; r < l->rowCount(); ++r) setTicked(*l, r, true);
+    ShowTicks(*l, std::vector<bool>(static_cast<size_t>(l->rowCount()), true));
   }
   buildChargeAuditList();
 }

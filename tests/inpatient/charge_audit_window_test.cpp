@@ -166,9 +166,19 @@ TEST_F(ChargeAudit, PresetPatientListsPendingLinesAndProcessAccountsThem) {
   EXPECT_EQ(TakeMessages(), Messages{kBuilt});
   EXPECT_EQ(ColumnOf(audit, "收费项目编号"), Strings{"T1"});
   EXPECT_EQ(w.fieldText("金额"), "12.50");
+  if (const char* dir = std::getenv("VX_SCREENSHOT_DIR")) {
+    vx::FindComponentAs<QTabWidget>(w.window(), "选择夹1")->setCurrentIndex(1);
+    w.window()->grab().save(QString::fromUtf8(dir) + QStringLiteral("/charge_audit_ticks.png"));
+  }
   vx::InpatientChargeAuditWindow::setTicked(List(w, "医疗框"), 1, true);
   Click(w, "按钮7");
   TakeMessages();
+
+  // In a new accounting the list follows the ticks: Delete leaves it.
+  audit.selectRow(0);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(&audit, &del);
+  EXPECT_EQ(audit.rowCount(), 2);
 
   // Another workstation accounts T2 meanwhile: only T1 is stored.
   Exec("update list_zyzljz_grd set [状态]='结' where [收费项目编号]='T2'");
@@ -249,6 +259,14 @@ TEST_F(ChargeAudit, OpeningAStoredAccountingShowsItsRowsAndReturnListAndRefusesP
   EXPECT_EQ(ColumnOf(returns, "总额"), Strings{"30.00"});
   EXPECT_EQ(ColumnOf(returns, "状态"), Strings{"结"});
   EXPECT_EQ(ColumnOf(returns, "住院费用核算号"), Strings{"HS2603050001"});
+  // The stored rows only show: Delete takes one off the list, not 金额.
+  vx::ListView& audit = List(w, "清单框");
+  audit.selectRow(0);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(&audit, &del);
+  EXPECT_EQ(audit.rowCount(), 0);
+  EXPECT_EQ(w.fieldText("金额"), "30.00");
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs_grd", "n"), "1");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{"message:您好，此费用核算业务已处理，不能重复处理！谢谢！"});
   EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs", "n"), "1");
@@ -381,6 +399,25 @@ TEST_F(ChargeAudit, StockOfABatchNotYetStockedIsCreatedWithTheQuantity) {
   EXPECT_DOUBLE_EQ(vx::PharmacyStockQuantity(db_, "住院药房", "D2", "B2"), 0);
   EXPECT_DOUBLE_EQ(vx::ReturnableQuantity(30, 0), 0);
   EXPECT_DOUBLE_EQ(vx::ReturnableQuantity(30, 10), 3);
+}
+
+TEST_F(ChargeAudit, AColumnTheUserMayNotSeeStaysBlankAndStillCounts) {
+  Exec("insert into system_col_limit ([用户名],[屏蔽字段名称]) values ('tester','金额')");
+  PostedLine("医疗", "T1", "12.5");
+  PostedLine("医疗", "T2", "7.25");
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  w.lookUpPatient("ZY001");
+  TakeMessages();
+  vx::ListView& treatments = List(w, "医疗框");
+  const int amount = treatments.columnByTitle("金额");
+  vx::InpatientChargeAuditWindow::setTicked(treatments, 0, false);
+  EXPECT_FALSE(vx::InpatientChargeAuditWindow::isTicked(treatments, 0));
+  EXPECT_TRUE(vx::InpatientChargeAuditWindow::isTicked(treatments, 1));
+  EXPECT_EQ(treatments.cellText(1, amount), "");
+  EXPECT_EQ(treatments.trueValue(1, amount), "7.25");
+  Click(w, "按钮7");
+  EXPECT_EQ(w.fieldText("金额"), "7.25");
 }
 
 // The window as the desktop opens it: the export 住院费用核算 of the built
