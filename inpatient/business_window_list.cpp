@@ -5,6 +5,7 @@
 #include "inpatient/admission_registration_window.h"
 #include "inpatient/bed_transfer_window.h"
 #include "inpatient/cash_flow_window.h"
+#include "inpatient/deposit_refund_window.h"
 #include "inpatient/discharge_notice_window.h"
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_reminder_window.h"
@@ -25,6 +26,7 @@ void RegisterBusinessWindows() {
   AddBusinessWindow(kBedTransferFormName, RunBedTransferWindow);
   AddBusinessWindow(kInpatientLockFormName, RunInpatientLockWindow);
   AddBusinessWindow(kInpatientUnlockFormName, RunInpatientUnlockWindow);
+  AddBusinessWindow(kDepositRefundFormName, RunDepositRefundWindow);
   AddBusinessWindow(kDepositCollectionWindowForm, RunDepositCollectionWindow);
   AddBusinessWindow(kDepositReminderWindowForm, RunDepositReminderWindow);
   AddBusinessWindow(kDischargeRegistrationFormName, RunDischargeRegistrationWindow);

@@ -1,5 +1,6 @@
-// The lock and unlock windows as the desktop opens them: the built
-// Vextodll.so in a program folder, its exports 住院锁定 and 住院解锁 called
+// The lock, unlock and deposit refund windows as the desktop opens them: the
+// built Vextodll.so in a program folder, its exports 住院锁定, 住院解锁 and
+// 押金退费 called
 // through the module call while a QApplication runs. Each window is found as
 // the active modal window, looked at, pictured and closed by its 关闭 button.
 // The library is loaded once per process: each window has its own test run
@@ -54,7 +55,7 @@ Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& e
     }
     if (auto* combo = w->findChild<QComboBox*>(QString::fromStdString(reasonCombo)))
       for (int i = 0; i < combo->count(); ++i) seen.reasons += combo->itemText(i).toStdString() + ";";
-    for (const char* b : {"按钮3", "按钮4", "按钮5", "按钮6", "按钮2"})
+    for (const char* b : {"按钮2", "按钮3", "按钮4", "按钮5", "按钮6", "按钮1", "按钮7"})
       if (auto* button = w->findChild<QAbstractButton*>(QString::fromUtf8(b)))
         seen.captions.push_back(button->text().toStdString());
     const QString png = QString::fromStdString(folder.file(exportName + ".png"));
@@ -62,7 +63,7 @@ Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& e
     if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
       w->grab().save(QString::fromUtf8(dir) + "/export_" + QString::fromStdString(exportName) +
                      ".png");
-    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("按钮2"))) close->click();
+    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭"))) close->click();
   });
   poll.start(50);
   *result = vx::CallModuleFunction(folder.path(), "Vextodll.dll", exportName, 0, "1", "", "");
@@ -70,10 +71,16 @@ Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& e
   return seen;
 }
 
-const std::vector<std::string> kCaptions = {"新建(&N)", "打开(&O)", "处理(&T)", "打印(&P)",
-                                           "关闭(&C)"};
+// The captions of 按钮2 to 按钮6, 按钮1 and 按钮7: the lock windows' tool bar is
+// 按钮3 to 按钮6 and 按钮2 (按钮1 and 按钮7 are their registration and staff
+// pickers); the refund window's is 按钮2 to 按钮6 and 按钮1 (按钮7 its
+// registration picker).
+const std::vector<std::string> kLockCaptions = {"关闭(&C)", "新建(&N)", "打开(&O)", "处理(&T)",
+                                                "打印(&P)", "…",       "…"};
+const std::vector<std::string> kRefundCaptions = {"新建(&N)", "打开(&O)", "挂单(&S)", "处理(&T)",
+                                                  "打印(&P)", "关闭(&C)", "…"};
 
-class InpatientLockWindowsExport : public ::testing::Test {
+class WindowExports : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_.WriteSystemInfo("康复医院信息系统", "sub");
@@ -87,12 +94,14 @@ class InpatientLockWindowsExport : public ::testing::Test {
         "values ";
     folder_.Exec(numbering + "('住院锁定','list_zysd','SD','2026','01','09','4','7')");
     folder_.Exec(numbering + "('住院解锁','list_zyjs','JS','2026','01','09','4','3')");
+    folder_.Exec(numbering + "('押金退费','list_yjtf','TF','2026','01','09','4','12')");
+    folder_.Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
     folder_.CopyModule("Vextodll.so");
   }
-  vx::test::TestProgramFolder folder_{"inpatient_lock_windows_export"};
+  vx::test::TestProgramFolder folder_{"lock_unlock_refund_exports"};
 };
 
-TEST_F(InpatientLockWindowsExport, LockWindowOpensWithAPreviewedNumberAndItsReasons) {
+TEST_F(WindowExports, LockWindowOpensWithAPreviewedNumberAndItsReasons) {
   int result = -9;
   const Seen lock = OpenThroughExport(folder_, "住院锁定", "住院锁定号", "锁定原因", &result);
   EXPECT_EQ(result, 1);  // a window was shown and has been closed
@@ -104,11 +113,11 @@ TEST_F(InpatientLockWindowsExport, LockWindowOpensWithAPreviewedNumberAndItsReas
   EXPECT_EQ(lock.number, "SD2601090007");
   EXPECT_FALSE(lock.numberEnabled);
   EXPECT_EQ(lock.reasons, "欠费;");
-  EXPECT_EQ(lock.captions, kCaptions);
+  EXPECT_EQ(lock.captions, kLockCaptions);
   EXPECT_TRUE(lock.picture);
 }
 
-TEST_F(InpatientLockWindowsExport, UnlockWindowOpensWithAPreviewedNumberAndItsReasons) {
+TEST_F(WindowExports, UnlockWindowOpensWithAPreviewedNumberAndItsReasons) {
   int result = -9;
   const Seen unlock = OpenThroughExport(folder_, "住院解锁", "住院解锁号", "解锁原因", &result);
   EXPECT_EQ(result, 1);
@@ -120,8 +129,23 @@ TEST_F(InpatientLockWindowsExport, UnlockWindowOpensWithAPreviewedNumberAndItsRe
   EXPECT_EQ(unlock.number, "JS2601090003");
   EXPECT_FALSE(unlock.numberEnabled);
   EXPECT_EQ(unlock.reasons, "已缴费;");
-  EXPECT_EQ(unlock.captions, kCaptions);
+  EXPECT_EQ(unlock.captions, kLockCaptions);
   EXPECT_TRUE(unlock.picture);
+}
+
+TEST_F(WindowExports, DepositRefundWindowOpensWithoutAPatient) {
+  int result = -9;
+  const Seen refund = OpenThroughExport(folder_, "押金退费", "押金退费号", "科室", &result);
+  EXPECT_EQ(result, 1);
+  ASSERT_TRUE(refund.found);
+  EXPECT_EQ(refund.objectName, "DepositRefundWindow");
+  EXPECT_EQ(refund.windowTitle, "押金退费");
+  EXPECT_EQ(refund.frameTitle, "押金退费");
+  EXPECT_EQ(refund.number, "TF2601090012");
+  EXPECT_FALSE(refund.numberEnabled);
+  EXPECT_EQ(refund.reasons, "内科;");
+  EXPECT_EQ(refund.captions, kRefundCaptions);
+  EXPECT_TRUE(refund.picture);
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+#include "inpatient/deposit_refund_window.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+
+#include "inpatient/deposit_ledger.h"
+#include "inpatient/pickers.h"
+#include "inpatient/record_access.h"
+#include "platform/ui/date_box.h"
+#include "platform/ui/form_loader.h"
+#include "shared/date_text.h"
+#include "shared/messages.h"
+#include "shared/number_text.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kRegistrationForm = "住院登记";
+constexpr const char* kDischargeNoticeForm = "出院通知";
+
+}  // namespace
+
+BusinessWindowDescriptor DepositRefundWindowDescriptor() {
+  BusinessWindowDescriptor d;
+  d.formName = kDepositRefundFormName;
+  d.formFile = "DepositRefundWindow";
+  d.windowClass = "DepositRefundWindow";
+  d.title = "押金退费";
+  d.newButton = "按钮2";
+  d.openButton = "按钮3";
+  d.holdButton = "按钮4";
+  d.processButton = "按钮5";
+  d.printButton = "按钮6";
+  d.closeButton = "按钮1";
+  d.numberField = "押金退费号";
+  d.numberColumn = "押金退费号";
+  d.statusField = "状态";
+  d.operatorField = "经办人";
+  d.terminalField = "机台号";
+  d.usesAmounts = true;
+  // Rounded to the cent before a save, so that the stored 实退金额 is the
+  // amount the ledger receives.
+  d.amountFields = {"押金余额", "应退金额", "实退金额"};
+  d.dictionaries = {{"科室", "科室"}};
+  d.patientField = "住院号";
+  d.presetLookup = true;
+  d.registrationGate = true;
+  d.editRange = {401002, 401010};
+  d.comboRange = {501001, 501002};
+  d.dateRange = {601001, 601001};
+  d.required = {{"住院号", "您好，住院号不能为空，请重新核对！谢谢！"},
+                {"押金退费号", "您好，押金退费号不能为空，请重新核对！谢谢！"},
+                {"出院通知号", "您好，出院通知号不能为空，请重新核对！谢谢！"}};
+  d.blockingStatus = "已处理";
+  d.refusalBefore = "您好，此业务";
+  d.refusalAfter = "，不能重复处理！谢谢！";
+  using S = ColumnSource;
+  d.columns = {{"押金退费号", S::Number, ""},      {"状态", S::Status, ""},
+               {"退费日期", S::Field, "退费日期"}, {"出院通知号", S::Field, "出院通知号"},
+               {"住院号", S::Field, "住院号"},     {"科室", S::Field, "科室"},
+               {"经办人", S::Field, "经办人"},     {"机台号", S::Field, "机台号"},
+               {"病人姓名", S::Field, "病人姓名"}, {"备注", S::Field, "备注"},
+               {"当前余额", S::Field, "押金余额"}, {"应退金额", S::Field, "应退金额"},
+               {"实退金额", S::Field, "实退金额"}};
+  d.processedMessage = "您好，数据处理完毕！谢谢！";
+  d.heldMessage = "您好，数据处理完毕！谢谢！";
+  d.printRefusal = "您好，此业务未保存或未处理，不能打印！谢谢";
+  return d;
+}
+
+DepositRefundWindow::DepositRefundWindow() : BusinessWindow(DepositRefundWindowDescriptor()) {}
+
+void DepositRefundWindow::bindHandlers() {
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
+    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮9"))
+    connect(button, &QAbstractButton::clicked, this, [this] { pickDischargeNotice(); });
+}
+
+void DepositRefundWindow::resetDocument() { lookedUpPatient_.clear(); }
+
+void DepositRefundWindow::loadDocument(long long /*id*/) {
+  // A stored refund belongs to the patient it names; its figures are shown
+  // as they were stored.
+  lookedUpPatient_ = fieldText("住院号");
+}
+
+void DepositRefundWindow::showBalance(const std::string& patientNumber) {
+  const std::string balance =
+      FormatFixed(DepositBalance(database(), patientNumber), amountDecimals());
+  setFieldText("押金余额", balance);
+  setFieldText("应退金额", balance);
+  lookedUpPatient_ = patientNumber;
+}
+
+void DepositRefundWindow::patientFound(const std::string& patientNumber) {
+  DatabaseRef& db = database();
+  const std::string registrations = FormTable(db, kRegistrationForm);
+  setFieldText("科室", SelectFieldByKey(db, registrations, "科室", "住院号", patientNumber));
+  setFieldText("病人姓名", SelectFieldByKey(db, registrations, "病人姓名", "住院号", patientNumber));
+  // The processed discharge notice, also when the discharge registration has
+  // locked it since; "" when the patient has none.
+  setFieldText("出院通知号",
+               SelectField(db, FormTable(db, kDischargeNoticeForm), "出院通知号",
+                           "[住院号]=" + Quote(patientNumber) + " and [状态]<>'未处理'"));
+  showBalance(patientNumber);
+}
+
+void DepositRefundWindow::pickDischargeNotice() {
+  const long long id =
+      SplitPickResult(pickStoredDocument(kDischargeNoticeForm), component("出院通知号"));
+  const std::string notice = fieldText("出院通知号");
+  if (id <= 0 || notice.empty()) return;
+
+  DatabaseRef& db = database();
+  const std::string notices = FormTable(db, kDischargeNoticeForm);
+  if (SelectFieldByKey(db, notices, "状态", "出院通知号", notice) == "未处理") {
+    ShowMessage(kDischargeNoticeNotProcessedText);
+    setFieldText("出院通知号", "");
+    return;
+  }
+  const std::string patient = SelectFieldByKey(db, notices, "住院号", "出院通知号", notice);
+  setFieldText("住院号", patient);
+  setFieldText("病人姓名", SelectFieldByKey(db, notices, "病人姓名", "出院通知号", notice));
+  // Only a processed registration gives its department; this path has no
+  // registration gate.
+  setFieldText("科室", SelectField(db, FormTable(db, kRegistrationForm), "科室",
+                                   "[住院号]=" + Quote(patient) + " and [状态]='已处理'"));
+  showBalance(patient);
+}
+
+bool DepositRefundWindow::checkSave(int processing) {
+  // Holding moves no money; processing deducts from the patient whose
+  // balance was looked up, never from a 住院号 typed over afterwards.
+  if (!processing) return true;
+  if (fieldText("住院号") != lookedUpPatient_) {
+    ShowMessage(kPatientChangedText);
+    return false;
+  }
+  return true;
+}
+
+bool DepositRefundWindow::applySideEffects() {
+  DateTime date = LocalDateTimeNow();
+  if (auto* box = qobject_cast<DateBox*>(component("退费日期")))
+    if (box->value().isValid()) date = DateTimeFromQt(box->value());
+  return PostDepositLedger(database(), lookedUpPatient_, kDepositDeduction,
+                           TextToNumber(fieldText("实退金额")), date,
+                           kDepositRefundText + fieldText("押金退费号")) == 1;
+}
+
+void RunDepositRefundWindow() {
+  DepositRefundWindow window;
+  RunBusinessWindow(window);
+}
+
+}  // namespace vx
