@@ -5,6 +5,7 @@
 #include "inpatient/admission_registration_window.h"
 #include "inpatient/bed_transfer_window.h"
 #include "inpatient/cash_flow_window.h"
+#include "inpatient/charge_audit_window.h"
 #include "inpatient/deposit_refund_window.h"
 #include "inpatient/discharge_notice_window.h"
 #include "inpatient/deposit_collection_window.h"
@@ -20,6 +21,7 @@ namespace vx {
 void RegisterBusinessWindows() {
   AddBusinessWindow(kCashFlowFormName, RunCashFlowWindow);
   AddBusinessWindow(kAdmissionNoticeFormName, RunAdmissionNoticeWindow);
+  AddBusinessWindow(kChargeAuditFormName, RunChargeAuditWindow);
   AddBusinessWindow(kSettlementWindowForm, RunSettlementWindow);
   AddBusinessWindow(kDischargeNoticeWindowForm, RunDischargeNoticeWindow);
   AddBusinessWindow(kAdmissionRegistrationFormName, RunAdmissionRegistrationWindow);

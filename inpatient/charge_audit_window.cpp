@@ -154,11 +154,11 @@ void ShowTicks(ListView& list, const std::vector<bool>& ticks) {
   PutRows(list, std::move(rows));
 }
 
-std::optional<double> AskWithInputBox(const std::string& title, const std::string& prompt,
-                                      double preset) {
+std::optional<double> AskWithInputBox(QWidget* parent, const std::string& title,
+                                      const std::string& prompt, double preset) {
   bool ok = false;
   const double value =
-      QInputDialog::getDouble(nullptr, QString::fromStdString(title),
+      QInputDialog::getDouble(parent, QString::fromStdString(title),
                               QString::fromStdString(prompt), preset, -1e12, 1e12, 4, &ok);
   if (!ok) return std::nullopt;
   return value;
@@ -479,11 +479,12 @@ void InpatientChargeAuditWindow::askReturnQuantity() {
   const double preset = TextToNumber(Cell(*returns, row, "数量"));
   const std::optional<double> q =
       Input() ? Input()("退药数量", "请输入要退的医疗药品数量：", preset)
-              : AskWithInputBox("退药数量", "请输入要退的医疗药品数量：", preset);
+              : AskWithInputBox(window(), "退药数量", "请输入要退的医疗药品数量：", preset);
   if (!q) return;
   const double price = TextToNumber(Cell(*returns, row, "单价"));
-  const double left = ReturnableQuantity(TextToNumber(Cell(*returns, row, "总额")), price);
-  if (*q < 0 || CompareNumbers(*q, left) > 0) {
+  const double lineAmount = TextToNumber(Cell(*returns, row, "总额"));
+  if (ExceedsReturnable(*q, lineAmount, price)) {
+    const double left = ReturnableQuantity(lineAmount, price);
     ShowMessage(std::string(kQuantityTooLarge) + "（" + QuantityText(left) + "）！谢谢！");
     return;
   }

@@ -108,14 +108,20 @@ double ReturnableQuantity(double lineAmount, double unitPrice) {
   return lineAmount / unitPrice;
 }
 
+bool ExceedsReturnable(double quantity, double lineAmount, double unitPrice) {
+  if (quantity < -kTolerance) return true;
+  if (std::fabs(unitPrice) <= kTolerance) return quantity > kTolerance;
+  return AmountInCents(ReturnAmount(quantity, unitPrice)) > AmountInCents(lineAmount);
+}
+
 double ReturnAmount(double quantity, double unitPrice) {
   return RoundToCents(quantity * unitPrice);
 }
 
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
                                const ReturnItem& item, const DateTime& now) {
-  const double left = ReturnableQuantity(item.lineAmount, item.unitPrice);
-  if (item.quantity <= kTolerance || CompareNumbers(item.quantity, left) > 0)
+  if (item.quantity <= kTolerance ||
+      ExceedsReturnable(item.quantity, item.lineAmount, item.unitPrice))
     return ReturnOutcome::Refused;
   const double amount = ReturnAmount(item.quantity, item.unitPrice);
   const double remaining = RoundToCents(RoundToCents(item.lineAmount) - amount);

@@ -36,6 +36,12 @@ bool PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
 // 0 for a unit price of 0 (nothing can be counted back without a price).
 double ReturnableQuantity(double lineAmount, double unitPrice);
 
+// Whether `quantity` is more than may be returned of a charge line of
+// `lineAmount` at `unitPrice`: a negative quantity, an amount to return above
+// the line's amount (to the cent, so that a rounded quantity shown for what
+// is left can be returned whole), or anything at all without a unit price.
+bool ExceedsReturnable(double quantity, double lineAmount, double unitPrice);
+
 // One item of the return list as the return reads it.
 struct ReturnItem {
   long long accountingRowId = 0;  // the accounting row (item data of the list row)

@@ -401,6 +401,22 @@ TEST_F(ChargeAudit, StockOfABatchNotYetStockedIsCreatedWithTheQuantity) {
   EXPECT_DOUBLE_EQ(vx::ReturnableQuantity(30, 10), 3);
 }
 
+TEST(ReturnQuantity, NoMoreThanTheLineHoldsAndNothingWithoutAUnitPrice) {
+  struct Case {
+    double quantity, lineAmount, unitPrice;
+    bool exceeds;
+  };
+  const Case cases[] = {
+      {3, 30, 10, false},     {3.0001, 30, 10, false},  // within the cent
+      {3.01, 30, 10, true},   {2.6667, 8, 3, false},    // the rounded rest returns whole
+      {-1, 30, 10, true},     {0, 30, 10, false},
+      {1, 8, 0, true},        {0, 8, 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(vx::ExceedsReturnable(c.quantity, c.lineAmount, c.unitPrice), c.exceeds)
+        << c.quantity << " of " << c.lineAmount << " at " << c.unitPrice;
+}
+
 TEST_F(ChargeAudit, AColumnTheUserMayNotSeeStaysBlankAndStillCounts) {
   Exec("insert into system_col_limit ([用户名],[屏蔽字段名称]) values ('tester','金额')");
   PostedLine("医疗", "T1", "12.5");
