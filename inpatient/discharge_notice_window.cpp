@@ -133,8 +133,10 @@ void DischargeNoticeWindow::processNotice() {
   // The common processing refuses a document stored as 已处理 (for documents
   // whose processing has side effects). A notice has none, and a processed
   // one is saved again: stored with the status it has, then the window
-  // starts a new notice as after any 处理.
-  if (Globals().documentStored == 1 && fieldText("状态框") == kProcessed) {
+  // starts a new notice as after any 处理. A missing required field is
+  // refused by the common processing, which keeps the notice in the window.
+  if (Globals().documentStored == 1 && fieldText("状态框") == kProcessed &&
+      !fieldText("出院通知号").empty() && !fieldText("住院号").empty()) {
     hold();
     reset();
     return;

@@ -238,6 +238,11 @@ TEST_F(DischargeNotice, ALockedNoticeIsNeverSavedAndAProcessedOneIsSavedAgain) {
   Click(w, "按钮3");
   EXPECT_EQ(w.fieldText("出院类型"), "转院");
   EXPECT_EQ(w.fieldText("通知人"), "钱护士");
+  w.setFieldText("住院号", "");
+  Click(w, "按钮5");  // refused, and the notice stays in the window
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，住院号不能为空，请核对！谢谢！"});
+  EXPECT_EQ(w.fieldText("出院通知号"), "CT0008");
+  w.setFieldText("住院号", "ZY1");
   w.setFieldText("通知人", "孙护士");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{kSaved});
