@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDialog>
 #include <cstdlib>
 
@@ -248,10 +250,12 @@ TEST_F(Settlement, RefusalsLeaveEverythingAsItWas) {
   // Every row dropped: nothing to settle.
   w.setFieldText("住院号", "ZY1");
   vx::ListView& lines = List(w, "已核框");
-  while (lines.rowCount() > 0) {
-    lines.setCurrentCell(0, 0);
-    Click(w, "按钮2");
-  }
+  lines.setCurrentCell(0, 0);
+  Click(w, "按钮2");
+  lines.setCurrentCell(0, 0);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(&lines, &del);  // the Delete key does the same
+  EXPECT_EQ(lines.rowCount(), 0);
   EXPECT_EQ(w.fieldText("已核应收总额"), "0.00");
   EXPECT_EQ(w.fieldText("实收总额"), "0.00");
   Click(w, "按钮7");
