@@ -9,6 +9,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,25 @@ void RemoveListRow(ListView& list, int removed) {
   if (removed < 0 || removed >= list.rowCount()) return;
   std::vector<RowCopy> rows = CopyRows(list);
   rows.erase(rows.begin() + removed);
+  PutRows(list, std::move(rows));
+}
+
+// Dates are stored as texts without leading zeros ("2026-3-10"), which the
+// server orders as texts: the rows are put in date order here, keeping the
+// server's order among equal dates and putting unreadable dates last. The row
+// numbers of the first column follow the new order.
+void SortByDateColumn(ListView& list, const char* caption) {
+  const int column = list.columnByTitle(caption);
+  if (column < 0) return;
+  std::vector<RowCopy> rows = CopyRows(list);
+  auto key = [column](const RowCopy& r) {
+    const std::optional<DateTime> d = ParseDateText(r.row.texts[static_cast<size_t>(column)]);
+    return d ? std::make_tuple(0, d->year, d->month, d->day, d->hour, d->minute, d->second)
+             : std::make_tuple(1, 0, 0, 0, 0, 0, 0);
+  };
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&key](const RowCopy& a, const RowCopy& b) { return key(a) < key(b); });
+  for (size_t r = 0; r < rows.size(); ++r) rows[r].row.texts[0] = std::to_string(r + 1);
   PutRows(list, std::move(rows));
 }
 
@@ -272,6 +292,7 @@ void InpatientChargeAuditWindow::loadChargeAuditPatient() {
     std::string sql = "select * from " + prescriptionTable + " where [住院号]=" + Quote(patient) +
                       " order by [处方日期]";
     FillListFromQuery(db, *prescriptions, sql);
+    SortByDateColumn(*prescriptions, "处方日期");
     CheckUnpostedPrescriptions(db, patient, *prescriptions);
   }
   const std::pair<const char*, const char*> postings[] = {{"医疗框", "住院治疗记帐"},

@@ -230,6 +230,15 @@ TEST_F(ChargeAudit, RefusalsWriteNothing) {
   EXPECT_EQ(Column("select * from jcb_sf_zy", "ID"), Strings{});
   EXPECT_EQ(Value("select * from list_zyzljz_grd", "状态"), "记");
 
+  // Prescriptions in date order, although the dates are texts.
+  Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values "
+       "('CF0','ZY001','2026-2-28','已处理')");
+  Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values "
+       "('CF3','ZY001','2026-10-2','已处理')");
+  w.lookUpPatient("ZY001");
+  TakeMessages();
+  EXPECT_EQ(ColumnOf(List(w, "处方框"), "处方号"), (Strings{"CF0", "CF1", "CF3"}));
+
   // A patient with nothing posted.
   w.lookUpPatient("ZY009");
   EXPECT_EQ(TakeMessages(), Messages{kNonePending});
