@@ -11,15 +11,7 @@
 #include <filesystem>
 
 #include "inpatient/admission_notice_window.h"
-#include "inpatient/document_numbering.h"
-#include "inpatient/module_globals.h"
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
-#include "platform/ui/form_loader.h"
-#include "platform/ui/message_port.h"
-#include "shared/database_connection.h"
-#include "shared/date_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -27,11 +19,11 @@ namespace {
 constexpr const char* kHeld = "message:您好，数据保存完毕！谢谢！";
 constexpr const char* kProcessed = "message:您好，数据处理完毕！谢谢！";
 
-class AdmissionNotice : public ::testing::Test {
+class AdmissionNotice : public vx::test::WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
          "[流水],[当前获取帐号],[获取时间]) values "
          "('住院通知','list_zytz','','ZT','Y','Y','Y','4','1','','')");
@@ -40,52 +32,14 @@ class AdmissionNotice : public ::testing::Test {
     Exec("insert into setup_sz ([类型],[项目]) values ('科室','外科')");
     Exec("insert into list_gh ([门诊号],[科室],[病人姓名]) values ('MZ1','外科','李四')");
     Exec("insert into list_gh ([门诊号],[科室],[病人姓名]) values ('MZ2','儿科','小明')");
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
-  }
-  void TearDown() override {
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
+    InstallWindowStubs();
+    RecordPrints();
   }
 
-  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
-  }
   std::string Row(const std::string& number, const std::string& column) {
     return Value("select * from list_zytz where [住院通知号]='" + number + "'", column);
   }
   std::string Count() { return Value("select count(*) as n from list_zytz", "n"); }
-  void Click(vx::AdmissionNoticeWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
-  std::vector<std::string> TakeMessages() {
-    std::vector<std::string> out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
-
-  vx::test::EngineFolder folder_;
-  vx::DatabaseRef db_;
-  vx::ScriptedMessagePort port_;
-  vx::ScopedMessagePort scope_{port_};
-  std::string pick_;
-  std::vector<std::string> picked_, printed_;
 };
 
 using Messages = std::vector<std::string>;

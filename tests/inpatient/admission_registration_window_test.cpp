@@ -19,19 +19,11 @@
 #include <algorithm>
 
 #include "inpatient/admission_registration_window.h"
-#include "inpatient/document_numbering.h"
-#include "inpatient/module_globals.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/module/module_call.h"
 #include "platform/os/security_settings.h"
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
-#include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
-#include "platform/ui/message_port.h"
-#include "shared/database_connection.h"
-#include "shared/date_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -98,11 +90,11 @@ SeenWindow OpenThroughExport(const std::string& folder, const std::string& expor
   return seen;
 }
 
-class AdmissionRegistration : public ::testing::Test {
+class AdmissionRegistration : public vx::test::WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
          "[流水],[当前获取帐号],[获取时间]) values "
          "('住院登记','list_zydj','','ZY','Y','Y','Y','4','1','','')");
@@ -124,29 +116,8 @@ class AdmissionRegistration : public ::testing::Test {
                            "('ZT5','MZ5','已处理','周六','孙医生','儿科')"})
       Exec(std::string("insert into list_zytz ([住院通知号],[门诊号],[状态],[病人姓名],[医生],"
                        "[科室]) values ") + zt);
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
-  }
-  void TearDown() override {
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
-  }
-
-  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
+    InstallWindowStubs();
+    RecordPrints();
   }
   std::string Registration(const std::string& number, const std::string& column) {
     return Value("select * from list_zydj where [住院号]='" + number + "'", column);
@@ -161,17 +132,6 @@ class AdmissionRegistration : public ::testing::Test {
     return Value("select * from " + table + " where " + condition, "ID");
   }
   std::string Count() { return Value("select count(*) as n from list_zydj", "n"); }
-  void Click(vx::AdmissionRegistrationWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
-  Messages TakeMessages() {
-    Messages out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
   // Picks the notice ZT1 (the lookup of 按钮7).
   void PickNotice(vx::AdmissionRegistrationWindow& w, const std::string& number) {
     pick_ = Id("list_zytz", "[住院通知号]='" + number + "'") + "|" + number + "|";
@@ -185,12 +145,6 @@ class AdmissionRegistration : public ::testing::Test {
     return dates;
   }
 
-  vx::test::EngineFolder folder_;
-  vx::DatabaseRef db_;
-  vx::ScriptedMessagePort port_;
-  vx::ScopedMessagePort scope_{port_};
-  std::string pick_;
-  std::vector<std::string> picked_, printed_;
 };
 
 TEST_F(AdmissionRegistration, NoticeLookupHoldThenProcessLocksTheNoticeAndOccupiesTheBed) {

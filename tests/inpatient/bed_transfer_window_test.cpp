@@ -20,18 +20,10 @@
 #include <QLineEdit>
 
 #include "inpatient/bed_transfer_window.h"
-#include "inpatient/document_numbering.h"
-#include "inpatient/module_globals.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/module/module_call.h"
 #include "platform/os/security_settings.h"
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
-#include "platform/ui/form_loader.h"
-#include "platform/ui/message_port.h"
-#include "shared/database_connection.h"
-#include "shared/date_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -98,11 +90,11 @@ SeenWindow OpenThroughExport(const std::string& folder, const std::string& expor
   return seen;
 }
 
-class BedTransfer : public ::testing::Test {
+class BedTransfer : public vx::test::WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
          "[流水],[当前获取帐号],[获取时间]) values "
          "('床位调整','list_cwtz','','CT','Y','Y','Y','4','1','','')");
@@ -116,29 +108,8 @@ class BedTransfer : public ::testing::Test {
                            "('ZY3','已处理','周六','B3','三床','孙医生')"})
       Exec(std::string("insert into list_zydj ([住院号],[状态],[病人姓名],[病床编号],[病床名称],"
                        "[医生]) values ") + zy);
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
-  }
-  void TearDown() override {
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
-  }
-
-  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
+    InstallWindowStubs();
+    RecordPrints();
   }
   std::string Transfer(const std::string& number, const std::string& column) {
     return Value("select * from list_cwtz where [床位调整号]='" + number + "'", column);
@@ -150,11 +121,6 @@ class BedTransfer : public ::testing::Test {
     return Value("select * from dx_bc where [病床编号]='" + bed + "'", "状态");
   }
   std::string Count() { return Value("select count(*) as n from list_cwtz", "n"); }
-  void Click(vx::BedTransferWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
   // Types the 住院号 and presses Enter.
   void EnterPatient(vx::BedTransferWindow& w, const std::string& patient) {
     auto* edit = vx::FindComponentAs<QLineEdit>(w.window(), "住院号");
@@ -167,24 +133,12 @@ class BedTransfer : public ::testing::Test {
     w.setFieldText("现病床编号", number);
     w.setFieldText("现病床名称", name);
   }
-  Messages TakeMessages() {
-    Messages out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
   void ExpectBeds(const char* b1, const char* b2, const char* b3) {
     EXPECT_EQ(Bed("B1"), b1);
     EXPECT_EQ(Bed("B2"), b2);
     EXPECT_EQ(Bed("B3"), b3);
   }
 
-  vx::test::EngineFolder folder_;
-  vx::DatabaseRef db_;
-  vx::ScriptedMessagePort port_;
-  vx::ScopedMessagePort scope_{port_};
-  std::string pick_;
-  std::vector<std::string> picked_, printed_;
 };
 
 TEST_F(BedTransfer, LookupHoldThenProcessMovesTheRegistrationAndBothBeds) {

@@ -12,17 +12,9 @@
 #include <cstdlib>
 
 #include "inpatient/business_window.h"
-#include "inpatient/document_numbering.h"
-#include "inpatient/module_globals.h"
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
 #include "platform/ui/date_box.h"
-#include "platform/ui/form_loader.h"
-#include "platform/ui/message_port.h"
 #include "shared/busy_window.h"
-#include "shared/database_connection.h"
-#include "shared/date_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
 
@@ -88,38 +80,17 @@ class FixtureWindow : public vx::BusinessWindow {
   void patientFound(const std::string& patient) override { found.push_back(patient); }
 };
 
-class BusinessWindowTest : public ::testing::Test {
+class BusinessWindowTest : public vx::test::WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
          "[流水],[当前获取帐号],[获取时间]) values "
          "('测试通知','list_zytz','','CS','Y','Y','Y','4','1','','')");
     Exec("insert into setup_biaodan ([表单名称],[库],[表]) values ('住院登记','list_zydj','')");
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
-  }
-  void TearDown() override {
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
-  }
-
-  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
+    InstallWindowStubs();
+    RecordPrints();
   }
   std::string Serial() { return Value("select * from setup_biaodan where [表单名称]='测试通知'", "流水"); }
   std::string Row(const std::string& number, const std::string& column) {
@@ -128,30 +99,12 @@ class BusinessWindowTest : public ::testing::Test {
   std::string Count() { return Value("select count(*) as n from list_zytz", "n"); }
   std::string IdOf(const std::string& number) { return Row(number, "ID"); }
 
-  void Click(FixtureWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
-  // Messages shown (title aside), in order, then forgotten.
-  std::vector<std::string> TakeMessages() {
-    std::vector<std::string> out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
   void Fill(FixtureWindow& w) {
     w.setFieldText("门诊号", "MZ001");
     w.setFieldText("病人姓名", "王五");
     w.setFieldText("预计住院费用", "12.3");
   }
 
-  vx::test::EngineFolder folder_;
-  vx::DatabaseRef db_;
-  vx::ScriptedMessagePort port_;
-  vx::ScopedMessagePort scope_{port_};
-  std::string pick_;
-  std::vector<std::string> picked_, printed_;
 };
 
 using Messages = std::vector<std::string>;

@@ -18,15 +18,11 @@
 
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
-#include "inpatient/document_numbering.h"
 #include "inpatient/drug_return.h"
-#include "inpatient/module_globals.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/module/module_call.h"
 #include "platform/os/security_settings.h"
-#include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
-#include "shared/date_text.h"
 #include "shared/number_text.h"
 #include "tests/inpatient/money_fixture.h"
 #include "tests/support/gui_test_app.h"
@@ -53,16 +49,8 @@ class ChargeAudit : public vx::test::MoneyDatabase {
     Exec("insert into list_zydj ([住院号],[状态],[病人姓名]) values ('ZY001','已处理','王五')");
     Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values "
          "('CF1','ZY001','2026-3-1','已处理')");
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetNumberingWait([](int) {});
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
+    InstallWindowStubs();
+    RecordPrints();
     vx::SetWardPostCall([](const std::string&, const std::string&, const std::string&) { return 1; });
     vx::SetQuantityInput([this](const std::string& title, const std::string& prompt, double preset) {
       asked_.push_back(title + "|" + prompt + "|" + std::to_string(preset));
@@ -70,12 +58,9 @@ class ChargeAudit : public vx::test::MoneyDatabase {
     });
   }
   void TearDown() override {
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
     vx::SetWardPostCall(nullptr);
     vx::SetQuantityInput(nullptr);
+    MoneyDatabase::TearDown();
   }
 
   // A posted line on a posting document of the patient, from prescription
@@ -97,17 +82,6 @@ class ChargeAudit : public vx::test::MoneyDatabase {
   std::string Value(const std::string& sql, const std::string& column) {
     const Strings all = Column(sql, column);
     return all.empty() ? "<none>" : all.front();
-  }
-  std::vector<std::string> TakeMessages() {
-    std::vector<std::string> out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
-  void Click(vx::InpatientChargeAuditWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
   }
   static vx::ListView& List(vx::InpatientChargeAuditWindow& w, const char* name) {
     return *vx::FindComponentAs<vx::ListView>(w.window(), name);
@@ -132,9 +106,8 @@ class ChargeAudit : public vx::test::MoneyDatabase {
     FreeNumberLock();
   }
 
-  std::string pick_;
   std::optional<double> quantity_;
-  Strings picked_, printed_, asked_;
+  Strings asked_;
 };
 
 TEST_F(ChargeAudit, PresetPatientListsPendingLinesAndProcessAccountsThem) {

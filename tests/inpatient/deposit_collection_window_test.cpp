@@ -13,7 +13,6 @@
 
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_ledger.h"
-#include "platform/ui/form_loader.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -38,11 +37,6 @@ class DepositCollection : public vx::test::DepositWindows {
     Charge("ZY1", "500", "记");
     Charge("ZY1", "300", "结");
     Charge("ZY1", "200", "清");
-  }
-  void Click(vx::BusinessWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
   }
   void PressEnter(vx::BusinessWindow& w, const char* field) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

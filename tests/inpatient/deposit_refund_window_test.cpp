@@ -12,16 +12,8 @@
 
 #include "inpatient/deposit_ledger.h"
 #include "inpatient/deposit_refund_window.h"
-#include "inpatient/document_numbering.h"
-#include "inpatient/module_globals.h"
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
-#include "platform/ui/form_loader.h"
-#include "platform/ui/message_port.h"
-#include "shared/database_connection.h"
-#include "shared/date_text.h"
 #include "shared/number_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -32,11 +24,11 @@ constexpr const char* kDone = "message:您好，数据处理完毕！谢谢！";
 constexpr const char* kGate = "message:您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kNoNotice = "message:您好，出院通知号不能为空，请重新核对！谢谢！";
 
-class DepositRefund : public ::testing::Test {
+class DepositRefund : public vx::test::WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
          "[流水],[当前获取帐号],[获取时间]) values "
          "('押金退费','list_yjtf','','TF','Y','Y','Y','4','1','','')");
@@ -62,29 +54,8 @@ class DepositRefund : public ::testing::Test {
     ASSERT_EQ(vx::PostDepositLedger(db_, "ZY2", vx::kDepositReceipt, 200, day, "预收押金 - S2"), 1);
     ASSERT_EQ(vx::PostDepositLedger(db_, "ZY2", vx::kDepositDeduction, 49.5, day, "住院结帐 - J1"),
               1);
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
-  }
-  void TearDown() override {
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
-  }
-
-  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
+    InstallWindowStubs();
+    RecordPrints();
   }
   std::string Refund(const std::string& number, const std::string& column) {
     return Value("select * from list_yjtf where [押金退费号]='" + number + "'", column);
@@ -96,24 +67,7 @@ class DepositRefund : public ::testing::Test {
     return vx::FormatFixed(vx::DepositBalance(db_, patient), 2);
   }
   void FreeNumberLock() { Exec("update setup_biaodan set [获取时间]=''"); }
-  void Click(vx::DepositRefundWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
-  Messages TakeMessages() {
-    Messages out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
 
-  vx::test::EngineFolder folder_;
-  vx::DatabaseRef db_;
-  vx::ScriptedMessagePort port_;
-  vx::ScopedMessagePort scope_{port_};
-  std::string pick_;
-  Messages picked_, printed_;
 };
 
 TEST_F(DepositRefund, PresetPatientIsLookedUpAndThePaidAmountIsDeductedOnce) {

@@ -13,7 +13,6 @@
 #include "inpatient/deposit_reminder_window.h"
 #include "inpatient/object_picker_window.h"
 #include "platform/ui/date_box.h"
-#include "platform/ui/form_loader.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -26,11 +25,6 @@ constexpr const char* kRepeat = "message:您好，此业务已处理，不能重
 
 class DepositReminder : public vx::test::DepositWindows {
  protected:
-  void Click(vx::BusinessWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
   void PressEnter(vx::BusinessWindow& w, const char* field) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(w.component(field), &press);

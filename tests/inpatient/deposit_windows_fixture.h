@@ -2,16 +2,11 @@
 // The deposit windows' database: the money fixture's forms plus the two
 // deposit forms, the department list, a processed registration ZY1 made
 // from notice ZT1 (minimum deposit 2000, alert 500, bed B12), a held one ZY2
-// and a locked one ZY3, a set local clock and a business picker and printer
-// that record what they were asked.
+// and a locked one ZY3, and the window stubs with prints recorded.
 #include <string>
 #include <vector>
 
 #include "inpatient/business_window.h"
-#include "inpatient/document_numbering.h"
-#include "inpatient/module_globals.h"
-#include "platform/odbc/odbc_result.h"
-#include "shared/date_text.h"
 #include "shared/number_text.h"
 #include "tests/inpatient/money_fixture.h"
 
@@ -37,22 +32,8 @@ class DepositWindows : public MoneyDatabase {
     Registration("ZY1", "已处理", "ZT1", "MZ1", "张三");
     Registration("ZY2", "未处理", "ZT2", "MZ2", "李四");
     Registration("ZY3", "已锁定", "", "MZ3", "王五");
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
-  }
-  void TearDown() override {
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
+    InstallWindowStubs();
+    RecordPrints();
   }
 
   void Registration(const std::string& patient, const std::string& status,
@@ -75,23 +56,9 @@ class DepositWindows : public MoneyDatabase {
   // again at once lets it go first.
   void ReleaseNumberLock() { Exec("update setup_biaodan set [获取时间]=''"); }
 
-  std::string Value(const std::string& sql, const std::string& column) {
-    QueryResult r = RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
-  }
   std::string Count(const std::string& table) {
     return Value("select count(*) as n from " + table, "n");
   }
-  std::vector<std::string> TakeMessages() {
-    std::vector<std::string> out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
-
-  std::string pick_;
-  std::vector<std::string> picked_, printed_;
 };
 
 using Messages = std::vector<std::string>;

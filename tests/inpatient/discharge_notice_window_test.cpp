@@ -12,16 +12,8 @@
 
 #include "inpatient/charge_checks.h"
 #include "inpatient/discharge_notice_window.h"
-#include "inpatient/document_numbering.h"
-#include "inpatient/module_globals.h"
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
-#include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
-#include "platform/ui/message_port.h"
-#include "shared/database_connection.h"
-#include "shared/date_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -30,11 +22,11 @@ using Messages = std::vector<std::string>;
 constexpr const char* kSaved = "message:您好，数据处理完毕！谢谢！";
 constexpr const char* kGate = "message:您好，此住院号未处理或已锁定！谢谢！";
 
-class DischargeNotice : public ::testing::Test {
+class DischargeNotice : public vx::test::WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
          "[流水],[当前获取帐号],[获取时间]) values "
          "('出院通知','list_cytz','','CT','Y','Y','Y','4','1','','')");
@@ -71,13 +63,8 @@ class DischargeNotice : public ::testing::Test {
          "('HH1','ZY1','已确认','2026-3-4')");
     Exec("insert into list_qxhh_grd ([还回单编号],[器械编号],[器械名称],[数量]) values "
          "('HH1','Q1','拐杖','1')");
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string&) { return pick_; });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
+    InstallWindowStubs();
+    RecordPrints();
     vx::SetPatientWindowOpener([this](const std::string& form, const std::string& patient) {
       opened_.push_back(form + "|" + patient);
       // The settlement settles the open line.
@@ -88,43 +75,18 @@ class DischargeNotice : public ::testing::Test {
   }
   void TearDown() override {
     vx::SetPatientWindowOpener(nullptr);
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
+    WindowDatabase::TearDown();
   }
 
-  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
-  }
   std::string Row(const std::string& number, const std::string& column) {
     return Value("select * from list_cytz where [出院通知号]='" + number + "'", column);
   }
   std::string Count() { return Value("select count(*) as n from list_cytz", "n"); }
-  void Click(vx::DischargeNoticeWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
   int Rows(vx::DischargeNoticeWindow& w, const char* list) {
     return vx::FindComponentAs<vx::ListView>(w.window(), list)->rowCount();
   }
-  Messages TakeMessages() {
-    Messages out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
 
-  vx::test::EngineFolder folder_;
-  vx::DatabaseRef db_;
-  vx::ScriptedMessagePort port_;
-  vx::ScopedMessagePort scope_{port_};
-  std::string pick_;
-  std::vector<std::string> printed_, opened_;
+  std::vector<std::string> opened_;
 };
 
 TEST_F(DischargeNotice, LookupFillsTheReviewThenHoldAndProcessStoreTheNotice) {

@@ -15,14 +15,10 @@
 #include <cstdlib>
 
 #include "inpatient/discharge_registration_window.h"
-#include "inpatient/document_numbering.h"
 #include "inpatient/field_binding.h"
 #include "inpatient/library_entry.h"
-#include "inpatient/module_globals.h"
 #include "platform/module/module_call.h"
-#include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
-#include "shared/date_text.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/inpatient/money_fixture.h"
 #include "tests/support/gui_test_app.h"
@@ -55,16 +51,8 @@ class DischargeRegistration : public vx::test::MoneyDatabase {
     Notice("CT2", "已处理", "ZY2");
     Exec("insert into list_gh ([门诊号],[科室],[病人姓名]) values ('MZ9','儿科','小明')");
 
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
+    InstallWindowStubs();
+    RecordPrints();
     // Stand-ins for the windows this one opens: each records the patient it
     // was opened for and the notice's status at that moment, and leaves the
     // library's stored flag as a freshly reset window would.
@@ -77,10 +65,7 @@ class DischargeRegistration : public vx::test::MoneyDatabase {
   }
   void TearDown() override {
     for (const char* form : kOtherWindows) vx::RegisterBusinessWindow(form, {});
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
+    MoneyDatabase::TearDown();
   }
 
   void Form(const std::string& form, const std::string& table, const std::string& prefix) {
@@ -110,11 +95,6 @@ class DischargeRegistration : public vx::test::MoneyDatabase {
          "values ('" + patient + "','药品','" + item + "','药" + item + "','" + amount + "','" +
          state + "')");
   }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
-  }
   std::string Discharge(const std::string& number, const std::string& column) {
     return Value("select * from list_cydj where [出院登记号]='" + number + "'", column);
   }
@@ -125,24 +105,12 @@ class DischargeRegistration : public vx::test::MoneyDatabase {
     return Value("select * from dx_bc where [病床编号]='" + b + "'", "状态");
   }
   std::string Count() { return Value("select count(*) as n from list_cydj", "n"); }
-  void Click(vx::DischargeRegistrationWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
   int Rows(vx::DischargeRegistrationWindow& w, const char* list) {
     auto* l = vx::FindComponentAs<vx::ListView>(w.window(), list);
     return l ? l->rowCount() : -1;
   }
-  std::vector<std::string> TakeMessages() {
-    std::vector<std::string> out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
 
-  std::string pick_;
-  std::vector<std::string> picked_, printed_, opened_;
+  std::vector<std::string> opened_;
 };
 
 TEST_F(DischargeRegistration, ProcessLocksTheNoticeFreesTheBedThenOffersTheRefund) {

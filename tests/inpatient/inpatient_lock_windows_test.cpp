@@ -10,17 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "inpatient/document_numbering.h"
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
-#include "inpatient/module_globals.h"
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
-#include "platform/ui/form_loader.h"
-#include "platform/ui/message_port.h"
-#include "shared/database_connection.h"
-#include "shared/date_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -32,11 +24,11 @@ constexpr const char* kUnlocked = "message:您好，数据处理完毕，该住�
 constexpr const char* kLockAgain = "message:该住院号已锁定，不能重复锁定";
 constexpr const char* kNotLocked = "message:您好，此住院号未锁定，不能解锁！谢谢！";
 
-class LockWindows : public ::testing::Test {
+class LockWindows : public vx::test::WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     const char* numbering =
         "insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
         "[流水],[当前获取帐号],[获取时间]) values ";
@@ -49,29 +41,8 @@ class LockWindows : public ::testing::Test {
          "('ZY1','已处理','张三','')");
     Exec("insert into list_zydj ([住院号],[状态],[病人姓名],[备注]) values "
          "('ZY2','未处理','李四','')");
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
-    vx::SetFormPrinter([this](const std::string& form, const std::string& number) {
-      printed_.push_back(form + "|" + number);
-    });
-  }
-  void TearDown() override {
-    vx::SetBusinessPicker(nullptr);
-    vx::SetFormPrinter(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
-  }
-
-  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
+    InstallWindowStubs();
+    RecordPrints();
   }
   std::string Registration(const std::string& patient, const std::string& column) {
     return Value("select * from list_zydj where [住院号]='" + patient + "'", column);
@@ -81,17 +52,6 @@ class LockWindows : public ::testing::Test {
   }
   // Each claim holds the form's number lock for four seconds.
   void FreeNumberLocks() { Exec("update setup_biaodan set [获取时间]=''"); }
-  void Click(vx::BusinessWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
-  Messages TakeMessages() {
-    Messages out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
-  }
   void Lock(const std::string& patient, const std::string& reason) {
     vx::InpatientLockWindow w;
     ASSERT_TRUE(w.create());
@@ -101,12 +61,6 @@ class LockWindows : public ::testing::Test {
     FreeNumberLocks();
   }
 
-  vx::test::EngineFolder folder_;
-  vx::DatabaseRef db_;
-  vx::ScriptedMessagePort port_;
-  vx::ScopedMessagePort scope_{port_};
-  std::string pick_;
-  Messages picked_, printed_;
 };
 
 TEST_F(LockWindows, LockThenUnlockGivesTheProcessedRegistrationBack) {

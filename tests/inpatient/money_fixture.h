@@ -1,26 +1,20 @@
 #pragma once
-// A database on the engine under test (VX_TEST_ENGINE) with what the money
-// and charge rules read: the forms' tables in setup_biaodan, the terminal
-// object with the test login "tester" bound to terminal JT07, and a scripted
-// message port.
-#include <gtest/gtest.h>
-
+// The window test database with what the money and charge rules read: the
+// forms' tables in setup_biaodan and the terminal object with the test login
+// "tester" bound to terminal JT07.
 #include <string>
+#include <vector>
 
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
-#include "platform/ui/message_port.h"
-#include "shared/database_connection.h"
 #include "shared/sql_operations.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 
 namespace vx::test {
 
-class MoneyDatabase : public ::testing::Test {
+class MoneyDatabase : public WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(ConnectDatabase(db_), 1) << LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     const char* forms[][5] = {
         // 表单名称, 库, 表, 码头, 流水
         {"住院通知", "list_zytz", "", "ZT", "1"},
@@ -39,11 +33,6 @@ class MoneyDatabase : public ::testing::Test {
     Exec("insert into dx_jt_grd ([机台编号],[帐号]) values ('JT07','tester')");
   }
 
-  void Exec(const std::string& sql) {
-    ExecResult r = RunStatement(db_, sql);
-    ASSERT_TRUE(r.ok) << sql << "\n" << r.message;
-  }
-
   // One column of every row of a query, in order.
   std::vector<std::string> Column(const std::string& sql, const std::string& column) {
     QueryResult r = RunQuery(db_, sql);
@@ -52,11 +41,6 @@ class MoneyDatabase : public ::testing::Test {
     for (r.moveFirst(); !r.atEnd(); r.moveNext()) out.push_back(r.text(column));
     return out;
   }
-
-  EngineFolder folder_;
-  DatabaseRef db_;
-  ScriptedMessagePort port_;
-  ScopedMessagePort scope_{port_};
 };
 
 }  // namespace vx::test

@@ -11,19 +11,11 @@
 #include <cstdlib>
 
 #include "inpatient/deposit_ledger.h"
-#include "inpatient/document_numbering.h"
 #include "inpatient/library_entry.h"
-#include "inpatient/module_globals.h"
 #include "inpatient/settlement_window.h"
-#include "platform/odbc/odbc_connection.h"
-#include "platform/odbc/odbc_result.h"
-#include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
-#include "platform/ui/message_port.h"
-#include "shared/database_connection.h"
-#include "shared/date_text.h"
 #include "shared/number_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -31,11 +23,11 @@ namespace {
 using Messages = std::vector<std::string>;
 constexpr const char* kDone = "message:您好，住院结账业务处理完毕！谢谢！";
 
-class Settlement : public ::testing::Test {
+class Settlement : public vx::test::WindowDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder_);
-    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    WindowDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
          "[流水],[当前获取帐号],[获取时间]) values "
          "('住院费用结帐','list_sf_zy_jz','','JZ','Y','Y','Y','4','1','','')");
@@ -45,13 +37,7 @@ class Settlement : public ::testing::Test {
     Line("ZY1", "医疗", "T01", "300", "结");
     Line("ZY1", "医疗", "T00", "100", "清");
     Line("ZY2", "药品", "Y01", "70", "结");  // another patient's
-    vx::SetNumberingWait([](int) {});
-    vx::Globals() = vx::ModuleGlobals();
-    vx::SetLocalClock([] { return vx::DateTime{2026, 3, 5, 8, 7, 9}; });
-    vx::SetBusinessPicker([this](const std::string& form) {
-      picked_.push_back(form);
-      return pick_;
-    });
+    InstallWindowStubs();
     for (const char* form : {"押金催费", "押金收取"})
       vx::RegisterBusinessWindow(form, [this, form] {
         opened_.push_back(std::string(form) + "|" + vx::Globals().presetPatientNumber);
@@ -61,12 +47,9 @@ class Settlement : public ::testing::Test {
   void TearDown() override {
     vx::RegisterBusinessWindow("押金催费", nullptr);
     vx::RegisterBusinessWindow("押金收取", nullptr);
-    vx::SetBusinessPicker(nullptr);
-    vx::SetLocalClock(nullptr);
-    vx::SetNumberingWait(nullptr);
+    WindowDatabase::TearDown();
   }
 
-  void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
   void Line(const std::string& patient, const std::string& category, const std::string& item,
             const std::string& amount, const std::string& state) {
     Exec("insert into jcb_sf_zy ([住院号],[业务],[业务号],[收费类型],[收费项目],[金额],[状态],"
@@ -77,11 +60,6 @@ class Settlement : public ::testing::Test {
     ASSERT_EQ(vx::PostDepositLedger(db_, "ZY1", vx::kDepositReceipt, amount,
                                     vx::DateTime{2026, 3, 1, 0, 0, 0}, "预收押金 - YS1"),
               1);
-  }
-  std::string Value(const std::string& sql, const std::string& column) {
-    vx::QueryResult r = vx::RunQuery(db_, sql);
-    r.moveFirst();
-    return r.atEnd() ? std::string("<none>") : r.text(column);
   }
   std::string LineState(const std::string& patient, const std::string& item,
                         const std::string& column = "状态") {
@@ -101,19 +79,8 @@ class Settlement : public ::testing::Test {
         out += vx::PlainNumberText(vx::TextToNumber(r.text("扣费金额"))) + "|" + r.text("描述") + ";";
     return out;
   }
-  void Click(vx::SettlementWindow& w, const char* button) {
-    auto* b = vx::FindComponentAs<QAbstractButton>(w.window(), button);
-    ASSERT_NE(b, nullptr) << button;
-    b->click();
-  }
   vx::ListView& List(vx::SettlementWindow& w, const char* name) {
     return *vx::FindComponentAs<vx::ListView>(w.window(), name);
-  }
-  Messages TakeMessages() {
-    Messages out;
-    for (const auto& e : port_.entries) out.push_back(e.what + ":" + e.text);
-    port_.entries.clear();
-    return out;
   }
   // Opened with ZY1 as its preset, as the export and the charge checks do.
   void Create(vx::SettlementWindow& w) {
@@ -122,12 +89,7 @@ class Settlement : public ::testing::Test {
   }
   void ReleaseNumberLock() { Exec("update setup_biaodan set [获取时间]=''"); }
 
-  vx::test::EngineFolder folder_;
-  vx::DatabaseRef db_;
-  vx::ScriptedMessagePort port_;
-  vx::ScopedMessagePort scope_{port_};
-  std::string pick_;
-  std::vector<std::string> picked_, opened_;
+  std::vector<std::string> opened_;
 };
 
 TEST_F(Settlement, SettlesTheAccountedLinesAndDeductsFromTheDeposit) {
