@@ -8,10 +8,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <QDialog>
@@ -19,9 +17,6 @@
 #include <algorithm>
 
 #include "inpatient/admission_registration_window.h"
-#include "platform/datafile/protected_value_file.h"
-#include "platform/module/module_call.h"
-#include "platform/os/security_settings.h"
 #include "platform/ui/list_view.h"
 #include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
@@ -32,63 +27,6 @@ using Messages = std::vector<std::string>;
 
 constexpr const char* kDone = "message:您好，数据处理完毕！谢谢！";
 constexpr const char* kFirst = "ZY2603050001";
-
-// What the window opened by an export of the built library looked like.
-struct SeenWindow {
-  bool found = false;
-  std::string objectName, frameTitle, number, status;
-  QSize size;
-  std::vector<std::string> columns;
-};
-
-// Calls `exportName` of Vextodll.so in `folder`, looks at the modal window it
-// opens (saving a picture as `picture`) and closes it by its frame's button.
-SeenWindow OpenThroughExport(const std::string& folder, const std::string& exportName,
-                             const char* numberField, const std::string& picture, int* result) {
-  // The library reads the system's name when it starts.
-  const std::vector<vx::DataValue> info = {
-      {vx::DataValue::Text, "康复医院信息系统"}, {vx::DataValue::Text, "sub"},
-      {vx::DataValue::Bytes, ""}, {vx::DataValue::Text, ""}, {vx::DataValue::Text, ""},
-      {vx::DataValue::Text, ""}, {vx::DataValue::Text, ""}, {vx::DataValue::Text, ""},
-      {vx::DataValue::Bytes, ""}, {vx::DataValue::Text, ""}, {vx::DataValue::Text, "vx_his"},
-      {vx::DataValue::Bytes, ""}};
-  vx::WriteProtectedValues(folder + "/lib/systeminfo.dat",
-                           vx::LoadSecuritySettings().datafilePassword, info, false);
-  SeenWindow seen;
-  int polls = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (++polls > 200) {  // never found: close whatever is modal so the test ends
-      if (w) w->close();
-      return;
-    }
-    if (!w || seen.found) return;
-    seen.found = true;
-    seen.objectName = w->objectName().toStdString();
-    seen.size = w->size();
-    if (auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
-      seen.frameTitle = title->text().toStdString();
-    if (auto* edit = w->findChild<QLineEdit*>(QString::fromUtf8(numberField)))
-      seen.number = edit->text().toStdString();
-    if (auto* status = w->findChild<QComboBox*>(QStringLiteral("状态框")))
-      seen.status = status->currentText().toStdString();
-    if (auto* list = w->findChild<QTableWidget*>(QStringLiteral("框1")))
-      for (int c = 0; c < list->columnCount(); ++c)
-        seen.columns.push_back(list->horizontalHeaderItem(c)
-                                   ? list->horizontalHeaderItem(c)->text().toStdString()
-                                   : std::string());
-    w->grab().save(QString::fromStdString(folder + "/" + picture));
-    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
-      w->grab().save(QString::fromUtf8(dir) + "/" + QString::fromStdString(picture));
-    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭")))
-      close->click();
-  });
-  poll.start(50);
-  *result = vx::CallModuleFunction(folder, "Vextodll.dll", exportName, 0, "", "", "");
-  poll.stop();
-  return seen;
-}
 
 class AdmissionRegistration : public vx::test::WindowDatabase {
  protected:
@@ -341,8 +279,8 @@ TEST_F(AdmissionRegistration, BothExportsOpenTheWindowThroughTheBuiltLibrary) {
                              folder_.file("Vextodll.so"));
   for (const char* exportName : {"住院登记", "入院登记"}) {
     int result = 0;
-    const SeenWindow seen = OpenThroughExport(folder_.path(), exportName, "住院号",
-                                              "admission_registration_window.png", &result);
+    const vx::test::SeenWindow seen = vx::test::OpenThroughExport(
+        folder_.path(), exportName, "住院号", "admission_registration_window.png", &result);
     EXPECT_EQ(result, 1) << exportName;  // a window was shown and has been closed
     ASSERT_TRUE(seen.found) << exportName;
     EXPECT_EQ(seen.objectName, "AdmissionRegistrationWindow");

@@ -5,16 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QLabel>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <cstdlib>
 
-#include "platform/module/module_call.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -29,15 +26,6 @@ struct Seen {
   bool picture = false;
 };
 
-std::vector<std::string> Columns(QTableWidget* list) {
-  std::vector<std::string> titles;
-  if (!list) return titles;
-  for (int c = 0; c < list->columnCount(); ++c)
-    titles.push_back(list->horizontalHeaderItem(c) ? list->horizontalHeaderItem(c)->text().toStdString()
-                                                   : std::string());
-  return titles;
-}
-
 TEST(CashFlowWindow, OpensThroughTheExportWithBothPagesEmptyAndClosesByItsFrame) {
   vx::test::TestProgramFolder folder("cash_flow_window");
   folder.WriteSystemInfo("康复医院信息系统", "sub");
@@ -47,40 +35,24 @@ TEST(CashFlowWindow, OpensThroughTheExportWithBothPagesEmptyAndClosesByItsFrame)
   const std::string picture = folder.file("cash_flow_window.png");
 
   Seen seen;
-  int polls = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (++polls > 200) {  // never found: close whatever is modal so the test ends
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-      return;
-    }
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || seen.found) return;
-    seen.found = true;
-    seen.objectName = w->objectName().toStdString();
-    seen.windowTitle = w->windowTitle().toStdString();
-    seen.size = w->size();
-    if (auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
-      seen.frameTitle = title->text().toStdString();
-    if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
-      for (int i = 0; i < tabs->count(); ++i) seen.tabs.push_back(tabs->tabText(i).toStdString());
-    auto* list1 = w->findChild<QTableWidget*>(QStringLiteral("超级列表框1"));
-    auto* list2 = w->findChild<QTableWidget*>(QStringLiteral("超级列表框2"));
-    seen.rows1 = list1 ? list1->rowCount() : -1;
-    seen.rows2 = list2 ? list2->rowCount() : -1;
-    seen.columns1 = Columns(list1);
-    seen.columns2 = Columns(list2);
-    seen.picture = w->grab().save(QString::fromStdString(picture));
-    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
-      w->grab().save(QString::fromUtf8(dir) + QStringLiteral("/cash_flow_window.png"));
-    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭")))
-      close->click();
-  });
-  poll.start(50);
-
   const int result =
-      vx::CallModuleFunction(folder.path(), "Vextodll.dll", "现金流量表", 0, "1", "", "");
-  poll.stop();
+      vx::test::CallExportAndLook(folder.path(), "现金流量表", "1", "", [&](QWidget* w) {
+        seen.found = true;
+        seen.objectName = w->objectName().toStdString();
+        seen.windowTitle = w->windowTitle().toStdString();
+        seen.size = w->size();
+        seen.frameTitle = vx::test::FrameTitle(w);
+        if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
+          for (int i = 0; i < tabs->count(); ++i)
+            seen.tabs.push_back(tabs->tabText(i).toStdString());
+        auto* list1 = w->findChild<QTableWidget*>(QStringLiteral("超级列表框1"));
+        auto* list2 = w->findChild<QTableWidget*>(QStringLiteral("超级列表框2"));
+        seen.rows1 = list1 ? list1->rowCount() : -1;
+        seen.rows2 = list2 ? list2->rowCount() : -1;
+        seen.columns1 = vx::test::ColumnTitles(w, "超级列表框1");
+        seen.columns2 = vx::test::ColumnTitles(w, "超级列表框2");
+        seen.picture = vx::test::SavePicture(w, picture, "cash_flow_window.png");
+      });
   EXPECT_EQ(result, 1);  // a window was shown and has been closed
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.objectName, "CashFlowWindow");

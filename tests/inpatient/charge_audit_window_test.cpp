@@ -422,49 +422,25 @@ TEST_F(ChargeAudit, AColumnTheUserMayNotSeeStaysBlankAndStillCounts) {
 // Vextodll.so, with no patient, found as the active modal window, pictured
 // and closed by its frame.
 TEST_F(ChargeAudit, OpensThroughTheExportAndClosesByItsFrame) {
-  using vx::DataValue;
-  const DataValue e{DataValue::Text, ""};
-  ASSERT_EQ(vx::WriteProtectedValues(folder_.file("lib/systeminfo.dat"),
-                                     vx::LoadSecuritySettings().datafilePassword,
-                                     {DataValue{DataValue::Text, "康复医院信息系统"}, e,
-                                      DataValue{DataValue::Bytes, ""}, e, e, e, e, e,
-                                      DataValue{DataValue::Bytes, ""}, e,
-                                      DataValue{DataValue::Text, "vx_his"},
-                                      DataValue{DataValue::Bytes, ""}},
-                                     false),
+  ASSERT_EQ(vx::test::WriteSystemInfoFile(folder_.file("lib/systeminfo.dat"), ""),
             vx::DataFileStatus::Ok);
   std::filesystem::copy_file(std::string(std::getenv("VX_BIN_DIR")) + "/Vextodll.so",
                              folder_.file("Vextodll.so"));
   std::string name, title, number, picture;
   QSize size;
   Strings tabs;
-  int polls = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (++polls > 200) {  // never found: close whatever is modal so that the test ends
-      if (w) w->close();
-      return;
-    }
-    if (!w || !name.empty()) return;
-    name = w->objectName().toStdString();
-    size = w->size();
-    if (auto* label = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
-      title = label->text().toStdString();
-    if (auto* edit = w->findChild<QWidget*>(QStringLiteral("住院费用核算号")))
-      number = edit->property("text").toString().toStdString();
-    if (auto* t = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
-      for (int i = 0; i < t->count(); ++i) tabs.push_back(t->tabText(i).toStdString());
-    picture = folder_.file("charge_audit_window.png");
-    if (!w->grab().save(QString::fromStdString(picture))) picture.clear();
-    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
-      w->grab().save(QString::fromUtf8(dir) + QStringLiteral("/charge_audit_window_export.png"));
-    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭"))) close->click();
-  });
-  poll.start(50);
   const int result =
-      vx::CallModuleFunction(folder_.path(), "Vextodll.dll", "住院费用核算", 0, "", "", "");
-  poll.stop();
+      vx::test::CallExportAndLook(folder_.path(), "住院费用核算", "", "", [&](QWidget* w) {
+        name = w->objectName().toStdString();
+        size = w->size();
+        title = vx::test::FrameTitle(w);
+        if (auto* edit = w->findChild<QWidget*>(QStringLiteral("住院费用核算号")))
+          number = edit->property("text").toString().toStdString();
+        if (auto* t = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
+          for (int i = 0; i < t->count(); ++i) tabs.push_back(t->tabText(i).toStdString());
+        picture = folder_.file("charge_audit_window.png");
+        if (!vx::test::SavePicture(w, picture, "charge_audit_window_export.png")) picture.clear();
+      });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(name, "InpatientChargeAuditWindow");
   EXPECT_EQ(title, "住院费用核算");

@@ -5,16 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <cstdlib>
 #include <map>
 
-#include "platform/module/module_call.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -67,38 +64,22 @@ class DepositWindowsExport : public ::testing::Test {
   Seen Call(const char* exportName, const char* patient, const std::vector<std::string>& fields,
             const std::string& pictureName) {
     Seen seen;
-    int polls = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (++polls > 200) {  // never found: close whatever is modal so the test ends
-        if (w) w->close();
-        return;
-      }
-      if (!w || seen.found) return;
-      seen.found = true;
-      seen.objectName = w->objectName().toStdString();
-      if (auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
-        seen.frameTitle = title->text().toStdString();
-      for (const std::string& name : fields) {
-        QWidget* c = w->findChild<QWidget*>(QString::fromStdString(name));
-        if (auto* edit = qobject_cast<QLineEdit*>(c))
-          seen.fields[name] = edit->text().toStdString();
-        else if (auto* combo = qobject_cast<QComboBox*>(c))
-          seen.fields[name] = combo->currentText().toStdString();
-        else
-          seen.fields[name] = "<missing>";
-      }
-      seen.picture = w->grab().save(QString::fromStdString(folder_.file(pictureName)));
-      if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
-        w->grab().save(QString::fromUtf8(dir) + "/" + QString::fromStdString(pictureName));
-      if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭")))
-        close->click();
-    });
-    poll.start(50);
     const int result =
-        vx::CallModuleFunction(folder_.path(), "Vextodll.dll", exportName, 0, "1", patient, "");
-    poll.stop();
+        vx::test::CallExportAndLook(folder_.path(), exportName, "1", patient, [&](QWidget* w) {
+          seen.found = true;
+          seen.objectName = w->objectName().toStdString();
+          seen.frameTitle = vx::test::FrameTitle(w);
+          for (const std::string& name : fields) {
+            QWidget* c = w->findChild<QWidget*>(QString::fromStdString(name));
+            if (auto* edit = qobject_cast<QLineEdit*>(c))
+              seen.fields[name] = edit->text().toStdString();
+            else if (auto* combo = qobject_cast<QComboBox*>(c))
+              seen.fields[name] = combo->currentText().toStdString();
+            else
+              seen.fields[name] = "<missing>";
+          }
+          seen.picture = vx::test::SavePicture(w, folder_.file(pictureName), pictureName);
+        });
     EXPECT_EQ(result, 1) << exportName;
     return seen;
   }

@@ -409,37 +409,18 @@ TEST(DischargeRegistrationExport, OpensThroughTheLibraryAndClosesByItsFrame) {
     std::string objectName, frameTitle, number, department;
     std::vector<std::string> tabs, columns;
   } seen;
-  int polls = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (++polls > 200) {  // never found: close whatever is modal so the test ends
-      if (w) w->close();
-      return;
-    }
-    if (!w || seen.found) return;
+  const int result = vx::test::CallExportAndLook(folder.path(), "出院登记", "1", "", [&](QWidget* w) {
     seen.found = true;
     seen.objectName = w->objectName().toStdString();
-    if (auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
-      seen.frameTitle = title->text().toStdString();
+    seen.frameTitle = vx::test::FrameTitle(w);
     seen.number = vx::BoundControlText(vx::FindComponent(w, "出院号"));
     seen.department = vx::BoundControlText(vx::FindComponent(w, "科室"));
     if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
       for (int i = 0; i < tabs->count(); ++i) seen.tabs.push_back(tabs->tabText(i).toStdString());
     // The library's list class is its own: read the columns as a plain table.
-    if (auto* list = w->findChild<QTableWidget*>(QStringLiteral("清单框")))
-      for (int c = 0; c < list->columnCount(); ++c)
-        seen.columns.push_back(list->horizontalHeaderItem(c)
-                                   ? list->horizontalHeaderItem(c)->text().toStdString()
-                                   : std::string());
-    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
-      w->grab().save(QString::fromUtf8(dir) + QStringLiteral("/discharge_registration_window.png"));
-    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭"))) close->click();
+    seen.columns = vx::test::ColumnTitles(w, "清单框");
+    vx::test::SavePicture(w, "", "discharge_registration_window.png");
   });
-  poll.start(50);
-  const int result =
-      vx::CallModuleFunction(folder.path(), "Vextodll.dll", "出院登记", 0, "1", "", "");
-  poll.stop();
   EXPECT_EQ(result, 1);
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.objectName, "DischargeRegistrationWindow");

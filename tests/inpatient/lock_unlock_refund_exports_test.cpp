@@ -8,15 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <cstdlib>
 
-#include "platform/module/module_call.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -34,21 +31,12 @@ Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& e
                        const std::string& numberField, const std::string& reasonCombo,
                        int* result) {
   Seen seen;
-  int polls = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (++polls > 200) {  // never found: close whatever is modal so the test ends
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-      return;
-    }
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || seen.found) return;
+  *result = vx::test::CallExportAndLook(folder.path(), exportName, "1", "", [&](QWidget* w) {
     seen.found = true;
     seen.objectName = w->objectName().toStdString();
     seen.windowTitle = w->windowTitle().toStdString();
     seen.size = w->size();
-    if (auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
-      seen.frameTitle = title->text().toStdString();
+    seen.frameTitle = vx::test::FrameTitle(w);
     if (auto* number = w->findChild<QLineEdit*>(QString::fromStdString(numberField))) {
       seen.number = number->text().toStdString();
       seen.numberEnabled = number->isEnabled();
@@ -58,16 +46,9 @@ Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& e
     for (const char* b : {"按钮2", "按钮3", "按钮4", "按钮5", "按钮6", "按钮1", "按钮7"})
       if (auto* button = w->findChild<QAbstractButton*>(QString::fromUtf8(b)))
         seen.captions.push_back(button->text().toStdString());
-    const QString png = QString::fromStdString(folder.file(exportName + ".png"));
-    seen.picture = w->grab().save(png);
-    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
-      w->grab().save(QString::fromUtf8(dir) + "/export_" + QString::fromStdString(exportName) +
-                     ".png");
-    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭"))) close->click();
+    seen.picture = vx::test::SavePicture(w, folder.file(exportName + ".png"),
+                                         "export_" + exportName + ".png");
   });
-  poll.start(50);
-  *result = vx::CallModuleFunction(folder.path(), "Vextodll.dll", exportName, 0, "1", "", "");
-  poll.stop();
   return seen;
 }
 

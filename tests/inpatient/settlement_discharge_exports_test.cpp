@@ -6,17 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <cstdlib>
 
 #include "db/schema.h"
-#include "platform/module/module_call.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -35,37 +32,22 @@ Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& e
                        const std::string& patient, const std::vector<std::string>& fields,
                        const std::vector<std::string>& lists, const std::string& pictureName) {
   Seen seen;
-  int polls = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (++polls > 200) {  // never found: close whatever is modal so the test ends
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-      return;
-    }
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || seen.found) return;
-    seen.found = true;
-    seen.objectName = w->objectName().toStdString();
-    if (auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题")))
-      seen.frameTitle = title->text().toStdString();
-    if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
-      for (int i = 0; i < tabs->count(); ++i) seen.tabs.push_back(tabs->tabText(i).toStdString());
-    for (const std::string& name : fields)
-      if (auto* edit = w->findChild<QLineEdit*>(QString::fromStdString(name)))
-        seen.fields[name] = edit->text().toStdString();
-    for (const std::string& name : lists)
-      if (auto* list = w->findChild<QTableWidget*>(QString::fromStdString(name)))
-        seen.rows[name] = list->rowCount();
-    seen.picture = w->grab().save(QString::fromStdString(folder.file(pictureName)));
-    if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
-      w->grab().save(QString::fromUtf8(dir) + "/" + QString::fromStdString(pictureName));
-    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭")))
-      close->click();
-  });
-  poll.start(50);
-  const int result = vx::CallModuleFunction(folder.path(), "Vextodll.dll", exportName, 0, "1",
-                                            patient, "");
-  poll.stop();
+  const int result =
+      vx::test::CallExportAndLook(folder.path(), exportName, "1", patient, [&](QWidget* w) {
+        seen.found = true;
+        seen.objectName = w->objectName().toStdString();
+        seen.frameTitle = vx::test::FrameTitle(w);
+        if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
+          for (int i = 0; i < tabs->count(); ++i)
+            seen.tabs.push_back(tabs->tabText(i).toStdString());
+        for (const std::string& name : fields)
+          if (auto* edit = w->findChild<QLineEdit*>(QString::fromStdString(name)))
+            seen.fields[name] = edit->text().toStdString();
+        for (const std::string& name : lists)
+          if (auto* list = w->findChild<QTableWidget*>(QString::fromStdString(name)))
+            seen.rows[name] = list->rowCount();
+        seen.picture = vx::test::SavePicture(w, folder.file(pictureName), pictureName);
+      });
   EXPECT_EQ(result, 1) << exportName;
   return seen;
 }

@@ -4,18 +4,31 @@
 // reads the database and the window with, and the stand-ins a business window
 // reaches (no wait for a number lock, fresh module values, a fixed local
 // clock, a picker answering `pick_` and a printer, both recording what they
-// were asked).
+// were asked). Then the probe for a window opened through an export of the
+// built library, as the desktop opens it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "inpatient/business_window.h"
 #include "inpatient/document_numbering.h"
 #include "inpatient/module_globals.h"
+#include "platform/datafile/protected_value_file.h"
+#include "platform/module/module_call.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/os/security_settings.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
@@ -93,5 +106,103 @@ class WindowDatabase : public ::testing::Test {
  private:
   bool hooked_ = false;
 };
+
+// The system information the library reads when it starts, written to `file`
+// (lib/systeminfo.dat of a program folder).
+inline DataFileStatus WriteSystemInfoFile(const std::string& file, const std::string& subtitle) {
+  const DataValue blank{DataValue::Text, ""}, bytes{DataValue::Bytes, ""};
+  return WriteProtectedValues(file, LoadSecuritySettings().datafilePassword,
+                              {DataValue{DataValue::Text, "康复医院信息系统"},
+                               DataValue{DataValue::Text, subtitle}, bytes, blank, blank, blank,
+                               blank, blank, bytes, blank, DataValue{DataValue::Text, "vx_his"},
+                               bytes},
+                              false);
+}
+
+// Calls `exportName` of Vextodll.so in `folder` with `text2` and `text3` while
+// polling for the modal window it opens: `look` sees that window once, then
+// its frame's close button shuts it. Whatever is modal after ten seconds is
+// closed so that the test ends. Returns the export's result.
+inline int CallExportAndLook(const std::string& folder, const std::string& exportName,
+                             const std::string& text2, const std::string& text3,
+                             const std::function<void(QWidget*)>& look) {
+  bool found = false;
+  int polls = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (++polls > 200) {  // never found: close whatever is modal so the test ends
+      if (w) w->close();
+      return;
+    }
+    if (!w || found) return;
+    found = true;
+    look(w);
+    if (auto* close = w->findChild<QAbstractButton*>(QStringLiteral("界面外形关闭")))
+      close->click();
+  });
+  poll.start(50);
+  const int result = CallModuleFunction(folder, "Vextodll.dll", exportName, 0, text2, text3, "");
+  poll.stop();
+  return result;
+}
+
+// The title shown in the window's frame.
+inline std::string FrameTitle(const QWidget* w) {
+  auto* title = w->findChild<QLabel*>(QStringLiteral("界面外形标题"));
+  return title ? title->text().toStdString() : std::string();
+}
+
+// The column titles of the table `name` in `w` (none without that table).
+inline std::vector<std::string> ColumnTitles(const QWidget* w, const std::string& name) {
+  std::vector<std::string> titles;
+  auto* list = w->findChild<QTableWidget*>(QString::fromStdString(name));
+  if (!list) return titles;
+  for (int c = 0; c < list->columnCount(); ++c) {
+    const QTableWidgetItem* header = list->horizontalHeaderItem(c);
+    titles.push_back(header ? header->text().toStdString() : std::string());
+  }
+  return titles;
+}
+
+// Saves a picture of `w` as `path` (none for an empty path; false when it
+// could not be saved), and as `shot` in VX_SCREENSHOT_DIR when that is set.
+inline bool SavePicture(QWidget* w, const std::string& path, const std::string& shot) {
+  const bool saved = !path.empty() && w->grab().save(QString::fromStdString(path));
+  if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
+    w->grab().save(QString::fromUtf8(dir) + "/" + QString::fromStdString(shot));
+  return saved;
+}
+
+// What a window opened through an export looked like: its frame, its number
+// field, its 状态框 and the columns of its 框1.
+struct SeenWindow {
+  bool found = false;
+  std::string objectName, frameTitle, number, status;
+  QSize size;
+  std::vector<std::string> columns;
+};
+
+// Opens the window of `exportName` of Vextodll.so in the engine folder
+// `folder` (saving a picture as `picture`) and closes it by its frame.
+inline SeenWindow OpenThroughExport(const std::string& folder, const std::string& exportName,
+                                    const char* numberField, const std::string& picture,
+                                    int* result) {
+  WriteSystemInfoFile(folder + "/lib/systeminfo.dat", "sub");
+  SeenWindow seen;
+  *result = CallExportAndLook(folder, exportName, "", "", [&](QWidget* w) {
+    seen.found = true;
+    seen.objectName = w->objectName().toStdString();
+    seen.size = w->size();
+    seen.frameTitle = FrameTitle(w);
+    if (auto* edit = w->findChild<QLineEdit*>(QString::fromUtf8(numberField)))
+      seen.number = edit->text().toStdString();
+    if (auto* status = w->findChild<QComboBox*>(QStringLiteral("状态框")))
+      seen.status = status->currentText().toStdString();
+    seen.columns = ColumnTitles(w, "框1");
+    SavePicture(w, folder + "/" + picture, picture);
+  });
+  return seen;
+}
 
 }  // namespace vx::test
