@@ -24,9 +24,7 @@ class AdmissionNotice : public vx::test::WindowDatabase {
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('住院通知','list_zytz','','ZT','Y','Y','Y','4','1','','')");
+    NumberedForm("住院通知", "list_zytz", "ZT");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('挂号','list_gh')");
     Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
     Exec("insert into setup_sz ([类型],[项目]) values ('科室','外科')");

@@ -33,9 +33,7 @@ class AdmissionRegistration : public vx::test::WindowDatabase {
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('住院登记','list_zydj','','ZY','Y','Y','Y','4','1','','')");
+    NumberedForm("住院登记", "list_zydj", "ZY");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('住院通知','list_zytz')");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('挂号','list_gh')");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('押金收取','list_yjsq')");

@@ -33,9 +33,7 @@ class BedTransfer : public vx::test::WindowDatabase {
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('床位调整','list_cwtz','','CT','Y','Y','Y','4','1','','')");
+    NumberedForm("床位调整", "list_cwtz", "CT");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('住院登记','list_zydj')");
     Exec("insert into system_dx ([对象名称],[数据表]) values ('病床','dx_bc')");
     for (const char* bed : {"('B1','一床','使用状态')", "('B2','二床','空置状态')",

@@ -85,9 +85,7 @@ class BusinessWindowTest : public vx::test::WindowDatabase {
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('测试通知','list_zytz','','CS','Y','Y','Y','4','1','','')");
+    NumberedForm("测试通知", "list_zytz", "CS");
     Exec("insert into setup_biaodan ([表单名称],[库],[表]) values ('住院登记','list_zydj','')");
     InstallWindowStubs();
     RecordPrints();

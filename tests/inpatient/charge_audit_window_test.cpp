@@ -41,9 +41,7 @@ class ChargeAudit : public vx::test::MoneyDatabase {
   void SetUp() override {
     MoneyDatabase::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('住院费用核算','list_sf_zy_hs','list_sf_zy_hs_grd','HS','Y','Y','Y','4','1','','')");
+    NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
     Exec("insert into setup_biaodan ([表单名称],[库],[表]) values "
          "('住院部发药','list_zybfy','list_zybfy_grd')");
     Exec("insert into list_zydj ([住院号],[状态],[病人姓名]) values ('ZY001','已处理','王五')");

@@ -112,7 +112,7 @@ TEST_F(DepositCollection, PresetPatientHeldThenProcessedPostsOneReceipt) {
   EXPECT_EQ(w.fieldText("状态"), "已处理");
   EXPECT_EQ(w.fieldText("住院号"), "ZY1");
   EXPECT_EQ(w.fieldText("预收金额"), "1000.46");  // as stored, not recomputed
-  ReleaseNumberLock();
+  FreeNumberLocks();
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{kRepeat});
   EXPECT_EQ(Receipts().size(), 1u);
@@ -184,7 +184,7 @@ TEST_F(DepositCollection, ReceiptGoesOnlyToThePatientLookedUp) {
   pick_ = Row(n, "ID") + "|" + n + "|";
   Click(w, "按钮3");
   w.setFieldText("预收金额", "50");
-  ReleaseNumberLock();
+  FreeNumberLocks();
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{kDone});
   EXPECT_EQ(Receipts(), std::vector<std::string>{"ZY1|50.00|2026-3-5|预收押金 - " + n + "|JT07"});

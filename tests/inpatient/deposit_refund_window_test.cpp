@@ -29,9 +29,7 @@ class DepositRefund : public vx::test::WindowDatabase {
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('押金退费','list_yjtf','','TF','Y','Y','Y','4','1','','')");
+    NumberedForm("押金退费", "list_yjtf", "TF");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('住院登记','list_zydj')");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('出院通知','list_cytz')");
     Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
@@ -66,7 +64,6 @@ class DepositRefund : public vx::test::WindowDatabase {
   std::string Balance(const std::string& patient) {
     return vx::FormatFixed(vx::DepositBalance(db_, patient), 2);
   }
-  void FreeNumberLock() { Exec("update setup_biaodan set [获取时间]=''"); }
 
 };
 
@@ -186,7 +183,7 @@ TEST_F(DepositRefund, LookupsAndTheirRefusals) {
   EXPECT_EQ(Balance("ZY2"), "0.00");
 
   // Required fields in their order.
-  FreeNumberLock();
+  FreeNumberLocks();
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{"message:您好，住院号不能为空，请重新核对！谢谢！"});
 }

@@ -17,12 +17,8 @@ class DepositWindows : public MoneyDatabase {
   void SetUp() override {
     MoneyDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('押金收取','list_yjsq','','YS','Y','Y','Y','4','1','','')");
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('押金催费','list_yjcf','','YC','Y','Y','Y','4','1','','')");
+    NumberedForm("押金收取", "list_yjsq", "YS");
+    NumberedForm("押金催费", "list_yjcf", "YC");
     Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
     Exec("insert into setup_sz ([类型],[项目]) values ('科室','外科')");
     Exec("insert into list_zytz ([住院通知号],[状态],[门诊号],[病人姓名],[最低押金],[押金警戒金额]) "
@@ -52,9 +48,6 @@ class DepositWindows : public MoneyDatabase {
     Exec("insert into jcb_sf_zy ([住院号],[金额],[状态]) values ('" + patient + "','" + amount +
          "','" + state + "')");
   }
-  // Every claim holds the number lock for four seconds; a test that claims
-  // again at once lets it go first.
-  void ReleaseNumberLock() { Exec("update setup_biaodan set [获取时间]=''"); }
 
   std::string Count(const std::string& table) {
     return Value("select count(*) as n from " + table, "n");

@@ -27,9 +27,7 @@ class DischargeNotice : public vx::test::WindowDatabase {
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('出院通知','list_cytz','','CT','Y','Y','Y','4','1','','')");
+    NumberedForm("出院通知", "list_cytz", "CT");
     for (const char* row : {"'住院登记','list_zydj',''", "'电子处方','list_dzcf','list_dzcf_grd'",
                             "'器械领用','list_qxly','list_qxly_grd'",
                             "'器械还回','list_qxhh','list_qxhh_grd'", "'押金收取','list_yjsq',''"})

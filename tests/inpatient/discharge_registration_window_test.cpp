@@ -34,9 +34,9 @@ class DischargeRegistration : public vx::test::MoneyDatabase {
   void SetUp() override {
     MoneyDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Form("出院通知", "list_cytz", "CT");
-    Form("出院登记", "list_cydj", "CY");
-    Form("挂号", "list_gh", "MZ");
+    NumberedForm("出院通知", "list_cytz", "CT");
+    NumberedForm("出院登记", "list_cydj", "CY");
+    NumberedForm("挂号", "list_gh", "MZ");
     Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
     Exec("insert into setup_sz ([类型],[项目]) values ('科室','外科')");
     Exec("insert into system_dx ([对象名称],[数据表],[状态]) values ('病床','dx_bc','Y')");
@@ -68,11 +68,6 @@ class DischargeRegistration : public vx::test::MoneyDatabase {
     MoneyDatabase::TearDown();
   }
 
-  void Form(const std::string& form, const std::string& table, const std::string& prefix) {
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],[流水],"
-         "[当前获取帐号],[获取时间]) values ('" + form + "','" + table + "','','" + prefix +
-         "','Y','Y','Y','4','1','','')");
-  }
   void Registration(const std::string& patient, const std::string& status,
                     const std::string& outpatient, const std::string& name,
                     const std::string& bed, const std::string& bedName) {
@@ -365,7 +360,7 @@ TEST_F(DischargeRegistration, RegistrationAndOutpatientPickers) {
 }
 
 TEST_F(DischargeRegistration, OwedChargesOpenTheLibrarysCollectionWindowForThePatient) {
-  Form("押金收取", "list_yjsq", "YS");
+  NumberedForm("押金收取", "list_yjsq", "YS");
   Ledger("ZY1", "200", "0");
   Charge("ZY1", "A1", "500", "结");
   vx::RegisterBusinessWindow("押金收取", {});

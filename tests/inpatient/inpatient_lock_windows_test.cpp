@@ -29,11 +29,8 @@ class LockWindows : public vx::test::WindowDatabase {
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    const char* numbering =
-        "insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-        "[流水],[当前获取帐号],[获取时间]) values ";
-    Exec(std::string(numbering) + "('住院锁定','list_zysd','','SD','Y','Y','Y','4','1','','')");
-    Exec(std::string(numbering) + "('住院解锁','list_zyjs','','JS','Y','Y','Y','4','1','','')");
+    NumberedForm("住院锁定", "list_zysd", "SD");
+    NumberedForm("住院解锁", "list_zyjs", "JS");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('住院登记','list_zydj')");
     Exec("insert into setup_sz ([类型],[项目]) values ('锁定原因','欠费')");
     Exec("insert into setup_sz ([类型],[项目]) values ('解锁原因','已缴费')");
@@ -50,8 +47,6 @@ class LockWindows : public vx::test::WindowDatabase {
   std::string Count(const std::string& table) {
     return Value("select count(*) as n from " + table, "n");
   }
-  // Each claim holds the form's number lock for four seconds.
-  void FreeNumberLocks() { Exec("update setup_biaodan set [获取时间]=''"); }
   void Lock(const std::string& patient, const std::string& reason) {
     vx::InpatientLockWindow w;
     ASSERT_TRUE(w.create());

@@ -28,9 +28,7 @@ class Settlement : public vx::test::WindowDatabase {
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
-         "[流水],[当前获取帐号],[获取时间]) values "
-         "('住院费用结帐','list_sf_zy_jz','','JZ','Y','Y','Y','4','1','','')");
+    NumberedForm("住院费用结帐", "list_sf_zy_jz", "JZ");
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('住院登记','list_zydj')");
     Exec("insert into list_zydj ([住院号],[状态],[病人姓名]) values ('ZY1','已处理','王五')");
     Line("ZY1", "药品", "Y01", "500", "结");
@@ -87,7 +85,6 @@ class Settlement : public vx::test::WindowDatabase {
     vx::Globals().presetPatientNumber = "ZY1";
     ASSERT_TRUE(w.create());
   }
-  void ReleaseNumberLock() { Exec("update setup_biaodan set [获取时间]=''"); }
 
   std::vector<std::string> opened_;
 };
@@ -275,7 +272,7 @@ TEST_F(Settlement, OpenedSettlementIsNotProcessedAgainAndContinueSettlesTheRest)
   EXPECT_EQ(TakeMessages(), Messages{"message:" + std::string(vx::kSettlementAlreadyStored)});
 
   // 延续: the remaining accounted line under a new number.
-  ReleaseNumberLock();
+  FreeNumberLocks();
   Click(w, "按钮3");
   EXPECT_EQ(vx::Globals().documentStored, 0);
   EXPECT_EQ(w.fieldText("住院费用结帐号"), "JZ2603050002");

@@ -76,6 +76,17 @@ class WindowDatabase : public ::testing::Test {
     ExecResult r = RunStatement(db_, sql);
     ASSERT_TRUE(r.ok) << sql << "\n" << r.message;
   }
+  // A form numbered by the day: its prefix, year, month and day, then a
+  // four-digit serial from 1, its number lock free.
+  void NumberedForm(const std::string& form, const std::string& table, const std::string& prefix,
+                    const std::string& lines = "") {
+    Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"
+         "[流水],[当前获取帐号],[获取时间]) values ('" + form + "','" + table + "','" + lines +
+         "','" + prefix + "','Y','Y','Y','4','1','','')");
+  }
+  // Each claim holds its form's number lock for four seconds; a test that
+  // claims again at once lets every lock go first.
+  void FreeNumberLocks() { Exec("update setup_biaodan set [获取时间]=''"); }
   // One column of the first row of a query, "<none>" without a row.
   std::string Value(const std::string& sql, const std::string& column) {
     QueryResult r = RunQuery(db_, sql);
