@@ -1,9 +1,9 @@
 #include "inpatient/bed_transfer_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/module_globals.h"
+#include "inpatient/patient_lookup.h"
 #include "inpatient/record_access.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/ui/form_loader.h"
@@ -73,8 +73,7 @@ BusinessWindowDescriptor BedTransferWindowDescriptor() {
 BedTransferWindow::BedTransferWindow() : BusinessWindow(BedTransferWindowDescriptor()) {}
 
 void BedTransferWindow::bindHandlers() {
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); });
 }
 
 void BedTransferWindow::resetDocument() { lookedUpPatient_.clear(); }
@@ -85,15 +84,11 @@ void BedTransferWindow::loadDocument(long long /*id*/) {
 }
 
 void BedTransferWindow::patientFound(const std::string& patientNumber) {
-  DatabaseRef& db = database();
-  const std::string table = FormTable(db, kRegistrationForm);
-  auto registration = [&](const char* column) {
-    return SelectFieldByKey(db, table, column, "住院号", patientNumber);
-  };
-  setFieldText("医生", registration("医生"));
-  setFieldText("病人姓名", registration("病人姓名"));
-  setFieldText("原病床编号", registration("病床编号"));
-  setFieldText("原病床名称", registration("病床名称"));
+  ShowRegistrationFields(*this, patientNumber,
+                         {{"医生", "医生"},
+                          {"病人姓名", "病人姓名"},
+                          {"原病床编号", "病床编号"},
+                          {"原病床名称", "病床名称"}});
   lookedUpPatient_ = patientNumber;
 }
 
@@ -129,10 +124,7 @@ bool BedTransferWindow::checkSave(int processing) {
   if (!processing) return true;
   // Beds move only for the patient whose registration filled the window,
   // while that registration is processed and still names the old bed.
-  if (patient != lookedUpPatient_) {
-    ShowMessage(kPatientChanged);
-    return false;
-  }
+  if (!PatientStillLookedUp(*this, lookedUpPatient_, kPatientChanged)) return false;
   const std::string table = FormTable(db, kRegistrationForm);
   if (SelectFieldByKey(db, table, "状态", "住院号", patient) != kProcessed) {
     ShowMessage(kRegistrationNotProcessed);

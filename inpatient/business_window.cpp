@@ -140,18 +140,26 @@ void BusinessWindow::created() {
   LayoutWindowFrame(window_.get());
 }
 
+void BusinessWindow::bindButton(const std::string& name, std::function<void()> step) {
+  if (name.empty()) return;
+  if (auto* button = FindComponentAs<QAbstractButton>(window_.get(), name))
+    connect(button, &QAbstractButton::clicked, this, [step = std::move(step)] { step(); });
+}
+
+DateTime BusinessWindow::dateFieldOrNow(const std::string& name) const {
+  DateTime date = LocalDateTimeNow();
+  if (auto* box = qobject_cast<DateBox*>(component(name)))
+    if (box->value().isValid()) date = DateTimeFromQt(box->value());
+  return date;
+}
+
 void BusinessWindow::bindCommonHandlers() {
-  auto bind = [this](const std::string& name, void (BusinessWindow::*step)()) {
-    if (name.empty()) return;
-    if (auto* button = FindComponentAs<QAbstractButton>(window_.get(), name))
-      connect(button, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
-  };
-  bind(d_.newButton, &BusinessWindow::reset);
-  bind(d_.openButton, &BusinessWindow::open);
-  bind(d_.holdButton, &BusinessWindow::hold);
-  bind(d_.processButton, &BusinessWindow::process);
-  bind(d_.printButton, &BusinessWindow::print);
-  bind(d_.closeButton, &BusinessWindow::close);
+  bindButton(d_.newButton, [this] { reset(); });
+  bindButton(d_.openButton, [this] { open(); });
+  bindButton(d_.holdButton, [this] { hold(); });
+  bindButton(d_.processButton, [this] { process(); });
+  bindButton(d_.printButton, [this] { print(); });
+  bindButton(d_.closeButton, [this] { close(); });
   if (!d_.windowClass.empty())
     BindPickerHandlers(window_.get(), d_.windowClass, db_,
                        [this](const std::string& patient) { lookUpPatient(patient); });

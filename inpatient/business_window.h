@@ -24,6 +24,8 @@ class QWidget;
 
 namespace vx {
 
+struct DateTime;
+
 // Where the value of one column of the document row comes from.
 enum class ColumnSource {
   Number,     // the document's number
@@ -176,6 +178,11 @@ class BusinessWindow : public QObject {
 
   // The window's amount decimals (2 for windows with amounts).
   int amountDecimals() const { return amountDecimals_; }
+  // Connects a button of the stored window to a step; a window without that
+  // button (or an empty name) binds nothing.
+  void bindButton(const std::string& name, std::function<void()> step);
+  // The date shown in a date box; now when the box is missing or empty.
+  DateTime dateFieldOrNow(const std::string& name) const;
   // A stored document of `formName` chosen in the business picker (a pick result).
   std::string pickStoredDocument(const std::string& formName);
 

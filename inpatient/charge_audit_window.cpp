@@ -1,6 +1,5 @@
 #include "inpatient/charge_audit_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -19,6 +18,7 @@
 #include "inpatient/drug_return.h"
 #include "inpatient/field_binding.h"
 #include "inpatient/module_globals.h"
+#include "inpatient/patient_lookup.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
 #include "platform/ui/date_box.h"
@@ -232,15 +232,10 @@ bool InpatientChargeAuditWindow::isTicked(const ListView& list, int row) {
 }
 
 void InpatientChargeAuditWindow::bindHandlers() {
-  auto button = [this](const char* name, void (InpatientChargeAuditWindow::*step)()) {
-    if (auto* b = FindComponentAs<QAbstractButton>(window(), name))
-      connect(b, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
-  };
-  button("按钮5", &InpatientChargeAuditWindow::processAccounting);
-  button("按钮7", &InpatientChargeAuditWindow::buildChargeAuditList);
-  button("按钮8", &InpatientChargeAuditWindow::returnItems);
-  if (auto* b = FindComponentAs<QAbstractButton>(window(), "按钮1"))
-    connect(b, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  bindButton("按钮5", [this] { processAccounting(); });
+  bindButton("按钮7", [this] { buildChargeAuditList(); });
+  bindButton("按钮8", [this] { returnItems(); });
+  bindButton("按钮1", [this] { pickRegisteredPatient(); });
   for (const char* name : {"医疗框", "药品框"}) {
     if (ListView* l = list(name))
       connect(l, &QTableWidget::cellClicked, this, [l](int row, int column) {
@@ -357,12 +352,6 @@ void InpatientChargeAuditWindow::buildChargeAuditList() {
   ShowMessage(accounting->rowCount() == 0 ? kNothingPending : kListBuilt);
 }
 
-bool InpatientChargeAuditWindow::samePatient(const std::string& lookedUp) {
-  if (fieldText("住院号") == lookedUp) return true;
-  ShowMessage(kPatientChanged);
-  return false;
-}
-
 void InpatientChargeAuditWindow::processAccounting() {
   ListView* accounting = list("清单框");
   if (!accounting) return;
@@ -373,7 +362,7 @@ void InpatientChargeAuditWindow::processAccounting() {
   if (patient.empty()) return ShowMessage(kPatientMissing);
   // The lines listed belong to the patient looked up: another 住院号 typed
   // since would put them on the wrong patient.
-  if (!samePatient(lookedUpPatient_)) return;
+  if (!PatientStillLookedUp(*this, lookedUpPatient_, kPatientChanged)) return;
 
   DatabaseRef& db = database();
   // Each posting line is taken from "记" to "结" by one conditional write, so
@@ -529,7 +518,7 @@ void InpatientChargeAuditWindow::returnItems() {
     }
   }
   if (returns->rowCount() == 0) return;
-  if (!samePatient(returnPatient_)) return;
+  if (!PatientStillLookedUp(*this, returnPatient_, kPatientChanged)) return;
 
   ShowBusyWindow(component("按钮8"));
   const DateTime now = LocalDateTimeNow();

@@ -63,8 +63,6 @@ class InpatientChargeAuditWindow : public BusinessWindow {
   ListView* list(const char* name) const;
   void addChargeAuditRow(ListView& source, const std::string& category, int row);
   void fillReturnList(const std::string& restriction);
-  // The 住院号 shown is the patient whose lists are shown; else a message.
-  bool samePatient(const std::string& lookedUp);
 
   std::string lookedUpPatient_;  // the patient of the posting and accounting lists
   std::string returnPatient_;    // the patient of the return list

@@ -1,16 +1,14 @@
 #include "inpatient/deposit_collection_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/deposit_ledger.h"
+#include "inpatient/patient_lookup.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/pickers.h"
 #include "inpatient/record_access.h"
-#include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
-#include "shared/messages.h"
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
@@ -72,10 +70,8 @@ DepositCollectionWindow::DepositCollectionWindow()
     : BusinessWindow(DepositCollectionWindowDescriptor()) {}
 
 void DepositCollectionWindow::bindHandlers() {
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮8"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickAdmissionNotice(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); });
+  bindButton("按钮8", [this] { pickAdmissionNotice(); });
 }
 
 void DepositCollectionWindow::resetDocument() { lookedUpPatient_.clear(); }
@@ -87,12 +83,8 @@ void DepositCollectionWindow::loadDocument(long long /*id*/) {
 }
 
 void DepositCollectionWindow::patientFound(const std::string& patientNumber) {
-  DatabaseRef& db = database();
-  const std::string registrations = FormTable(db, kRegistrationForm);
-  setFieldText("住院通知号",
-               SelectFieldByKey(db, registrations, "住院通知号", "住院号", patientNumber));
-  setFieldText("病人姓名", SelectFieldByKey(db, registrations, "病人姓名", "住院号", patientNumber));
-  setFieldText("科室", SelectFieldByKey(db, registrations, "科室", "住院号", patientNumber));
+  ShowRegistrationFields(*this, patientNumber,
+                         {{"住院通知号", "住院通知号"}, {"病人姓名", "病人姓名"}, {"科室", "科室"}});
   showFigures(patientNumber);
 }
 
@@ -138,19 +130,12 @@ bool DepositCollectionWindow::checkSave(int processing) {
   // Holding moves no money; processing posts to the patient that was looked
   // up, never to a 住院号 typed over afterwards.
   if (!processing) return true;
-  if (fieldText("住院号") != lookedUpPatient_) {
-    ShowMessage(kPatientChangedText);
-    return false;
-  }
-  return true;
+  return PatientStillLookedUp(*this, lookedUpPatient_, kPatientChangedText);
 }
 
 bool DepositCollectionWindow::applySideEffects() {
-  DateTime date = LocalDateTimeNow();
-  if (auto* box = qobject_cast<DateBox*>(component("收取日期")))
-    if (box->value().isValid()) date = DateTimeFromQt(box->value());
   return PostDepositLedger(database(), lookedUpPatient_, kDepositReceipt,
-                           TextToNumber(fieldText("预收金额")), date,
+                           TextToNumber(fieldText("预收金额")), dateFieldOrNow("收取日期"),
                            kDepositCollectionText + fieldText("押金收取号")) == 1;
 }
 

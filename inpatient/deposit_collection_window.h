@@ -8,6 +8,7 @@
 // The receipt goes only to the patient that was looked up: a 住院号 typed over
 // after the lookup refuses 处理 until the patient is looked up again.
 #include "inpatient/business_window.h"
+#include "inpatient/patient_lookup.h"
 
 namespace vx {
 
@@ -20,8 +21,7 @@ class DepositCollectionWindow : public BusinessWindow {
 
  public:
   // 处理 refused because the 住院号 no longer names the patient looked up.
-  static constexpr const char* kPatientChangedText =
-      "您好，住院号与查找的病人不一致，请按回车重新查找！谢谢！";
+  static constexpr const char* kPatientChangedText = kLookedUpPatientChangedText;
 
   DepositCollectionWindow();
 

@@ -1,12 +1,11 @@
 #include "inpatient/deposit_refund_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/deposit_ledger.h"
+#include "inpatient/patient_lookup.h"
 #include "inpatient/pickers.h"
 #include "inpatient/record_access.h"
-#include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
 #include "shared/messages.h"
@@ -73,10 +72,8 @@ BusinessWindowDescriptor DepositRefundWindowDescriptor() {
 DepositRefundWindow::DepositRefundWindow() : BusinessWindow(DepositRefundWindowDescriptor()) {}
 
 void DepositRefundWindow::bindHandlers() {
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮9"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickDischargeNotice(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); });
+  bindButton("按钮9", [this] { pickDischargeNotice(); });
 }
 
 void DepositRefundWindow::resetDocument() { lookedUpPatient_.clear(); }
@@ -96,10 +93,8 @@ void DepositRefundWindow::showBalance(const std::string& patientNumber) {
 }
 
 void DepositRefundWindow::patientFound(const std::string& patientNumber) {
+  ShowRegistrationFields(*this, patientNumber, {{"科室", "科室"}, {"病人姓名", "病人姓名"}});
   DatabaseRef& db = database();
-  const std::string registrations = FormTable(db, kRegistrationForm);
-  setFieldText("科室", SelectFieldByKey(db, registrations, "科室", "住院号", patientNumber));
-  setFieldText("病人姓名", SelectFieldByKey(db, registrations, "病人姓名", "住院号", patientNumber));
   // The processed discharge notice, also when the discharge registration has
   // locked it since; "" when the patient has none.
   setFieldText("出院通知号",
@@ -135,19 +130,12 @@ bool DepositRefundWindow::checkSave(int processing) {
   // Holding moves no money; processing deducts from the patient whose
   // balance was looked up, never from a 住院号 typed over afterwards.
   if (!processing) return true;
-  if (fieldText("住院号") != lookedUpPatient_) {
-    ShowMessage(kPatientChangedText);
-    return false;
-  }
-  return true;
+  return PatientStillLookedUp(*this, lookedUpPatient_, kPatientChangedText);
 }
 
 bool DepositRefundWindow::applySideEffects() {
-  DateTime date = LocalDateTimeNow();
-  if (auto* box = qobject_cast<DateBox*>(component("退费日期")))
-    if (box->value().isValid()) date = DateTimeFromQt(box->value());
   return PostDepositLedger(database(), lookedUpPatient_, kDepositDeduction,
-                           TextToNumber(fieldText("实退金额")), date,
+                           TextToNumber(fieldText("实退金额")), dateFieldOrNow("退费日期"),
                            kDepositRefundText + fieldText("押金退费号")) == 1;
 }
 

@@ -9,6 +9,7 @@
 // its export or by the discharge registration) it looks the patient up at
 // once.
 #include "inpatient/business_window.h"
+#include "inpatient/patient_lookup.h"
 
 namespace vx {
 
@@ -22,8 +23,7 @@ class DepositRefundWindow : public BusinessWindow {
 
  public:
   // 处理 refused because the 住院号 no longer names the patient looked up.
-  static constexpr const char* kPatientChangedText =
-      "您好，住院号与查找的病人不一致，请按回车重新查找！谢谢！";
+  static constexpr const char* kPatientChangedText = kLookedUpPatientChangedText;
 
   DepositRefundWindow();
 

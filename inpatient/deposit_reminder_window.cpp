@@ -1,9 +1,9 @@
 #include "inpatient/deposit_reminder_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/deposit_ledger.h"
+#include "inpatient/patient_lookup.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
 #include "platform/ui/form_loader.h"
@@ -67,8 +67,7 @@ DepositReminderWindow::DepositReminderWindow()
     : BusinessWindow(DepositReminderWindowDescriptor()) {}
 
 void DepositReminderWindow::bindHandlers() {
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); });
 }
 
 void DepositReminderWindow::resetDocument() {
@@ -76,10 +75,10 @@ void DepositReminderWindow::resetDocument() {
 }
 
 void DepositReminderWindow::patientFound(const std::string& patientNumber) {
+  ShowRegistrationFields(*this, patientNumber,
+                         {{"科室", "科室"}, {"病人姓名", "病人姓名"}, {"病床编号", "病床编号"},
+                          {"病床名称", "病床名称"}});
   DatabaseRef& db = database();
-  const std::string registrations = FormTable(db, kRegistrationForm);
-  for (const char* field : {"科室", "病人姓名", "病床编号", "病床名称"})
-    setFieldText(field, SelectFieldByKey(db, registrations, field, "住院号", patientNumber));
   const int decimals = amountDecimals();
   setFieldText("押金总额", FormatFixed(SumDepositReceived(db, patientNumber), decimals));
   setFieldText("最低押金", FormatFixed(NoticeMinimumDeposit(db, patientNumber), decimals));

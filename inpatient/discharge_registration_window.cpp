@@ -1,6 +1,5 @@
 #include "inpatient/discharge_registration_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/charge_checks.h"
@@ -8,6 +7,7 @@
 #include "inpatient/field_binding.h"
 #include "inpatient/library_entry.h"
 #include "inpatient/module_globals.h"
+#include "inpatient/patient_lookup.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/pickers.h"
 #include "inpatient/record_access.h"
@@ -111,13 +111,9 @@ DischargeRegistrationWindow::DischargeRegistrationWindow()
     : BusinessWindow(DischargeRegistrationWindowDescriptor()) {}
 
 void DischargeRegistrationWindow::bindHandlers() {
-  auto bind = [this](const char* name, void (DischargeRegistrationWindow::*step)()) {
-    if (auto* button = FindComponentAs<QAbstractButton>(window(), name))
-      connect(button, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
-  };
-  bind("按钮5", &DischargeRegistrationWindow::processDischarge);
-  bind("按钮7", &DischargeRegistrationWindow::pickRegistration);
-  bind("按钮8", &DischargeRegistrationWindow::pickOutpatient);
+  bindButton("按钮5", [this] { processDischarge(); });
+  bindButton("按钮7", [this] { pickRegistration(); });
+  bindButton("按钮8", [this] { pickOutpatient(); });
 }
 
 void DischargeRegistrationWindow::resetDocument() { lookedUpPatient_.clear(); }
@@ -264,10 +260,7 @@ void DischargeRegistrationWindow::processDischarge() {
   // The discharge, the notice and the bed belong to the patient that was
   // looked up; a 住院号 typed over afterwards is refused before anything is
   // written, and the document stays in the window.
-  if (patient != lookedUpPatient_) {
-    ShowMessage(kPatientChanged);
-    return;
-  }
+  if (!PatientStillLookedUp(*this, lookedUpPatient_, kPatientChanged)) return;
   ShowBusyWindow(component("按钮5"));
   for (const char* field : {"押金合计", "住院费用合计"})
     setFieldText(field, FormatFixed(TextToNumber(fieldText(field)), amountDecimals()));
