@@ -1,6 +1,5 @@
 #include "inpatient/admission_notice_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/field_binding.h"
@@ -61,8 +60,7 @@ AdmissionNoticeWindow::AdmissionNoticeWindow()
     : BusinessWindow(AdmissionNoticeWindowDescriptor()) {}
 
 void AdmissionNoticeWindow::bindHandlers() {
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
-    connect(button, &QAbstractButton::clicked, this, [this] { lookUpOutpatient(); });
+  bindButton("按钮7", [this] { lookUpOutpatient(); });
 }
 
 void AdmissionNoticeWindow::lookUpOutpatient() {

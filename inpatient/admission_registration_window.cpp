@@ -1,6 +1,5 @@
 #include "inpatient/admission_registration_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <algorithm>
 #include <optional>
@@ -119,12 +118,8 @@ AdmissionRegistrationWindow::AdmissionRegistrationWindow()
     : BusinessWindow(AdmissionRegistrationWindowDescriptor()) {}
 
 void AdmissionRegistrationWindow::bindHandlers() {
-  auto bind = [this](const char* name, void (AdmissionRegistrationWindow::*step)()) {
-    if (auto* button = FindComponentAs<QAbstractButton>(window(), name))
-      connect(button, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
-  };
-  bind("按钮8", &AdmissionRegistrationWindow::lookUpOutpatient);
-  bind("按钮7", &AdmissionRegistrationWindow::lookUpNotice);
+  bindButton("按钮8", [this] { lookUpOutpatient(); });
+  bindButton("按钮7", [this] { lookUpNotice(); });
 }
 
 void AdmissionRegistrationWindow::fillDepositList() {

@@ -1,6 +1,5 @@
 #include "inpatient/discharge_notice_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/charge_checks.h"
@@ -118,10 +117,8 @@ DischargeNoticeWindow::DischargeNoticeWindow()
     : BusinessWindow(DischargeNoticeWindowDescriptor()) {}
 
 void DischargeNoticeWindow::bindHandlers() {
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮5"))
-    connect(button, &QAbstractButton::clicked, this, [this] { processNotice(); });
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮7"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  bindButton("按钮5", [this] { processNotice(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); });
 }
 
 void DischargeNoticeWindow::resetDocument() {

@@ -1,6 +1,5 @@
 #include "inpatient/inpatient_lock_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/registration_lock.h"
@@ -46,8 +45,7 @@ BusinessWindowDescriptor InpatientLockWindowDescriptor() {
 InpatientLockWindow::InpatientLockWindow() : BusinessWindow(InpatientLockWindowDescriptor()) {}
 
 void InpatientLockWindow::bindHandlers() {
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮1"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  bindButton("按钮1", [this] { pickRegisteredPatient(); });
 }
 
 // The reason starts empty: a lock is never given a reason nobody chose.

@@ -1,6 +1,5 @@
 #include "inpatient/inpatient_unlock_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 
 #include "inpatient/pickers.h"
@@ -52,8 +51,7 @@ InpatientUnlockWindow::InpatientUnlockWindow()
     : BusinessWindow(InpatientUnlockWindowDescriptor()) {}
 
 void InpatientUnlockWindow::bindHandlers() {
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮1"))
-    connect(button, &QAbstractButton::clicked, this, [this] { lookUpLockedRegistration(); });
+  bindButton("按钮1", [this] { lookUpLockedRegistration(); });
 }
 
 void InpatientUnlockWindow::resetDocument() {

@@ -1,6 +1,5 @@
 #include "inpatient/settlement_window.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,7 +13,6 @@
 #include "inpatient/module_globals.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
-#include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "shared/busy_window.h"
@@ -118,15 +116,10 @@ BusinessWindowDescriptor SettlementWindowDescriptor() {
 SettlementWindow::SettlementWindow() : BusinessWindow(SettlementWindowDescriptor()) {}
 
 void SettlementWindow::bindHandlers() {
-  auto bind = [this](const char* name, void (SettlementWindow::*step)()) {
-    if (auto* button = FindComponentAs<QAbstractButton>(window(), name))
-      connect(button, &QAbstractButton::clicked, this, [this, step] { (this->*step)(); });
-  };
-  bind("按钮3", &SettlementWindow::continueWithPatient);
-  bind("按钮7", &SettlementWindow::processSettlement);
-  bind("按钮2", &SettlementWindow::removeSelectedLine);
-  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮1"))
-    connect(button, &QAbstractButton::clicked, this, [this] { pickRegisteredPatient(); });
+  bindButton("按钮3", [this] { continueWithPatient(); });
+  bindButton("按钮7", [this] { processSettlement(); });
+  bindButton("按钮2", [this] { removeSelectedLine(); });
+  bindButton("按钮1", [this] { pickRegisteredPatient(); });
   if (auto* list = FindComponentAs<ListView>(window(), kAccountedList))
     list->installEventFilter(new DeleteKeyFilter(list, [this] { removeSelectedLine(); }));
 }
@@ -295,9 +288,7 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
   CommitDocumentSerial(db, kSettlementWindowForm);
   setFieldText("住院费用结帐号", number);
 
-  DateTime settlementDate = LocalDateTimeNow();
-  if (auto* box = FindComponentAs<DateBox>(window(), "结帐日期"))
-    if (box->value().isValid()) settlementDate = DateTimeFromQt(box->value());
+  const DateTime settlementDate = dateFieldOrNow("结帐日期");
   const std::vector<std::pair<std::string, std::string>> values = {
       {"住院费用结帐号", number},
       {"结帐日期", DateText(settlementDate, 0)},
