@@ -28,10 +28,7 @@ struct Seen {
 
 TEST(CashFlowWindow, OpensThroughTheExportWithBothPagesEmptyAndClosesByItsFrame) {
   vx::test::TestProgramFolder folder("cash_flow_window");
-  folder.WriteSystemInfo("康复医院信息系统", "sub");
-  folder.WriteUserInfo("住院", "tester", "住院收费员");
-  folder.WriteConnection();
-  folder.CopyModule("Vextodll.so");
+  vx::test::PrepareLibraryFolder(folder);
   const std::string picture = folder.file("cash_flow_window.png");
 
   Seen seen;

@@ -26,10 +26,7 @@ struct Seen {
 class DepositWindowsExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_.WriteSystemInfo("康复医院信息系统", "sub");
-    folder_.WriteUserInfo("住院", "tester", "住院收费员");
-    folder_.WriteConnection();
-    folder_.CopyModule("Vextodll.so");
+    vx::test::PrepareLibraryFolder(folder_);
     for (const char* sql : {
              "create table setup_sz (ID integer primary key, [类型] text, [项目] text)",
              "create table list_zytz (ID integer primary key, [住院通知号] text, [状态] text, "

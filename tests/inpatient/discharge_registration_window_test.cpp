@@ -390,14 +390,11 @@ TEST_F(DischargeRegistration, OwedChargesOpenTheLibrarysCollectionWindowForThePa
 // library, called while a QApplication runs.
 TEST(DischargeRegistrationExport, OpensThroughTheLibraryAndClosesByItsFrame) {
   vx::test::TestProgramFolder folder("discharge_registration_window");
-  folder.WriteSystemInfo("康复医院信息系统", "sub");
-  folder.WriteUserInfo("住院", "tester", "住院收费员");
-  folder.WriteConnection();
+  vx::test::PrepareLibraryFolder(folder);
   folder.Exec("create table setup_sz (ID integer primary key, [类型] text, [项目] text)");
   folder.Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
   folder.Exec("insert into setup_biaodan ([表单名称],[库],[码头],[年],[月],[日],[流水位数],[流水]) "
               "values ('出院登记','list_cydj','CY','Y','Y','Y','4','1')");
-  folder.CopyModule("Vextodll.so");
 
   struct Seen {
     bool found = false;

@@ -64,9 +64,7 @@ const std::vector<std::string> kRefundCaptions = {"新建(&N)", "打开(&O)", "�
 class WindowExports : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_.WriteSystemInfo("康复医院信息系统", "sub");
-    folder_.WriteUserInfo("住院", "tester", "住院收费员");
-    folder_.WriteConnection();
+    vx::test::PrepareLibraryFolder(folder_);
     folder_.Exec("create table setup_sz (ID integer primary key, [类型] text, [项目] text)");
     folder_.Exec("insert into setup_sz ([类型],[项目]) values ('锁定原因','欠费')");
     folder_.Exec("insert into setup_sz ([类型],[项目]) values ('解锁原因','已缴费')");
@@ -77,7 +75,6 @@ class WindowExports : public ::testing::Test {
     folder_.Exec(numbering + "('住院解锁','list_zyjs','JS','2026','01','09','4','3')");
     folder_.Exec(numbering + "('押金退费','list_yjtf','TF','2026','01','09','4','12')");
     folder_.Exec("insert into setup_sz ([类型],[项目]) values ('科室','内科')");
-    folder_.CopyModule("Vextodll.so");
   }
   vx::test::TestProgramFolder folder_{"lock_unlock_refund_exports"};
 };

@@ -55,10 +55,7 @@ Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& e
 class SettlementDischargeExports : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_.WriteSystemInfo("康复医院信息系统", "sub");
-    folder_.WriteUserInfo("住院", "tester", "住院收费员");
-    folder_.WriteConnection();
-    folder_.CopyModule("Vextodll.so");
+    vx::test::PrepareLibraryFolder(folder_);
     std::string error;
     ASSERT_TRUE(vx::ApplySchema(folder_.db(), &error)) << error;
     folder_.Exec("insert into setup_biaodan ([表单名称],[库],[表],[码头],[年],[月],[日],[流水位数],"

@@ -33,6 +33,7 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/date_text.h"
+#include "tests/desktop/test_program_folder.h"
 #include "tests/shared/test_engine.h"
 
 namespace vx::test {
@@ -128,6 +129,16 @@ inline DataFileStatus WriteSystemInfoFile(const std::string& file, const std::st
                                blank, blank, bytes, blank, DataValue{DataValue::Text, "vx_his"},
                                bytes},
                               false);
+}
+
+// A program folder as the desktop leaves it for the library: the system's
+// name, the 住院 login "tester", the connection to the folder's database and
+// the built Vextodll.so.
+inline void PrepareLibraryFolder(TestProgramFolder& folder) {
+  folder.WriteSystemInfo("康复医院信息系统", "sub");
+  folder.WriteUserInfo("住院", "tester", "住院收费员");
+  folder.WriteConnection();
+  folder.CopyModule("Vextodll.so");
 }
 
 // Calls `exportName` of Vextodll.so in `folder` with `text2` and `text3` while
