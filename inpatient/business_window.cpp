@@ -389,7 +389,14 @@ SaveOutcome BusinessWindow::save(int processing) {
       }
     }
   }
-  if (processing && !applySideEffects()) return SaveOutcome::Failed;
+  if (processing && !applySideEffects()) {
+    // The document itself is written (as processed) even though a side
+    // effect failed and was reported: it counts as stored from now on, so a
+    // second press cannot write it again under a new number.
+    Globals().documentStored = 1;
+    if (hasStatus) setFieldText(d_.statusField, status);
+    return SaveOutcome::Failed;
+  }
   ShowMessage(processing ? d_.processedMessage : d_.heldMessage);
   Globals().documentStored = 1;
   return SaveOutcome::Saved;

@@ -111,7 +111,8 @@ struct BusinessWindowDescriptor {
 enum class SaveOutcome {
   Saved,    // written (and, when processing, its side effects applied)
   Refused,  // a check refused it with its message; nothing written
-  Failed,   // a write failed (already reported): nothing after it ran
+  Failed,   // a write failed (already reported); when only a side effect
+            // failed, the document itself stays stored
 };
 
 class BusinessWindow : public QObject {

@@ -70,12 +70,13 @@ class FixtureWindow : public vx::BusinessWindow {
   explicit FixtureWindow(vx::BusinessWindowDescriptor d = FixtureDescriptor())
       : BusinessWindow(std::move(d)) {}
   int sideEffects = 0;
+  bool sideEffectsFail = false;
   std::vector<std::string> found;
 
  protected:
   bool applySideEffects() override {
     ++sideEffects;
-    return true;
+    return !sideEffectsFail;
   }
   void patientFound(const std::string& patient) override { found.push_back(patient); }
 };
@@ -276,6 +277,29 @@ TEST_F(BusinessWindowTest, FailedWriteStopsTheSaveWithoutSideEffectsOrSuccess) {
   EXPECT_EQ(vx::Globals().documentStored, 1);
   EXPECT_EQ(w.fieldText("测试号"), number);
   EXPECT_EQ(Row(number, "状态"), "未处理");
+}
+
+TEST_F(BusinessWindowTest, AFailedSideEffectLeavesTheProcessedDocumentStoredOnce) {
+  // The document is written as processed, then its side effect fails (and is
+  // reported by whoever failed): a second press must not store it again
+  // under a new number.
+  FixtureWindow w;
+  ASSERT_TRUE(w.create());
+  Fill(w);
+  w.sideEffectsFail = true;
+  Click(w, "按钮5");
+  const std::string number = w.fieldText("测试号");
+  TakeMessages();
+  EXPECT_EQ(w.sideEffects, 1);
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(Row(number, "状态"), "已处理");
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+  EXPECT_EQ(w.fieldText("状态"), "已处理");
+
+  Exec("update setup_biaodan set [获取时间]='' where [表单名称]='测试通知'");
+  Click(w, "按钮5");
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(w.sideEffects, 1);
 }
 
 TEST_F(BusinessWindowTest, RequiredFieldsRefuseBeforeTheBusyWindow) {
