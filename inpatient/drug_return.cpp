@@ -134,12 +134,20 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
       " and [状态]=" + Quote(item.chargeState) + " and [处方号]=" + Quote(item.prescription);
   // The amount is matched as it is stored (a text on some engines, a number
   // on others), after checking that it is still the one loaded.
-  const std::string stored = SelectField(db, kChargeTable, "金额", lineCondition);
-  if (stored.empty() || AmountInCents(TextToNumber(stored)) != AmountInCents(item.lineAmount))
+  // One charge line is lowered, even where an accounting wrote the same item
+  // on several lines: the first of them, named by its ID.
+  QueryResult line = RunQuery(
+      db, "select * from " + std::string(kChargeTable) + " where " + lineCondition + " order by [ID]",
+      1);
+  const std::string stored = line.ok() ? line.text("金额") : std::string();
+  const long long lineId = line.ok() ? ParseCount(line.text("ID")) : -1;
+  if (stored.empty() || lineId < 0 ||
+      AmountInCents(TextToNumber(stored)) != AmountInCents(item.lineAmount))
     return ReturnOutcome::Skipped;
   if (!UpdateRecords(db, kChargeTable,
                      "[金额]=" + Quote(FormatAmount(remaining)) + ",[备注]='退'",
-                     lineCondition + " and [金额]=" + Quote(stored)))
+                     "[ID]=" + std::to_string(lineId) + " and " + lineCondition +
+                         " and [金额]=" + Quote(stored)))
     return ReturnOutcome::Failed;
   if (LastAffectedRows(db) < 1) return ReturnOutcome::Skipped;
 

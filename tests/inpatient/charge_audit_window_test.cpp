@@ -367,6 +367,30 @@ TEST_F(ChargeAudit, ReturnOfAnAccountedTreatmentAndTheReturnRefusals) {
   EXPECT_EQ(Value("select * from list_sf_zy_hs_grd where [收费项目编号]='T1'", "状态"), "退");
 }
 
+TEST_F(ChargeAudit, AReturnLowersOneChargeLineWhenTheItemStandsOnSeveral) {
+  // One accounting wrote the same treatment twice: a return of one unit
+  // lowers one of the lines, not both.
+  for (int i = 0; i < 2; ++i)
+    Exec("insert into jcb_sf_zy ([住院号],[业务],[业务号],[收费类型],[收费项目],[金额],[状态],"
+         "[处方号]) values ('ZY001','住院','HS0001','医疗','T1','30.00','结','CF001')");
+  vx::ReturnItem item;
+  item.accountingNumber = "HS0001";
+  item.prescription = "CF001";
+  item.category = "医疗";
+  item.itemCode = "T1";
+  item.chargeState = "结";
+  item.businessNumber = "HS0001";
+  item.lineAmount = 30;
+  item.unitPrice = 10;
+  item.quantity = 1;
+  EXPECT_EQ(vx::ReturnChargeItem(db_, "ZY001", item, vx::DateTime{2026, 12, 12, 9, 0, 0}),
+            vx::ReturnOutcome::Returned);
+  const Strings amounts = Column("select * from jcb_sf_zy order by [ID]", "金额");
+  ASSERT_EQ(amounts.size(), 2u);
+  EXPECT_EQ(vx::TextToNumber(amounts[0]), 20);
+  EXPECT_EQ(vx::TextToNumber(amounts[1]), 30);
+}
+
 TEST_F(ChargeAudit, StockOfABatchNotYetStockedIsCreatedWithTheQuantity) {
   ASSERT_TRUE(vx::PostPharmacyStock(db_, "CF1", "住院药房", "D2", "布洛芬", "690002", 2,
                                     vx::PharmacyStockQuantity(db_, "住院药房", "D2", "B1") + 2,
