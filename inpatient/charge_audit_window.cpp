@@ -419,8 +419,11 @@ void InpatientChargeAuditWindow::processAccounting() {
     undo();
     return;
   }
-  PostChargeLines(db, *accounting, kBusinessAccounting, number, patient, kChargeAccounted, 0);
-  ShowMessage(kProcessedText);
+  const ChargePostingResult posted =
+      PostChargeLines(db, *accounting, kBusinessAccounting, number, patient, kChargeAccounted, 0);
+  // A charge line that could not be written was reported by the error dialog:
+  // the accounting is then not announced as done.
+  if (posted.written == accounting->rowCount()) ShowMessage(kProcessedText);
   reset();
 }
 

@@ -1,5 +1,7 @@
 #include "inpatient/settlement_window.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
@@ -322,8 +324,11 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
     const double listed = RoundToCents(GridColumnSum(*list, GridColumnByCaption(*list, "金额")));
     const double notMoved = RoundToCents(listed - posted.amount);
     const double collected = RoundToCents(TextToNumber(fieldText("实收总额")));
-    PostDepositLedger(db, patient, kDepositDeduction, RoundToCents(collected - notMoved),
-                      settlementDate, std::string(kSettlementText) + number);
+    // Never below nothing: a reduction larger than what was left to settle
+    // must not turn the deduction into a receipt.
+    PostDepositLedger(db, patient, kDepositDeduction,
+                      std::max(0.0, RoundToCents(collected - notMoved)), settlementDate,
+                      std::string(kSettlementText) + number);
   }
   ShowMessage(kSettlementProcessed);
   return true;

@@ -179,6 +179,21 @@ TEST_F(ChargeAudit, PresetPatientListsPendingLinesAndProcessAccountsThem) {
   EXPECT_EQ(TakeMessages(), Messages{"message:您好，业务表单尚未处理或保存，不能打印！谢谢！"});
 }
 
+TEST_F(ChargeAudit, AChargeLineThatCannotBeWrittenIsNotAnnouncedAsDone) {
+  PostedLine("医疗", "T1", "12.5");
+  vx::Globals().presetPatientNumber = "ZY001";
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  TakeMessages();
+  Exec("alter table jcb_sf_zy rename to jcb_sf_zy_away");
+  Click(w, "按钮5");
+  const Messages shown = TakeMessages();
+  Exec("alter table jcb_sf_zy_away rename to jcb_sf_zy");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];  // the failed insert, reported
+  for (const std::string& m : shown) EXPECT_NE(m, kAccounted);
+}
+
 TEST_F(ChargeAudit, RefusalsWriteNothing) {
   vx::InpatientChargeAuditWindow w;
   ASSERT_TRUE(w.create());
