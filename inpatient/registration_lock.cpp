@@ -1,6 +1,7 @@
 #include "inpatient/registration_lock.h"
 
 #include "inpatient/record_access.h"
+#include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "shared/date_text.h"
 #include "shared/sql_operations.h"
@@ -28,11 +29,26 @@ bool LockRegistration(DatabaseRef& db, const std::string& patientNumber,
                       const std::string& seenState) {
   const std::string table = FormTable(db, kRegistrationForm);
   if (table.empty()) return true;  // no registrations to lock
-  return UpdateRecords(db, table,
-                       std::string("[状态]=") + Quote(kRegistrationLocked) +
-                           ",[备注]=" + Quote(seenState),
-                       PatientCondition(patientNumber) + " and ([状态] is null or [状态]<>" +
-                           Quote(kRegistrationLocked) + ")") == 1;
+  // The state kept in 备注 must be the one the lock replaces: the update
+  // applies only while the registration still holds it, and a state that
+  // changed meanwhile (processed on another workstation) is read again.
+  std::string state = seenState;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (state == kRegistrationLocked) return true;  // locked meanwhile: nothing to keep
+    const std::string stateCondition =
+        state.empty() ? std::string("([状态] is null or [状态]='')") : "[状态]=" + Quote(state);
+    if (UpdateRecords(db, table,
+                      std::string("[状态]=") + Quote(kRegistrationLocked) +
+                          ",[备注]=" + Quote(state),
+                      PatientCondition(patientNumber) + " and " + stateCondition) != 1)
+      return false;
+    if (LastAffectedRows(db) >= 1) return true;
+    state = RegistrationState(db, patientNumber);
+    if (state.empty() &&
+        RecordExists(db, table, PatientCondition(patientNumber)) != 1)
+      return true;  // no registration of that number: nothing to lock
+  }
+  return true;
 }
 
 bool UnlockRegistration(DatabaseRef& db, const std::string& patientNumber) {

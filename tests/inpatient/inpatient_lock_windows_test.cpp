@@ -12,6 +12,7 @@
 
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
+#include "inpatient/registration_lock.h"
 #include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -159,6 +160,15 @@ TEST_F(LockWindows, EveryStateButLockedIsLockedAndComesBackAsProcessedOrHeld) {
     // The typed patient's own lock went into the document.
     EXPECT_EQ(Value("select * from list_zyjs where [住院号]='" + patient + "'", "锁定原因"), "欠费");
   }
+}
+
+TEST_F(LockWindows, TheKeptStateIsTheOneTheLockReplacesWhenItChangedMeanwhile) {
+  // The lock window saw ZY2 held, then another workstation processed it: the
+  // state kept for the unlock is the processed one.
+  Exec("update list_zydj set [状态]='已处理' where [住院号]='ZY2'");
+  EXPECT_TRUE(vx::LockRegistration(db_, "ZY2", "未处理"));
+  EXPECT_EQ(Registration("ZY2", "状态"), "已锁定");
+  EXPECT_EQ(Registration("ZY2", "备注"), "已处理");
 }
 
 TEST_F(LockWindows, ATypedNumberWithoutRegistrationStoresOnlyTheLock) {
