@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace vx::datafile {
 namespace {
@@ -30,17 +31,19 @@ mode_t DefaultFileMode() {
 
 }  // namespace
 
-DataFileStatus ReadWholeFile(const std::string& path, std::string& out) {
+DataFileStatus ReadWholeFile(const std::string& path, std::string& out, size_t maxSize,
+                             bool* missing) {
   // Non-blocking so that a pipe or device put in place of the file cannot
   // hold the reader; a regular file reads the same either way.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (missing) *missing = fd < 0 && (errno == ENOENT || errno == ENOTDIR);
   if (fd < 0) return DataFileStatus::OpenFailed;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return DataFileStatus::OpenFailed;
   }
-  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxDataFileSize) {
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize) {
     close(fd);
     return DataFileStatus::ReadFailed;
   }
@@ -78,8 +81,17 @@ static std::string WriteTemporary(const std::string& path, const std::string& by
   return tmp;
 }
 
-DataFileStatus ReplaceFile(const std::string& path, const std::string& bytes, bool mustExist) {
+DataFileStatus ReplaceFile(const std::string& linkOrPath, const std::string& bytes, bool mustExist) {
+  // A file kept elsewhere behind a symbolic link stays there: the new content
+  // is renamed over the link's target, and the link is left as it is.
+  std::string path = linkOrPath;
   struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* target = realpath(path.c_str(), nullptr);
+    if (!target) return DataFileStatus::OpenFailed;  // a link to nothing
+    path = target;
+    free(target);
+  }
   mode_t mode;
   if (stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return DataFileStatus::OpenFailed;

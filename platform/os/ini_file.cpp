@@ -1,10 +1,11 @@
 #include "platform/os/ini_file.h"
 
 #include <cctype>
-#include <fstream>
 #include <vector>
 
 #include "platform/datafile/file_access.h"
+#include "platform/os/end_program.h"
+#include "platform/ui/message_port.h"
 
 namespace vx {
 namespace {
@@ -50,24 +51,53 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value) {
   return !key.empty();
 }
 
-std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  exists = static_cast<bool>(in);
-  std::string line;
-  while (exists && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The lines of an ini file; a byte-order mark at its start is not part of the
+// first line. `exists` false for a file that is not there; false when the file
+// is there but cannot be read (no permission, not a regular file, too large).
+bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& exists, bool& mark) {
+  lines.clear();
+  mark = false;
+  std::string text;
+  bool missing = false;
+  const DataFileStatus status = datafile::ReadWholeFile(path, text, kMaxIniFileSize, &missing);
+  exists = !missing;
+  if (status != DataFileStatus::Ok) return missing;
+  if (text.compare(0, 3, kByteOrderMark) == 0) {
+    mark = true;
+    text.erase(0, 3);
   }
-  return lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return true;
+}
+
+// A settings file that is there but cannot be read is never taken for one
+// without settings: its defaults could be the very values it was written to
+// change (sysset.ini turning off the built-in administrator).
+[[noreturn]] void FailUnreadableIni(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  CurrentMessagePort().messageBox("错误", "系统设置文件错误，请与技术人员联系！文件：" + name,
+                                  MessageIcon::Error);
+  EndProgram(kExitError);
 }
 
 }  // namespace
 
 std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& defaultValue) {
-  bool exists = false;
-  std::vector<std::string> lines = ReadLines(path, exists);
+  bool exists = false, mark = false;
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines, exists, mark)) FailUnreadableIni(path);
   bool inSection = false;
   std::string name, k, v;
   for (const std::string& line : lines) {
@@ -86,8 +116,10 @@ std::string IniRead(const std::string& path, const std::string& section, const s
 
 bool IniWrite(const std::string& path, const std::string& section, const std::string& key,
               const std::string& value) {
-  bool exists = false;
-  std::vector<std::string> lines = ReadLines(path, exists);
+  bool exists = false, mark = false;
+  std::vector<std::string> lines;
+  // A file that cannot be read is not replaced by one holding only this key.
+  if (!ReadLines(path, lines, exists, mark)) return false;
   int sectionLine = -1, lastInSection = -1, keyLine = -1;
   bool inSection = false;
   std::string name, k, v;
@@ -114,7 +146,7 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
   // Written beside the old file and renamed over it, so a failed write keeps
   // it; the new file keeps the old one's permissions (sysset.ini holds the
   // secrets and is readable by its owner only).
-  std::string text;
+  std::string text = mark ? kByteOrderMark : "";
   for (const std::string& line : lines) text += line + "\r\n";
   return datafile::ReplaceFile(path, text, false) == DataFileStatus::Ok;
 }

@@ -1,15 +1,23 @@
 #pragma once
 // Ini files with the usual Windows semantics: sections and keys are found
 // without regard to case, a missing file or key gives the default, a write
-// creates the file and keeps every other line as it was.
+// creates the file and keeps every other line as it was. A UTF-8 byte-order
+// mark at the start of a file is skipped (and kept by a write).
+#include <cstddef>
 #include <string>
 
 namespace vx {
 
+// No settings file comes near this; a larger one counts as unreadable.
+constexpr size_t kMaxIniFileSize = 1u << 20;
+
+// A file that exists but cannot be read (no permission, not a regular file:
+// a pipe is never waited on, larger than kMaxIniFileSize) shows an error and
+// ends the program with code 1: its settings are never replaced by defaults.
 std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& defaultValue = std::string());
 
-// False when the file cannot be written.
+// False when the file cannot be written, or exists but cannot be read.
 bool IniWrite(const std::string& path, const std::string& section, const std::string& key,
               const std::string& value);
 

@@ -171,6 +171,31 @@ TEST(ProtectedValueFile, FailedWritesKeepTheOldFileAndCreateNothing) {
             DataFileStatus::PrepareFailed);
 }
 
+// Files kept elsewhere behind a link (lib/Connect.dat on a shared folder):
+// every rewrite goes through the link to its target and keeps the link.
+TEST(DataFiles, RewritesThroughASymbolicLinkKeepTheLink) {
+  TempDir dir;
+  fs::create_directory(dir.file("shared"));
+  const std::string target = dir.file("shared/Connect.dat"), link = dir.file("Connect.dat");
+  ASSERT_EQ(vx::WriteProtectedValues(target, kPassword, SampleValues(), false), DataFileStatus::Ok);
+  fs::create_symlink("shared/Connect.dat", link);
+  std::vector<DataValue> changed = SampleValues();
+  changed[0].data = "新的值";
+  ASSERT_EQ(vx::WriteProtectedValues(link, kPassword, changed), DataFileStatus::Ok);
+  EXPECT_TRUE(fs::is_symlink(link));
+  std::vector<DataValue> read;
+  ASSERT_EQ(vx::ReadProtectedValues(target, kPassword, kSampleKinds, read), DataFileStatus::Ok);
+  EXPECT_EQ(read[0].data, "新的值");
+  EXPECT_EQ(dir.entries(), 2u);  // nothing left beside the link
+
+  // A link to nothing is not turned into a file.
+  const std::string dangling = dir.file("userinfo.dat");
+  fs::create_symlink("shared/none.dat", dangling);
+  EXPECT_EQ(vx::WriteProtectedValues(dangling, kPassword, SampleValues(), false), DataFileStatus::OpenFailed);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_FALSE(fs::exists(dir.file("shared/none.dat")));
+}
+
 // ---- record tables
 
 const std::vector<vx::RecordField> kLogFields = {

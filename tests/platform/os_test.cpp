@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
@@ -69,6 +72,69 @@ TEST(IniFile, AWriteKeepsTheFilesPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(vx::IniRead(ini, "security", "cipher_key"), "k");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(IniFile, SkipsAByteOrderMarkAndKeepsItOnWrite) {
+  TempDir dir;
+  const std::string ini = dir.file("sysset.ini");
+  vx::testing::WriteFile(ini, "\xEF\xBB\xBF[security]\r\nadmin_login=\r\n");
+  EXPECT_EQ(vx::IniRead(ini, "security", "admin_login", "tovrisk"), "");
+  ASSERT_TRUE(vx::IniWrite(ini, "SECURITY", "cipher_key", "k"));
+  const std::string text = ReadFile(ini);
+  EXPECT_EQ(text, "\xEF\xBB\xBF[security]\r\nadmin_login=\r\ncipher_key=k\r\n");
+}
+
+// A settings file that is there but cannot be read ends the program with an
+// error instead of giving the defaults, and is never written over.
+TEST(IniFileDeathTest, AFileThatCannotBeReadIsAnErrorNeverTheDefaults) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  const std::string ini = dir.file("sysset.ini");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool asAnotherUser = false;
+  } cases[] = {
+      {"a pipe, never waited on", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }},
+      {"a folder", [&] { fs::create_directory(ini); }},
+      {"larger than any settings file",
+       [&] { vx::testing::WriteFile(ini, "[security]\n" + std::string(vx::kMaxIniFileSize, ';')); }},
+      {"readable by its owner only",
+       [&] {
+         vx::testing::WriteFile(ini, "[security]\nadmin_login=\n");
+         ::chmod(ini.c_str(), 0600);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(ini);
+    c.make();
+    const auto before = fs::status(ini).type();
+    const std::string content = fs::is_regular_file(ini) ? ReadFile(ini) : "";
+    EXPECT_EXIT(
+        {
+          // Root reads any file; the owner-only case reads as another user.
+          if (c.asAnotherUser && ::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            std::_Exit(3);
+          if (c.asAnotherUser && ::getuid() != 0) ::chmod(ini.c_str(), 0);
+          vx::IniRead(ini, "security", "admin_login", "tovrisk");
+        },
+        ::testing::ExitedWithCode(1), "系统设置文件错误，请与技术人员联系！文件：sysset.ini");
+    if (!c.asAnotherUser) {
+      EXPECT_FALSE(vx::IniWrite(ini, "security", "admin_login", "x"));
+      EXPECT_EQ(fs::status(ini).type(), before);
+      if (!content.empty()) {
+        EXPECT_EQ(ReadFile(ini), content);
+      }
+    }
+  }
+  // The secrets are such settings.
+  fs::remove_all(ini);
+  ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+  vx::SetProgramFolder(dir.path());
+  EXPECT_EXIT(vx::LoadSecuritySettings(), ::testing::ExitedWithCode(1), "sysset.ini");
+  vx::SetProgramFolder("");
 }
 
 TEST(ProgramFolder, IsTheExecutablesFolderUnlessSet) {
