@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/datafile/protected_value_file.h"
+#include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
 #include "shared/database_connection.h"
@@ -51,11 +52,10 @@ int SignIn(intptr_t window) {
     InitMessageCaption();
   }
   if (!connected) {
-    if (scripted == ScriptedLoginState::NotScripted)
-      ShowMessage("连接数据库服务器失败，请与管理员联系！", 2);
-    else
-      std::fprintf(stderr, "passgate: the database cannot be opened\n");
-    return 0;
+    // Not a refused login: the program ends as on any connection that fails,
+    // with the same message (on standard error in scripted runs).
+    ShowMessage("连接数据库服务器失败，请与管理员联系！main", 2);
+    EndProgram(kExitError);
   }
 
   SignedInUser user;

@@ -23,7 +23,8 @@ std::string Line(const std::string& text, size_t& at) {
 ScriptedLoginState ReadScriptedCredentials(ScriptedCredentials& out, std::string& why) {
   const char* path = std::getenv(kScriptedLoginVariable);
   if (!path || !*path) return ScriptedLoginState::NotScripted;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Never waits: a pipe in place of the file is refused below, not read.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     why = "the login file cannot be opened";
     return ScriptedLoginState::Refused;

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "desktop/single_instance.h"
 #include "platform/os/ini_file.h"
@@ -40,13 +42,21 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   ProgramResult Start(const std::string& login, const std::string& password, const std::string& extra = "") {
+    return StartIn(folder.path(), login, password, extra);
+  }
+
+  // Runs the program of `programFolder` with the scripted login.
+  ProgramResult StartIn(const std::string& programFolder, const std::string& login, const std::string& password,
+                        const std::string& extra = "") {
     const std::string loginFile = folder.file("login.txt");
-    std::ofstream(loginFile) << login << "\n" << password << "\n";
-    ::chmod(loginFile.c_str(), 0600);
+    if (!fs::is_fifo(loginFile)) {
+      std::ofstream(loginFile) << login << "\n" << password << "\n";
+      ::chmod(loginFile.c_str(), 0600);
+    }
     const std::string errFile = folder.file("stderr.txt");
     const std::string command = "cd / && env -u VX_PROGRAM_FOLDER VX_LOGIN_FILE='" + loginFile +
                                 "' VX_MESSAGES=stderr XDG_RUNTIME_DIR='" + runtime + "' " + extra +
-                                " timeout 60 '" + folder.file("vx_his") + "' 2>'" + errFile + "'";
+                                " timeout 60 '" + programFolder + "/vx_his' 2>'" + errFile + "'";
     const int status = std::system(command.c_str());
     ProgramResult run;
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -78,6 +88,53 @@ TEST_F(ProgramRunTest, MissingSystemFileEndsBeforeTheLogin) {
       << run.err;
   EXPECT_FALSE(fs::exists(folder.file("lib/userinfo.dat")));  // the login never ran
   EXPECT_FALSE(fs::exists(LockPath()));
+}
+
+// Local files that cannot be read end the program at once with an error; a
+// pipe in place of one is never waited on.
+TEST_F(ProgramRunTest, UnreadableLocalFilesFailClosed) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    int code;
+    const char* err;
+  } cases[] = {
+      {"sysset.ini is a pipe",
+       [&] {
+         fs::remove(folder.file("sysset.ini"));
+         ASSERT_EQ(::mkfifo(folder.file("sysset.ini").c_str(), 0600), 0);
+       },
+       1, "message [错误] 系统设置文件错误，请与技术人员联系！文件：sysset.ini"},
+      {"the login file is a pipe",
+       [&] {
+         fs::remove(folder.file("sysset.ini"));
+         fs::remove(folder.file("login.txt"));
+         ASSERT_EQ(::mkfifo(folder.file("login.txt").c_str(), 0600), 0);
+       },
+       0, "scripted login refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const ProgramResult run = Start("admin", "demo-admin");
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(folder.file("lib/userinfo.dat")));
+  }
+}
+
+// A deleted embedded database is the failed connection of every start, with
+// its message and code 1; it is never made again, empty.
+TEST_F(ProgramRunTest, MissingEmbeddedDatabaseIsAFailedConnection) {
+  const char* bin = std::getenv("VX_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  const std::string demo = folder.file("demo");
+  ASSERT_EQ(std::system(("'" + std::string(bin) + "/vxsetup' init '" + demo + "' --demo >/dev/null").c_str()), 0);
+  ASSERT_TRUE(fs::remove(demo + "/data/his.db"));
+  const ProgramResult run = StartIn(demo, "admin", "vxdemo");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("连接数据库服务器失败，请与管理员联系！main"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(demo + "/data/his.db"));
 }
 
 TEST_F(ProgramRunTest, SecondInstanceSignsInFirstThenEnds) {
