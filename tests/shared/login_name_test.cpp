@@ -14,4 +14,14 @@ TEST(LoginName, NamesThatAPathCouldMisreadAreRefused) {
   for (const std::string& name : bad) EXPECT_FALSE(vx::IsUsableLoginName(name)) << name;
 }
 
+TEST(LoginName, NewAccountsOnlyGetLoginsThatCanSignIn) {
+  const std::string longest(vx::kMaxLoginBytes, 'a');
+  for (const std::string& good : {std::string("admin"), std::string("张三"), longest})
+    EXPECT_TRUE(vx::IsAcceptableNewLogin(good)) << good;
+  const std::string bad[] = {"../x", longest + "a", std::string(120 * 1024, 'a'),
+                             "\xC0\xAF", "a\xFF", "\xE5\xBC",  // not UTF-8
+                             " admin", "admin ", "\xE3\x80\x80张三"};  // blanks the dialog trims
+  for (const std::string& name : bad) EXPECT_FALSE(vx::IsAcceptableNewLogin(name)) << name;
+}
+
 }  // namespace

@@ -30,6 +30,11 @@ TEST(AddUser, StoresOnlyTheHashOfAnActiveAccount) {
   EXPECT_EQ(AddUser(folder.path(), "nurse", "病区护士", "again\\n"), 1);   // exists already
   EXPECT_EQ(AddUser(folder.path(), "../x", "病区护士", "pw\\n"), 1);      // no path-like logins
   EXPECT_EQ(AddUser(folder.path(), "empty", "病区护士", ""), 1);          // no password
+  // Logins that could never sign in: too long for the recent-modules file,
+  // not UTF-8, a blank the login dialog trims away.
+  for (const std::string& never : {std::string(120 * 1024, 'a'), std::string("\xC0\xAF"), std::string(" nurse")})
+    EXPECT_EQ(AddUser(folder.path(), never, "病区护士", "pw\n"), 1) << never.size();
+  EXPECT_EQ(vx::RunQuery(folder.db(), "select * from system_password").rowCount(), 1u);
   EXPECT_EQ(AddUser(folder.path(), "nurse2", "病区护士", "a\\nb"), 0);   // the first line only
 
   vx::QueryResult row = vx::RunQuery(

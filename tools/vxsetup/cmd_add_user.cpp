@@ -12,6 +12,7 @@
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "suite/passgate/password_hash.h"
+#include "tools/vxsetup/commands.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
 namespace vx::setup {
@@ -44,9 +45,8 @@ int RunAddUser(const CommandArgs& args) {
   const std::string& dir = args.positional[0];
   const std::string& login = args.positional[1];
   const std::string& role = args.positional[2];
-  if (!IsUsableLoginName(login)) {
-    std::cerr << "vxsetup add-user: a login may not be empty, \".\" or \"..\", nor hold \"/\", "
-                 "\"\\\" or control characters\n";
+  if (!IsAcceptableNewLogin(login)) {
+    std::cerr << "vxsetup add-user: " << kLoginRule << "\n";
     return 1;
   }
   const std::string password = ReadPassword();

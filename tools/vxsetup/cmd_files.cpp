@@ -106,9 +106,8 @@ int RunSetUser(const CommandArgs& args) {
   const std::string dir = args.positional[0];
   const std::string login = args.positional[1];
   const std::string role = args.positional.size() == 3 ? args.positional[2] : std::string();
-  if (!IsUsableLoginName(login)) {
-    std::cerr << "vxsetup set-user: the login may not be empty, \".\", \"..\" or hold \"/\", \"\\\" or control "
-                 "characters\n";
+  if (!IsAcceptableNewLogin(login)) {
+    std::cerr << "vxsetup set-user: " << kLoginRule << "\n";
     return 1;
   }
   if (!fs::is_directory(dir + "/lib")) {

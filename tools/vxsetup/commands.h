@@ -6,6 +6,12 @@
 
 namespace vx::setup {
 
+// What add-user and set-user say of a login they refuse (IsAcceptableNewLogin;
+// 243 is kMaxLoginBytes).
+inline constexpr char kLoginRule[] =
+    "a login must be UTF-8 of at most 243 bytes without blanks at either end, and may not be \".\" or "
+    "\"..\" nor hold \"/\", \"\\\" or control characters";
+
 // cmd_init.cpp
 int RunInit(const CommandArgs& args);
 
