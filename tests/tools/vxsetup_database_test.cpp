@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <tuple>
 
 #include "db/schema.h"
 #include "platform/os/program_folder.h"
@@ -137,9 +136,63 @@ TEST_F(VxsetupDatabase, AFailedStatementPrintsTheDriversMessageAndExitsOne) {
   EXPECT_TRUE(r.out.empty());
 }
 
-// The embedded database of a new folder, and the settings written for the
-// server engines (SQLite runs only).
-TEST(VxsetupInit, MakesTheEmbeddedDatabaseOrWritesServerSettings) {
+// A text of several statements runs one on one engine and fails on another:
+// sql takes exactly one, everywhere, and says so.
+TEST_F(VxsetupDatabase, SqlTakesExactlyOneStatement) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"", "the statement is empty"},
+      {" ;\n-- nothing\n", "the statement is empty"},
+      {"insert into system_info ([项目]) values ('a'); insert into system_info ([项目]) values ('b')",
+       "2 statements"},
+      {"select 1; /* ; */ select 2;", "2 statements"},
+      {"select 1; -- then\nselect 2", "2 statements"},
+  };
+  for (const auto& [text, why] : refused) {
+    SCOPED_TRACE(text);
+    RunResult r = Sql(text);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Sql("select count([ID]) from system_info").out, "0\n");
+  // A ";" in a literal or a name, and the closing ";", leave one statement.
+  RunResult r = Sql("insert into system_info ([项目],[项目值]) values ('a;b','[x;]');");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Sql("select [项目值] from system_info where [项目]='a;b';").out, "[x;]\n");
+}
+
+// init tries a server's connection before it reports success, and a wrong
+// password leaves no folder behind (server engines only).
+TEST_F(VxsetupDatabase, InitTriesTheServerConnectionFirst) {
+  if (folder_.engine() == "sqlite") GTEST_SKIP() << "server engines only";
+  const vx::testing::TempDir scratch("vx_vxsetup_server");
+  const std::string dir = scratch.file("his");
+  const vx::test::ServerSettings& s = folder_.settings();
+  std::vector<std::string> args = {"init", dir, "--db", folder_.engine(), "--server", s.server, "--port", s.port,
+                                   "--database", s.database, "--user", s.user, "--password"};
+  args.push_back("wrong");
+  RunResult r = Vxsetup(args);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("does not open"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(s.password), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir));
+
+  args.back() = s.password;
+  r = Vxsetup(args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  vx::SetProgramFolder(dir);
+  vx::ConnectionSettings stored;
+  vx::ReadConnectionFile(&stored);
+  EXPECT_EQ(stored.kind, folder_.engine() == "postgresql" ? "7" : "0");
+  EXPECT_EQ(stored.port, s.port);
+  EXPECT_EQ(stored.password, s.password);
+  vx::SetProgramFolder(folder_.path());
+  r = Vxsetup({"sql", dir, "select count([ID]) from system_info"});
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// The embedded database of a new folder (SQLite runs only): init makes it,
+// and nothing else ever does.
+TEST(VxsetupInit, MakesTheEmbeddedDatabase) {
   const char* engine = std::getenv("VX_TEST_ENGINE");
   if (engine && *engine && std::string(engine) != "sqlite") GTEST_SKIP() << "runs on SQLite only";
   const vx::testing::TempDir scratchDir("vx_vxsetup_init");
@@ -160,20 +213,20 @@ TEST(VxsetupInit, MakesTheEmbeddedDatabaseOrWritesServerSettings) {
   EXPECT_EQ(Vxsetup({"sql", dir, "select [设置] from system_setup where [项目]='重量小数位'"}).out,
             "2\n");
 
-  for (const auto& [db, kind, port] : {std::tuple{"postgresql", "7", "5432"}, std::tuple{"mariadb", "0", "3306"}}) {
+  // A deleted database is a connection that fails, never a new empty one.
+  fs::remove(dir + "/data/his.db");
+  r = Vxsetup({"sql", dir, "select count([ID]) from system_info"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("does not open"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/data/his.db"));
+
+  // A server that does not answer: nothing is made.
+  for (const char* db : {"postgresql", "mariadb"}) {
     const std::string d = scratch + "/" + db;
-    r = Vxsetup({"init", d, "--db", db, "--server", "db.example", "--database", "his", "--user", "his",
-                 "--password", "p'w"});
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_FALSE(fs::exists(d + "/data/his.db"));
-    vx::SetProgramFolder(d);
-    vx::ConnectionSettings settings;
-    vx::ReadConnectionFile(&settings);
-    EXPECT_EQ(settings.kind, kind);
-    EXPECT_EQ(settings.port, port);
-    EXPECT_EQ(settings.server, "db.example");
-    EXPECT_EQ(settings.password, "p'w");
-    vx::SetProgramFolder("");
+    r = Vxsetup({"init", d, "--db", db, "--server", "127.0.0.1", "--port", "1", "--database", "his", "--user",
+                 "his", "--password", "p'w"});
+    EXPECT_EQ(r.code, 1) << db;
+    EXPECT_FALSE(fs::exists(d)) << db;
   }
   EXPECT_EQ(Vxsetup({"init", scratch + "/x", "--db", "oracle"}).code, 1);
 }

@@ -72,7 +72,9 @@ TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
   vx::ReadConnectionFile(&conn);
   EXPECT_EQ(conn.lastConnectionString, "");
   EXPECT_EQ(conn.kind, "4");
-  EXPECT_EQ(conn.database, "DRIVER={SQLite3};Database=" + fs::canonical(folder_).string() + "/data/his.db;Timeout=5000;");
+  // The stored string never makes the file: only init does.
+  EXPECT_EQ(conn.database,
+            "DRIVER={SQLite3};Database=" + fs::canonical(folder_).string() + "/data/his.db;Timeout=5000;NoCreat=1;");
   vx::RecordTableContent log;
   ASSERT_EQ(vx::ReadRecordTable(folder_ + "/lib/errorlog.dat", std::nullopt, log), vx::DataFileStatus::Ok);
   EXPECT_EQ(log.fields.size(), 3u);
@@ -112,6 +114,42 @@ TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
+// Every setting is checked before anything is written: a refused init leaves
+// no folder (and nothing beside it), and the same init with a good setting
+// then works.
+TEST_F(VxsetupTest, ARefusedInitLeavesNothingBehind) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"init", tmp_.file("semi;x")},  // the path goes into the connection string
+      {"init", tmp_.file("a{1}")},
+      {"init", tmp_.file("smile\xF0\x9F\x98\x80")},  // outside code page 936
+      {"init", folder_, "--db", "oracle"},
+      {"init", folder_, "--kind", "abc"},
+      {"init", folder_, "--kind", "99"},
+      {"init", folder_, "--kind", "-1"},
+      {"init", folder_, "--port", "99999999"},
+      {"init", folder_, "--port", "0"},
+      {"init", folder_, "--port", "5432;x"},
+      {"init", folder_, "--server", "db;DATABASE=other"},
+      {"init", folder_, "--user", "{his}"},
+      {"init", folder_, "--password", "p;w", "--kind", "7"},
+      {"init", folder_, "--database", "his;x", "--kind", "0"},
+      // A server engine's connection is tried first: nothing listens on port 1.
+      {"init", folder_, "--db", "postgresql", "--port", "1"},
+  };
+  for (const auto& args : refused) {
+    SCOPED_TRACE(args[1] + (args.size() > 2 ? " " + args[2] + " " + args[3] : ""));
+    RunResult r = Run(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("vxsetup init: "), std::string::npos) << r.err;
+    EXPECT_EQ(tmp_.entries(), 0u);
+  }
+  RunResult r = Run({"init", folder_, "--kind", "7", "--port", "5432", "--password", "pw"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  // A stored connection string keeps its ";".
+  r = Run({"init", tmp_.file("kind4"), "--kind", "4", "--database", "DRIVER={SQLite3};Database=/x/his.db;"});
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST_F(VxsetupTest, CopiesTheDeliverablesBesideIt) {
   const std::string bin = tmp_.file("bin");
   fs::create_directories(bin);
@@ -145,6 +183,14 @@ TEST_F(VxsetupTest, CipherCommandsAgreeWithTheLibrary) {
   r = Run({"encrypt", "smile \xF0\x9F\x98\x80"});
   EXPECT_EQ(r.code, 1);
   EXPECT_FALSE(r.err.empty());
+
+  // A --dir that is no program folder is an error, never the built-in key.
+  for (const char* command : {"encrypt", "decrypt"}) {
+    r = Run({command, cipher, "--dir", tmp_.file("nowhere")});
+    EXPECT_EQ(r.code, 1) << command;
+    EXPECT_TRUE(r.out.empty()) << command;
+    EXPECT_NE(r.err.find("nowhere"), std::string::npos) << command;
+  }
 }
 
 TEST_F(VxsetupTest, SetUserAndShowFailures) {

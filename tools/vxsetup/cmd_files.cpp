@@ -17,11 +17,25 @@ namespace fs = std::filesystem;
 namespace vx::setup {
 namespace {
 
+// Takes --dir as the program folder; false with a message when it is none,
+// rather than going on with another folder's (or the built-in) secrets.
+bool UseDirOption(const CommandArgs& args, const char* command) {
+  if (!args.options.count("dir")) return true;
+  const std::string dir = args.option("dir");
+  std::error_code ec;
+  if (!fs::is_directory(dir + "/lib", ec)) {
+    std::cerr << "vxsetup " << command << ": " << dir << " is not a program folder (no lib/)\n";
+    return false;
+  }
+  SetProgramFolder(dir);
+  return true;
+}
+
 // The cipher key: --key, else the setting of --dir's sysset.ini, else the
 // setting of the folder vxsetup runs from (its default when there is none).
-std::string CipherKey(const CommandArgs& args) {
+std::optional<std::string> CipherKey(const CommandArgs& args, const char* command) {
   if (args.options.count("key")) return args.option("key");
-  if (args.options.count("dir")) SetProgramFolder(args.option("dir"));
+  if (!UseDirOption(args, command)) return std::nullopt;
   return LoadSecuritySettings().cipherKey;
 }
 
@@ -45,7 +59,9 @@ const char* StatusText(DataFileStatus s) {
 
 int RunEncrypt(const CommandArgs& args) {
   if (args.positional.size() != 1) return 2;
-  std::optional<std::string> cipher = EncryptText(args.positional[0], CipherKey(args));
+  const std::optional<std::string> key = CipherKey(args, "encrypt");
+  if (!key) return 1;
+  std::optional<std::string> cipher = EncryptText(args.positional[0], *key);
   if (!cipher) {
     std::cerr << "vxsetup encrypt: the text or the key holds a character that code page 936 cannot write\n";
     return 1;
@@ -57,7 +73,9 @@ int RunEncrypt(const CommandArgs& args) {
 int RunDecrypt(const CommandArgs& args) {
   if (args.positional.size() != 1) return 2;
   std::string cipher = args.positional[0];
-  std::cout << DecryptText(cipher, CipherKey(args)) << "\n";
+  const std::optional<std::string> key = CipherKey(args, "decrypt");
+  if (!key) return 1;
+  std::cout << DecryptText(cipher, *key) << "\n";
   return 0;
 }
 
@@ -71,9 +89,9 @@ int RunShow(const CommandArgs& args) {
     password = args.option("password");
   } else {
     const fs::path folder = fs::absolute(path).parent_path();
-    if (args.options.count("dir"))
-      SetProgramFolder(args.option("dir"));
-    else if (folder.filename() == "lib")
+    if (args.options.count("dir")) {
+      if (!UseDirOption(args, "show")) return 1;
+    } else if (folder.filename() == "lib")
       SetProgramFolder(folder.parent_path().string());
     password = LoadSecuritySettings().datafilePassword;
   }

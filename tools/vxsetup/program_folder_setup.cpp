@@ -95,25 +95,37 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
     }
   }
 
+  ScopedProgramFolder folder(dir);
+  // Every option is checked (and a server's connection tried) before the
+  // first file is written, so a refused set-up leaves nothing behind.
+  if (!CheckDatabaseSetup(options, dir, error)) return false;
+
+  // What this set-up made that was not there before, taken away again when a
+  // later step fails; files it replaced (--force) stay replaced.
+  std::vector<std::string> made;
+  auto undo = [&](const std::string& why) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);
+    error = why;
+    return false;
+  };
   for (const char* sub : {"", "/lib", "/Recent", "/data", "/help"}) {
-    fs::create_directories(dir + sub, ec);
-    if (ec) {
-      error = "cannot make the folder " + dir + sub + ": " + ec.message();
-      return false;
+    if (fs::exists(dir + sub, ec)) continue;
+    if (!fs::create_directory(dir + sub, ec)) {
+      // The folder's own parents are made too, and are left: they may hold
+      // other things by the time this fails.
+      if (*sub || !fs::create_directories(dir, ec)) return undo("cannot make the folder " + dir + sub);
     }
+    made.push_back(dir + sub);
   }
+  for (const std::string& f : files)
+    if (!fs::exists(dir + "/" + f, ec)) made.push_back(dir + "/" + f);
 
   if (copyDeliverables) {
     for (const fs::path& p : deliverables) {
       fs::copy_file(p, dir + "/" + p.filename().string(), fs::copy_options::overwrite_existing, ec);
-      if (ec) {
-        error = "cannot copy " + p.string() + ": " + ec.message();
-        return false;
-      }
+      if (ec) return undo("cannot copy " + p.string() + ": " + ec.message());
     }
   }
-
-  ScopedProgramFolder folder(dir);
 
   // The secrets: a setting that is already there stays; the file is the
   // operator's alone.
@@ -122,15 +134,11 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   if (!IniDefault(sysset, "security", "datafile_password", security.datafilePassword) ||
       !IniDefault(sysset, "security", "cipher_key", security.cipherKey) ||
       !IniDefault(sysset, "security", "admin_login", security.adminLogin) ||
-      chmod(sysset.c_str(), 0600) != 0) {
-    error = "cannot write " + sysset;
-    return false;
-  }
+      chmod(sysset.c_str(), 0600) != 0)
+    return undo("cannot write " + sysset);
   const std::string systeminfo = dir + "/systeminfo.ini";
-  if (!IniDefault(systeminfo, "erpvexto", "txs", "10") || !IniDefault(systeminfo, "erpvexto", "conmain", "0")) {
-    error = "cannot write " + systeminfo;
-    return false;
-  }
+  if (!IniDefault(systeminfo, "erpvexto", "txs", "10") || !IniDefault(systeminfo, "erpvexto", "conmain", "0"))
+    return undo("cannot write " + systeminfo);
 
   const std::vector<DataValue> identity = {
       {DataValue::Text, kDemoSystemName}, {DataValue::Text, kDemoSubtitle}, {DataValue::Bytes, DemoLogoPng()},
@@ -140,24 +148,19 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   const std::vector<DataValue> images = {
       {DataValue::Bytes, DemoLogoPng()}, {DataValue::Bytes, DemoBannerPng()}, {DataValue::Bytes, DemoPanelPng()}};
   for (const auto& [name, values] : {std::pair{"lib/systeminfo.dat", identity}, std::pair{"lib/images.dat", images}}) {
-    if (WriteProtectedValues(dir + "/" + name, security.datafilePassword, values, false) != DataFileStatus::Ok) {
-      error = "cannot write " + dir + "/" + name;
-      return false;
-    }
+    if (WriteProtectedValues(dir + "/" + name, security.datafilePassword, values, false) != DataFileStatus::Ok)
+      return undo("cannot write " + dir + "/" + name);
   }
 
   if (CreateRecordTable(dir + "/lib/errorlog.dat", ErrorLogFields(), std::nullopt, options.force) !=
-      DataFileStatus::Ok) {
-    error = "cannot write " + dir + "/lib/errorlog.dat";
-    return false;
-  }
+      DataFileStatus::Ok)
+    return undo("cannot write " + dir + "/lib/errorlog.dat");
 
-  if (!WriteTextFile(dir + "/help/helpme.htm", kHelpPage)) {
-    error = "cannot write " + dir + "/help/helpme.htm";
-    return false;
-  }
+  if (!WriteTextFile(dir + "/help/helpme.htm", kHelpPage)) return undo("cannot write " + dir + "/help/helpme.htm");
 
-  return SetUpDatabase(options, dir, error);
+  std::string why;
+  if (!SetUpDatabase(options, dir, why)) return undo(why);
+  return true;
 }
 
 }  // namespace vx::setup
