@@ -1,5 +1,7 @@
 #include "platform/ui/form_loader.h"
 
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -50,12 +52,33 @@ class FormLoader : public QUiLoader {
   }
 };
 
+// The form-loading library registers its types with Qt's core library the
+// first time a form is built, and Qt keeps those records until the process
+// ends. A module library that brought it into a host which does not use it
+// itself would take it away again when the host frees the module, leaving
+// records that point into unmapped memory; the next form built in that
+// process would crash. So it stays loaded for the life of the process.
+void KeepFormLoaderLoaded() {
+  static bool kept = false;
+  if (kept) return;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&QUiLoader::staticMetaObject), &info) == 0 ||
+      !info.dli_fname)
+    return;
+  // Only raises the flag of the loaded library; nothing new is loaded.
+  if (void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
+    dlclose(handle);
+    kept = true;
+  }
+}
+
 QWidget* Load(QIODevice& device, QWidget* parent, std::string* error) {
   // Widgets cannot exist without a QApplication; refuse instead of aborting.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     if (error) *error = "no application object for windows";
     return nullptr;
   }
+  KeepFormLoaderLoaded();
   FormLoader loader;
   QWidget* w = loader.load(&device, parent);
   if (!w && error) {

@@ -10,6 +10,7 @@
 #include "inpatient/library_entry.h"
 #include "platform/module/module_call.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -63,6 +64,22 @@ TEST_F(VextodllModule, InitialisationRunsAgainOnTheFirstCallAfterEachLoad) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "错误代码：SYSTEMO");
+}
+
+TEST_F(VextodllModule, OpensItsWindowAgainAfterAReloadInAHostWithoutTheFormLoader) {
+  // The desktop builds forms itself, so the form loader stays in its process
+  // between two module calls. A host that does not (widgets only) sees the
+  // library and everything it brought unloaded after each call; the second
+  // call must open its window as well as the first did.
+  folder_.WriteUserInfo("住院", "tester", "住院收费员");
+  folder_.WriteConnection();
+  const char* host = std::getenv("VX_WIDGETS_ONLY_HOST");
+  ASSERT_NE(host, nullptr);
+  for (const char* name : {"现金流量表", "住院通知"}) {
+    const vx::testing::RunResult run =
+        vx::testing::RunProgram({host, folder_.path(), "Vextodll.dll", name});
+    EXPECT_EQ(run.code, 0) << name << "\n" << run.err;
+  }
 }
 
 }  // namespace
