@@ -3,7 +3,6 @@
 #include <QDialog>
 
 #include "inpatient/field_binding.h"
-#include "inpatient/module_globals.h"
 #include "inpatient/pickers.h"
 #include "inpatient/record_access.h"
 #include "platform/ui/form_loader.h"
@@ -77,7 +76,12 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
   const std::string noticeTable = FormTable(db, kAdmissionNoticeFormName);
   const std::string number =
       SelectFieldByKey(db, noticeTable, "住院通知号", "门诊号", outpatient);
-  if (number.empty()) return;  // a new notice is filled in
+  if (number.empty()) {
+    // A new notice is filled in, never the one of another outpatient shown
+    // before.
+    startNewDocumentKeeping({"门诊号", "科室", "病人姓名"});
+    return;
+  }
 
   ShowMessage(kNoticeExistsText);
   setFieldText("住院通知号", number);
@@ -85,12 +89,12 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
       SelectField(db, noticeTable, "ID",
                   "[住院通知号]=" + Quote(number) + " and [门诊号]=" + Quote(outpatient))));
   if (id <= 0) return;
-  Globals().documentStored = 1;
   // Every field but the number and the 门诊号 the user picked; whatever the
   // notice's status, it is shown, and a later save updates it.
   LoadRecordToEdits(window(), db, noticeTable, id, 401003, 401009);
   LoadRecordToCombos(window(), db, noticeTable, id, 501001, 501002);
   LoadRecordToDates(window(), db, noticeTable, id, 601001, 601001);
+  markDocumentStored();
 }
 
 void RunAdmissionNoticeWindow() {

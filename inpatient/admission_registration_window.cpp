@@ -134,14 +134,6 @@ void AdmissionRegistrationWindow::fillDepositList() {
   SortRowsByDate(*list, "收取日期");
 }
 
-void AdmissionRegistrationWindow::startNewDocumentKeeping(const std::string& outpatient,
-                                                          const std::string& notice) {
-  if (Globals().documentStored == 0) return;
-  reset();
-  setFieldText("门诊号", outpatient);
-  setFieldText("住院通知号", notice);
-}
-
 void AdmissionRegistrationWindow::lookUpOutpatient() {
   const long long picked =
       SplitPickResult(pickStoredDocument(kOutpatientForm), component("门诊号"));
@@ -176,7 +168,7 @@ void AdmissionRegistrationWindow::lookUpOutpatient() {
     loadExistingRegistration();
     return;
   }
-  startNewDocumentKeeping(outpatient, fieldText("住院通知号"));
+  startNewDocumentKeeping({"门诊号", "住院通知号"});
   setFieldText("病人姓名", SelectField(db, noticeTable, "病人姓名", processedNotice));
   setFieldText("门诊医生", SelectField(db, noticeTable, "医生", processedNotice));
   setFieldText("科室", SelectField(db, noticeTable, "科室", processedNotice));
@@ -207,7 +199,7 @@ void AdmissionRegistrationWindow::lookUpNotice() {
     loadExistingRegistration();
     return;
   }
-  startNewDocumentKeeping(fieldText("门诊号"), fieldText("住院通知号"));
+  startNewDocumentKeeping({"门诊号", "住院通知号"});
   LoadRecordToEdits(window(), db, noticeTable, id, 401007, 401007);    // 病人姓名
   LoadRecordToCombos(window(), db, noticeTable, id, 501002, 501002);   // 科室
   setFieldText("门诊医生", SelectFieldByKey(db, noticeTable, "医生", "ID", idText));
@@ -217,7 +209,6 @@ void AdmissionRegistrationWindow::lookUpNotice() {
 void AdmissionRegistrationWindow::loadExistingRegistration() {
   const std::string number = fieldText("住院号");
   if (number.empty()) return;
-  Globals().documentStored = 1;
   DatabaseRef& db = database();
   const std::string table = FormTable(db, kAdmissionRegistrationFormName);
   const long long id = IdOf(SelectField(
@@ -225,6 +216,7 @@ void AdmissionRegistrationWindow::loadExistingRegistration() {
   LoadRecordToEdits(window(), db, table, id, 401002, 401008);
   LoadRecordToCombos(window(), db, table, id, 501001, 501002);
   LoadRecordToDates(window(), db, table, id, 601001, 601001);
+  markDocumentStored();
   fillDepositList();
 }
 

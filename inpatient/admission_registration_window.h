@@ -43,12 +43,6 @@ class AdmissionRegistrationWindow : public BusinessWindow {
   void loadDocument(long long id) override;
   bool checkSave(int processing) override;
   bool applySideEffects() override;
-
- private:
-  // A lookup that found no registration starts a new one when the window
-  // still shows a stored registration, so that another patient's notice is
-  // never written over it. The looked-up numbers stay.
-  void startNewDocumentKeeping(const std::string& outpatient, const std::string& notice);
 };
 
 // Creates the window and shows it modally (the registry's runner).

@@ -180,6 +180,7 @@ void BusinessWindow::setFieldText(const std::string& name, const std::string& te
 void BusinessWindow::reset() {
   if (!window_) return;
   Globals().documentStored = 0;
+  documentPatient_.clear();
   for (ListView* list : window_->findChildren<ListView*>()) list->clearRows();
   const QDateTime now = DateTimeToQt(LocalDateTimeNow());
   for (DateBox* box : window_->findChildren<DateBox*>()) box->setValue(now);
@@ -203,7 +204,6 @@ void BusinessWindow::open() {
   const long long id = SplitPickResult(pickStoredDocument(d_.formName), component(d_.numberField));
   if (id <= 0) return;
   if (fieldText(d_.numberField).empty()) return;
-  Globals().documentStored = 1;
   const std::string table = FormTable(db_, d_.formName);
   if (!d_.editRange.empty())
     LoadRecordToEdits(window_.get(), db_, table, id, d_.editRange.first, d_.editRange.last);
@@ -211,7 +211,26 @@ void BusinessWindow::open() {
     LoadRecordToCombos(window_.get(), db_, table, id, d_.comboRange.first, d_.comboRange.last);
   if (!d_.dateRange.empty())
     LoadRecordToDates(window_.get(), db_, table, id, d_.dateRange.first, d_.dateRange.last);
+  markDocumentStored();
   loadDocument(id);
+}
+
+void BusinessWindow::markDocumentStored() {
+  Globals().documentStored = 1;
+  documentPatient_ = fieldText(d_.patientField);
+}
+
+void BusinessWindow::startNewDocumentKeeping(const std::vector<std::string>& keptFields) {
+  if (Globals().documentStored == 0) return;
+  std::vector<std::string> kept;
+  for (const std::string& field : keptFields) kept.push_back(fieldText(field));
+  reset();
+  for (size_t i = 0; i < keptFields.size(); ++i) setFieldText(keptFields[i], kept[i]);
+}
+
+void BusinessWindow::startNewDocumentFor(const std::string& patientNumber) {
+  if (Globals().documentStored == 1 && patientNumber != documentPatient_)
+    startNewDocumentKeeping({d_.patientField});
 }
 
 void BusinessWindow::print() {
@@ -250,6 +269,7 @@ void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
     setFieldText(d_.patientField, "");
     return;
   }
+  startNewDocumentFor(patientNumber);
   patientFound(patientNumber);
 }
 
@@ -393,12 +413,12 @@ SaveOutcome BusinessWindow::save(int processing) {
     // The document itself is written (as processed) even though a side
     // effect failed and was reported: it counts as stored from now on, so a
     // second press cannot write it again under a new number.
-    Globals().documentStored = 1;
+    markDocumentStored();
     if (hasStatus) setFieldText(d_.statusField, status);
     return SaveOutcome::Failed;
   }
   ShowMessage(processing ? d_.processedMessage : d_.heldMessage);
-  Globals().documentStored = 1;
+  markDocumentStored();
   return SaveOutcome::Saved;
 }
 

@@ -177,6 +177,20 @@ class BusinessWindow : public QObject {
   // Binds handlers of the window's own controls; runs once after loading.
   virtual void bindHandlers() {}
 
+  // A lookup that found no stored document of its own starts a new one:
+  // when the window holds a stored document, it is left as it was stored and
+  // the window resets (a new previewed number, status "未处理"), keeping the
+  // texts of `keptFields`, so that a later save never writes the data looked
+  // up now over a document of someone else. Nothing happens to a new document.
+  void startNewDocumentKeeping(const std::vector<std::string>& keptFields);
+  // The patient lookup's form of it: a stored document of the patient now in
+  // the patient field stays (the lookup refreshes it); one of another patient
+  // gives way to a new document with that patient.
+  void startNewDocumentFor(const std::string& patientNumber);
+  // The document in the window is stored (saved or loaded): the next save
+  // updates it, and it belongs to the patient the patient field shows now.
+  void markDocumentStored();
+
   // The window's amount decimals (2 for windows with amounts).
   int amountDecimals() const { return amountDecimals_; }
   // Connects a button of the stored window to a step; a window without that
@@ -197,6 +211,8 @@ class BusinessWindow : public QObject {
 
   BusinessWindowDescriptor d_;
   std::unique_ptr<QDialog> window_;
+  // The patient of the stored document in the window ("" for a new one).
+  std::string documentPatient_;
   DatabaseRef db_;
   int amountDecimals_ = 0;
 };

@@ -154,7 +154,6 @@ void DischargeRegistrationWindow::patientFound(const std::string& patientNumber)
   const std::string discharges = FormTable(db, kDischargeRegistrationFormName);
   const std::string number = SelectField(db, discharges, "出院登记号", condition);
   if (!number.empty()) {
-    Globals().documentStored = 1;
     setFieldText("出院号", number);
     const long long id = IdOf(SelectField(db, discharges, "ID", "[出院登记号]=" + Quote(number)));
     if (id > 0) {
@@ -162,6 +161,7 @@ void DischargeRegistrationWindow::patientFound(const std::string& patientNumber)
       LoadRecordToCombos(window(), db, discharges, id, 501001, 501002);
       LoadRecordToDates(window(), db, discharges, id, 601001, 601001);
     }
+    markDocumentStored();
   }
   loadDischargeLists();
 }

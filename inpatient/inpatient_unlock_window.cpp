@@ -29,6 +29,8 @@ BusinessWindowDescriptor InpatientUnlockWindowDescriptor() {
   d.numberField = "住院解锁号";
   d.numberColumn = "住院解锁号";
   d.operatorField = "操作人";
+  // "…" looks a locked registration up into 住院号.
+  d.patientField = "住院号";
   d.dictionaries = {{"解锁原因", "解锁原因"}};
   d.editRange = {401002, 401006};
   d.comboRange = {501001, 501001};
@@ -76,6 +78,7 @@ void InpatientUnlockWindow::lookUpLockedRegistration() {
       SplitPickResult(pickStoredDocument(kRegistrationForm), component("住院号"));
   const std::string patient = fieldText("住院号");
   if (id <= 0 || patient.empty()) return;
+  startNewDocumentFor(patient);
   if (RegistrationState(database(), patient) != kRegistrationLocked) {
     // The lock of a patient looked up before must not stay beside this one.
     setFieldText("锁定日期", "");

@@ -102,6 +102,38 @@ TEST_F(AdmissionNotice, OutpatientLookupThenHoldStoresTheThirteenColumns) {
   EXPECT_EQ(w.fieldText("门诊号"), "MZ1");
 }
 
+TEST_F(AdmissionNotice, AnOutpatientWithoutANoticeGetsANewOneNotTheNoticeShown) {
+  // MZ1's notice is held; MZ2 has none: holding again must store a notice
+  // for MZ2 and leave MZ1's as it was.
+  vx::AdmissionNoticeWindow w;
+  ASSERT_TRUE(w.create());
+  pick_ = "5|MZ1|李四";
+  Click(w, "按钮7");
+  w.setFieldText("医生", "赵医生");
+  Click(w, "按钮4");
+  const std::string first = w.fieldText("住院通知号");
+  TakeMessages();
+
+  pick_ = "6|MZ2|小明";
+  Click(w, "按钮7");
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("住院通知号"), "ZT2603050002");
+  EXPECT_EQ(w.fieldText("状态"), "未处理");
+  EXPECT_EQ(w.fieldText("门诊号"), "MZ2");
+  EXPECT_EQ(w.fieldText("科室"), "儿科");
+  EXPECT_EQ(w.fieldText("病人姓名"), "小明");
+  EXPECT_EQ(w.fieldText("医生"), "");
+  FreeNumberLocks();
+  Click(w, "按钮4");
+  EXPECT_EQ(TakeMessages(), Messages{kHeld});
+  EXPECT_EQ(Count(), "2");
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {"门诊号", "MZ1"}, {"病人姓名", "李四"}, {"科室", "外科"}, {"医生", "赵医生"}};
+  for (const auto& [column, value] : kept) EXPECT_EQ(Row(first, column), value) << column;
+  EXPECT_EQ(Row("ZT2603050002", "门诊号"), "MZ2");
+}
+
 TEST_F(AdmissionNotice, OnlyANoticeShownAsProcessedIsRefused) {
   Exec("insert into list_zytz ([住院通知号],[状态],[门诊号],[科室],[病人姓名]) values "
        "('ZT0009','已锁定','MZ2','儿科','小明')");

@@ -361,6 +361,37 @@ TEST_F(BusinessWindowTest, RegistrationGateAdmitsOnlyAProcessedRegistration) {
   EXPECT_TRUE(TakeMessages().empty());
 }
 
+TEST_F(BusinessWindowTest, LookingUpAnotherPatientStartsANewDocument) {
+  // A held document stays the patient's own: looking another patient up
+  // starts a new document for him, looking the same one up refreshes it.
+  FixtureWindow w;
+  ASSERT_TRUE(w.create());
+  w.lookUpPatient("ZY1");
+  Fill(w);
+  Click(w, "按钮4");
+  const std::string first = w.fieldText("测试号");
+  TakeMessages();
+
+  w.lookUpPatient("ZY1");
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+  EXPECT_EQ(w.fieldText("测试号"), first);
+  EXPECT_EQ(w.fieldText("门诊号"), "MZ001");
+
+  w.lookUpPatient("ZY4");
+  EXPECT_EQ(w.found, (std::vector<std::string>{"ZY1", "ZY1", "ZY4"}));
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("住院号"), "ZY4");
+  EXPECT_EQ(w.fieldText("测试号"), "CS2603050002");  // a new previewed number
+  EXPECT_EQ(w.fieldText("状态"), "未处理");
+  EXPECT_EQ(w.fieldText("门诊号"), "");
+  w.setFieldText("门诊号", "MZ004");
+  FreeNumberLocks();
+  Click(w, "按钮4");
+  EXPECT_EQ(Count(), "2");
+  EXPECT_EQ(Row(first, "门诊号"), "MZ001");
+  EXPECT_EQ(Row("CS2603050002", "门诊号"), "MZ004");
+}
+
 TEST_F(BusinessWindowTest, EmptyPresetLeavesTheWindowAsReset) {
   vx::BusinessWindowDescriptor d = FixtureDescriptor();
   d.registrationGate = true;

@@ -1,0 +1,157 @@
+// The windows that look a patient up by 住院号: a stored document in the
+// window stays the document of its own patient. Looking another patient up
+// starts a new document, so that saving afterwards stores a second document
+// and leaves the first as it was. Runs on the engine chosen by
+// VX_TEST_ENGINE.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "inpatient/bed_transfer_window.h"
+#include "inpatient/deposit_collection_window.h"
+#include "inpatient/deposit_refund_window.h"
+#include "inpatient/deposit_reminder_window.h"
+#include "inpatient/discharge_notice_window.h"
+#include "inpatient/inpatient_lock_window.h"
+#include "inpatient/inpatient_unlock_window.h"
+#include "tests/inpatient/money_fixture.h"
+#include "tests/support/gui_test_app.h"
+
+namespace {
+
+struct LookupCase {
+  const char* name;
+  std::function<std::unique_ptr<vx::BusinessWindow>()> make;
+  const char* table;
+  const char* numberColumn;
+  const char* pickButton;  // "…" beside 住院号: a registration picked, then looked up
+  // 挂单 stores the document and keeps it in the window; windows without
+  // it process (which resets) and open the stored document again.
+  const char* holdButton;
+  const char* processButton;
+  const char* openButton;
+  const char* noteField;  // a free text that marks whose document it is
+  const char* first;
+  const char* second;
+  std::function<void(vx::BusinessWindow&)> fill;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
+template <class W>
+std::function<std::unique_ptr<vx::BusinessWindow>()> Make() {
+  return [] { return std::make_unique<W>(); };
+}
+
+void NewBed(vx::BusinessWindow& w) {
+  w.setFieldText("现病床编号", "B2");
+  w.setFieldText("现病床名称", "二床");
+}
+
+class PatientLookupWindows : public vx::test::MoneyDatabase,
+                             public ::testing::WithParamInterface<LookupCase> {
+ protected:
+  void SetUp() override {
+    MoneyDatabase::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const char* forms[][3] = {{"押金收取", "list_yjsq", "YS"}, {"押金催费", "list_yjcf", "YC"},
+                              {"押金退费", "list_yjtf", "TF"}, {"床位调整", "list_cwtz", "CW"},
+                              {"出院通知", "list_cytz", "CY"}, {"住院锁定", "list_zysd", "SD"},
+                              {"住院解锁", "list_zyjs", "JS"}};
+    for (auto& f : forms) NumberedForm(f[0], f[1], f[2]);
+    Exec("insert into system_dx ([对象名称],[数据表]) values ('病床','dx_bc')");
+    for (const char* bed : {"('B1','一床','使用状态')", "('B2','二床','空置状态')",
+                            "('B4','四床','使用状态')"})
+      Exec(std::string("insert into dx_bc ([病床编号],[病床名称],[状态]) values ") + bed);
+    for (const char* zy : {"('ZY1','已处理','','张三','B1','一床')",
+                           "('ZY4','已处理','','李四','B4','四床')",
+                           "('ZY5','已锁定','已处理','王五','','')",
+                           "('ZY6','已锁定','已处理','赵六','','')"})
+      Exec(std::string("insert into list_zydj ([住院号],[状态],[备注],[病人姓名],[病床编号],"
+                       "[病床名称]) values ") + zy);
+    for (const char* notice : {"('CY1','已处理','ZY1')", "('CY4','已处理','ZY4')"})
+      Exec(std::string("insert into list_cytz ([出院通知号],[状态],[住院号]) values ") + notice);
+    for (const char* lock : {"('SD5','2026-3-1','ZY5','欠费')", "('SD6','2026-3-2','ZY6','欠费')"})
+      Exec(std::string("insert into list_zysd ([住院锁定号],[锁定日期],[住院号],[锁定原因]) values ") +
+           lock);
+    InstallWindowStubs();
+  }
+
+  // A column of the patient's newest document.
+  std::string Of(const LookupCase& c, const std::string& patient, const std::string& column) {
+    return Value(std::string("select * from ") + c.table + " where [住院号]='" + patient +
+                     "' order by [ID] desc",
+                 column);
+  }
+  std::string Count(const LookupCase& c) {
+    return Value(std::string("select count(*) as n from ") + c.table, "n");
+  }
+  // Picks the patient's registration through the "…" button.
+  void LookUp(const LookupCase& c, vx::BusinessWindow& w, const std::string& patient) {
+    pick_ = Value("select * from list_zydj where [住院号]='" + patient + "'", "ID") + "|" +
+            patient + "|";
+    Click(w, c.pickButton);
+  }
+  void Store(const LookupCase& c, vx::BusinessWindow& w) {
+    FreeNumberLocks();
+    Click(w, *c.holdButton ? c.holdButton : c.processButton);
+  }
+};
+
+TEST_P(PatientLookupWindows, AnotherPatientLookedUpGetsANewDocument) {
+  const LookupCase& c = GetParam();
+  std::unique_ptr<vx::BusinessWindow> w = c.make();
+  ASSERT_TRUE(w->create());
+  const int before = std::stoi(Count(c));
+  LookUp(c, *w, c.first);
+  c.fill(*w);
+  w->setFieldText(c.noteField, "一");
+  Store(c, *w);
+  if (!*c.holdButton) {
+    const std::string number = Of(c, c.first, c.numberColumn);
+    pick_ = Of(c, c.first, "ID") + "|" + number + "|";
+    Click(*w, c.openButton);
+  }
+  ASSERT_EQ(vx::Globals().documentStored, 1);
+  const std::string firstNumber = Of(c, c.first, c.numberColumn);
+  TakeMessages();
+
+  LookUp(c, *w, c.second);
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w->fieldText("住院号"), c.second);
+  EXPECT_EQ(w->fieldText(c.noteField), "");
+  c.fill(*w);
+  w->setFieldText(c.noteField, "二");
+  Store(c, *w);
+  for (const std::string& m : TakeMessages()) EXPECT_EQ(m.rfind("error:", 0), std::string::npos) << m;
+
+  EXPECT_EQ(Count(c), std::to_string(before + 2));
+  EXPECT_EQ(Of(c, c.first, c.numberColumn), firstNumber);
+  EXPECT_EQ(Of(c, c.first, c.noteField), "一");
+  EXPECT_EQ(Of(c, c.second, c.noteField), "二");
+}
+
+void Nothing(vx::BusinessWindow&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PatientLookupWindows,
+    ::testing::Values(
+        LookupCase{"Collection", Make<vx::DepositCollectionWindow>(), "list_yjsq", "押金收取号",
+                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", Nothing},
+        LookupCase{"Dunning", Make<vx::DepositReminderWindow>(), "list_yjcf", "押金催费号",
+                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", Nothing},
+        LookupCase{"Refund", Make<vx::DepositRefundWindow>(), "list_yjtf", "押金退费号", "按钮7",
+                   "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", Nothing},
+        LookupCase{"BedTransfer", Make<vx::BedTransferWindow>(), "list_cwtz", "床位调整号",
+                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", NewBed},
+        LookupCase{"DischargeNotice", Make<vx::DischargeNoticeWindow>(), "list_cytz",
+                   "出院通知号", "按钮7", "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", Nothing},
+        LookupCase{"Lock", Make<vx::InpatientLockWindow>(), "list_zysd", "住院锁定号", "按钮1",
+                   "", "按钮5", "按钮4", "说明", "ZY1", "ZY4", Nothing},
+        LookupCase{"Unlock", Make<vx::InpatientUnlockWindow>(), "list_zyjs", "住院解锁号",
+                   "按钮1", "", "按钮5", "按钮4", "说明", "ZY5", "ZY6", Nothing}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
