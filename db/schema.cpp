@@ -40,8 +40,9 @@ std::string ColumnDefinition(const SchemaColumn& c, Dbms dbms) {
   std::string type;
   switch (c.type) {
     case ColumnType::Text:
-      type = dbms == Dbms::PostgreSQL || dbms == Dbms::MariaDB ? "VARCHAR(255) NOT NULL DEFAULT ''"
-                                                               : "TEXT NOT NULL DEFAULT ''";
+      type = dbms == Dbms::PostgreSQL || dbms == Dbms::MariaDB
+                 ? "VARCHAR(" + std::to_string(kTextColumnLength) + ") NOT NULL DEFAULT ''"
+                 : std::string("TEXT NOT NULL DEFAULT ''");
       break;
     case ColumnType::Memo:
       type = dbms == Dbms::MariaDB ? "LONGTEXT NOT NULL DEFAULT ''" : "TEXT NOT NULL DEFAULT ''";
@@ -115,6 +116,16 @@ std::vector<SchemaTable> ParseSchema(std::string_view text, std::string* error) 
 const std::vector<SchemaTable>& Schema() {
   static const std::vector<SchemaTable> schema = ParseSchema(SchemaText());
   return schema;
+}
+
+int TextColumnLimit(const std::string& table, const std::string& column) {
+  for (const SchemaTable& t : Schema()) {
+    if (t.name != table) continue;
+    for (const SchemaColumn& c : t.columns)
+      if (c.name == column) return c.type == ColumnType::Text ? kTextColumnLength : 0;
+    return 0;
+  }
+  return 0;
 }
 
 std::vector<std::string> SchemaStatements(const std::vector<SchemaTable>& tables, Dbms dbms) {

@@ -12,6 +12,10 @@ namespace vx {
 
 enum class ColumnType { Text, Memo, Int, Money, Price };
 
+// The characters a text column holds on every engine (the server engines
+// enforce it; the windows keep SQLite to it too).
+inline constexpr int kTextColumnLength = 255;
+
 struct SchemaColumn {
   std::string name;
   ColumnType type = ColumnType::Text;
@@ -32,6 +36,11 @@ std::vector<SchemaTable> ParseSchema(std::string_view text, std::string* error =
 
 // The compiled-in schema, parsed once.
 const std::vector<SchemaTable>& Schema();
+
+// The characters the column `column` of `table` holds: kTextColumnLength for
+// a text column, 0 (no limit of its own) for any other type and for a table
+// or column the schema does not describe.
+int TextColumnLimit(const std::string& table, const std::string& column);
 
 // CREATE TABLE / CREATE INDEX statements for `dbms` (SQLite for Unknown), each
 // creating only what is missing, in the engine's own dialect.

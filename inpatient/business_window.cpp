@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <iostream>
 
+#include "db/schema.h"
 #include "inpatient/dictionary_lists.h"
 #include "inpatient/document_numbering.h"
 #include "inpatient/field_binding.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/text_limit.h"
 #include "platform/ui/window_frame.h"
 #include "shared/busy_window.h"
 #include "shared/database_connection.h"
@@ -129,6 +131,7 @@ void BusinessWindow::created() {
     EndProgram(kExitError);
   }
   if (!d_.frameOnly) {
+    limitTextsToColumns();
     if (d_.usesAmounts) amountDecimals_ = 2;
     for (const DictionaryList& list : d_.dictionaries)
       if (auto* combo = qobject_cast<QComboBox*>(component(list.combo)))
@@ -138,6 +141,25 @@ void BusinessWindow::created() {
       lookUpPatient(Globals().presetPatientNumber);
   }
   LayoutWindowFrame(window_.get());
+}
+
+void BusinessWindow::limitTextsToColumns() {
+  // A box takes no more than the column it is stored in holds, so a text is
+  // stored alike on every engine instead of being refused by some: the
+  // columns the save writes, and the column each bound box is tagged with.
+  const std::string table = FormTable(db_, d_.formName);
+  if (table.empty()) return;
+  auto limit = [&](QWidget* box, const std::string& column) {
+    if (const int chars = TextColumnLimit(table, column); box && chars > 0) SetTextLimit(box, chars);
+  };
+  for (const DocumentColumn& c : d_.columns)
+    if (c.source == ColumnSource::Field) limit(component(c.field), c.column);
+  for (const char* kind : {"401", "501"}) {
+    for (QWidget* box : FindComponentsByTagPrefix(window_.get(), kind)) {
+      const std::string tag = ComponentTagText(box);
+      if (tag.size() > 6) limit(box, tag.substr(6));
+    }
+  }
 }
 
 void BusinessWindow::bindButton(const std::string& name, std::function<void()> step) {
@@ -301,16 +323,16 @@ std::string BusinessWindow::refusal(const std::string& status) const {
   return d_.refusalBefore + status + d_.refusalAfter;
 }
 
-void BusinessWindow::saveHandler(int processing) {
-  if (!window_) return;
+SaveOutcome BusinessWindow::saveHandler(int processing) {
+  if (!window_) return SaveOutcome::Refused;
   if (d_.statusCheckBeforeBusy && !d_.statusField.empty()) {
     const std::string shown = fieldText(d_.statusField);
     if (shown == d_.blockingStatus) {
       ShowMessage(refusal(shown));
-      return;
+      return SaveOutcome::Refused;
     }
   }
-  if (!requiredFieldsPresent()) return;
+  if (!requiredFieldsPresent()) return SaveOutcome::Refused;
   const std::string pressed = processing ? d_.processButton : d_.holdButton;
   ShowBusyWindow(component(pressed));
   roundAmounts();
@@ -321,6 +343,7 @@ void BusinessWindow::saveHandler(int processing) {
   // Processing starts a new document, also after a refusal; a failed write
   // keeps the document in the window so that nothing typed is lost.
   if (processing && outcome != SaveOutcome::Failed) reset();
+  return outcome;
 }
 
 std::vector<std::pair<std::string, std::string>> BusinessWindow::documentValues(

@@ -136,8 +136,8 @@ class BusinessWindow : public QObject {
   // ---- the steps (each is also what its button runs)
   void reset();
   void open();
-  void hold() { saveHandler(0); }
-  void process() { saveHandler(1); }
+  SaveOutcome hold() { return saveHandler(0); }
+  SaveOutcome process() { return saveHandler(1); }
   void print();
   void close();
   // The patient lookup: the text goes into the patient field; an empty text
@@ -203,8 +203,9 @@ class BusinessWindow : public QObject {
 
  private:
   void created();
+  void limitTextsToColumns();
   void bindCommonHandlers();
-  void saveHandler(int processing);
+  SaveOutcome saveHandler(int processing);
   bool requiredFieldsPresent() const;
   void roundAmounts();
   std::string refusal(const std::string& status) const;

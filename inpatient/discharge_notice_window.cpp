@@ -131,11 +131,11 @@ void DischargeNoticeWindow::processNotice() {
   // whose processing has side effects). A notice has none, and a processed
   // one is saved again: stored with the status it has, then the window
   // starts a new notice as after any 处理. A missing required field is
-  // refused by the common processing, which keeps the notice in the window.
+  // refused by the common processing, which keeps the notice in the window;
+  // so does a write that failed, so that nothing typed is lost.
   if (Globals().documentStored == 1 && fieldText("状态框") == kProcessed &&
       !fieldText("出院通知号").empty() && !fieldText("住院号").empty()) {
-    hold();
-    reset();
+    if (hold() != SaveOutcome::Failed) reset();
     return;
   }
   process();

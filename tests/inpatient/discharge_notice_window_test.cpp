@@ -213,6 +213,25 @@ TEST_F(DischargeNotice, ALockedNoticeIsNeverSavedAndAProcessedOneIsSavedAgain) {
   EXPECT_EQ(Count(), "2");
 }
 
+TEST_F(DischargeNotice, AProcessedNoticeThatCannotBeSavedAgainStaysInTheWindow) {
+  Exec("insert into list_cytz ([出院通知号],[状态],[住院号],[通知人]) values "
+       "('CT0008','已处理','ZY1','钱护士')");
+  vx::DischargeNoticeWindow w;
+  ASSERT_TRUE(w.create());
+  pick_ = Row("CT0008", "ID") + "|CT0008|";
+  Click(w, "按钮3");
+  TakeMessages();
+  w.setFieldText("医嘱", "出院后一周复查");
+  Exec("update setup_biaodan set [库]='list_missing' where [表单名称]='出院通知'");
+  Click(w, "按钮5");
+  const Messages shown = TakeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];
+  EXPECT_EQ(w.fieldText("出院通知号"), "CT0008");
+  EXPECT_EQ(w.fieldText("医嘱"), "出院后一周复查");
+  EXPECT_EQ(vx::Globals().documentStored, 1);
+}
+
 TEST_F(DischargeNotice, NumberAndPatientAreTheOnlyRequiredFields) {
   vx::DischargeNoticeWindow w;
   ASSERT_TRUE(w.create());

@@ -1,8 +1,8 @@
-// The windows that look a patient up by 住院号: a stored document in the
-// window stays the document of its own patient. Looking another patient up
-// starts a new document, so that saving afterwards stores a second document
-// and leaves the first as it was. Runs on the engine chosen by
-// VX_TEST_ENGINE.
+// What every business window that looks a patient up by 住院号 keeps to: a
+// stored document in the window stays the document of its own patient
+// (looking another patient up starts a new document), and a text is stored
+// alike on every engine (a box takes no more than its column holds). Runs on
+// the engine chosen by VX_TEST_ENGINE.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -33,6 +33,7 @@ struct LookupCase {
   const char* processButton;
   const char* openButton;
   const char* noteField;  // a free text that marks whose document it is
+  int noteHolds;          // the characters its column holds
   const char* first;
   const char* second;
   std::function<void(vx::BusinessWindow&)> fill;
@@ -50,7 +51,7 @@ void NewBed(vx::BusinessWindow& w) {
   w.setFieldText("现病床名称", "二床");
 }
 
-class PatientLookupWindows : public vx::test::MoneyDatabase,
+class LookupWindows : public vx::test::MoneyDatabase,
                              public ::testing::WithParamInterface<LookupCase> {
  protected:
   void SetUp() override {
@@ -100,7 +101,7 @@ class PatientLookupWindows : public vx::test::MoneyDatabase,
   }
 };
 
-TEST_P(PatientLookupWindows, AnotherPatientLookedUpGetsANewDocument) {
+TEST_P(LookupWindows, AnotherPatientLookedUpGetsANewDocument) {
   const LookupCase& c = GetParam();
   std::unique_ptr<vx::BusinessWindow> w = c.make();
   ASSERT_TRUE(w->create());
@@ -133,25 +134,43 @@ TEST_P(PatientLookupWindows, AnotherPatientLookedUpGetsANewDocument) {
   EXPECT_EQ(Of(c, c.second, c.noteField), "二");
 }
 
+TEST_P(LookupWindows, ALongNoteIsStoredAlikeOnEveryEngine) {
+  // 300 characters in the note: a text column takes what it holds on every
+  // engine (the server engines would refuse the rest), a long one all.
+  const LookupCase& c = GetParam();
+  std::unique_ptr<vx::BusinessWindow> w = c.make();
+  ASSERT_TRUE(w->create());
+  LookUp(c, *w, c.first);
+  c.fill(*w);
+  std::string note;
+  for (int i = 0; i < 300; ++i) note += "注";
+  w->setFieldText(c.noteField, note);
+  const std::string kept = note.substr(0, c.noteHolds * 3);  // 3 bytes a character
+  EXPECT_EQ(w->fieldText(c.noteField), kept);
+  Store(c, *w);
+  for (const std::string& m : TakeMessages()) EXPECT_EQ(m.rfind("error:", 0), std::string::npos) << m;
+  EXPECT_EQ(Of(c, c.first, c.noteField), kept);
+}
+
 void Nothing(vx::BusinessWindow&) {}
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, PatientLookupWindows,
+    Windows, LookupWindows,
     ::testing::Values(
         LookupCase{"Collection", Make<vx::DepositCollectionWindow>(), "list_yjsq", "押金收取号",
-                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", Nothing},
+                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", 255, "ZY1", "ZY4", Nothing},
         LookupCase{"Dunning", Make<vx::DepositReminderWindow>(), "list_yjcf", "押金催费号",
-                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", Nothing},
+                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", 255, "ZY1", "ZY4", Nothing},
         LookupCase{"Refund", Make<vx::DepositRefundWindow>(), "list_yjtf", "押金退费号", "按钮7",
-                   "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", Nothing},
+                   "按钮4", "按钮5", "按钮3", "备注", 255, "ZY1", "ZY4", Nothing},
         LookupCase{"BedTransfer", Make<vx::BedTransferWindow>(), "list_cwtz", "床位调整号",
-                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", NewBed},
+                   "按钮7", "按钮4", "按钮5", "按钮3", "备注", 255, "ZY1", "ZY4", NewBed},
         LookupCase{"DischargeNotice", Make<vx::DischargeNoticeWindow>(), "list_cytz",
-                   "出院通知号", "按钮7", "按钮4", "按钮5", "按钮3", "备注", "ZY1", "ZY4", Nothing},
+                   "出院通知号", "按钮7", "按钮4", "按钮5", "按钮3", "备注", 255, "ZY1", "ZY4", Nothing},
         LookupCase{"Lock", Make<vx::InpatientLockWindow>(), "list_zysd", "住院锁定号", "按钮1",
-                   "", "按钮5", "按钮4", "说明", "ZY1", "ZY4", Nothing},
+                   "", "按钮5", "按钮4", "说明", 300, "ZY1", "ZY4", Nothing},
         LookupCase{"Unlock", Make<vx::InpatientUnlockWindow>(), "list_zyjs", "住院解锁号",
-                   "按钮1", "", "按钮5", "按钮4", "说明", "ZY5", "ZY6", Nothing}),
+                   "按钮1", "", "按钮5", "按钮4", "说明", 300, "ZY5", "ZY6", Nothing}),
     [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
