@@ -96,7 +96,8 @@ BusinessWindowDescriptor AdmissionRegistrationWindowDescriptor() {
   d.dateRange = {601001, 601001};
   d.required = {{"住院号", "您好，住院号不能为空，请重新核对！谢谢！"},
                 {"门诊号", "您好，门诊号不能为空，请重新核对！谢谢！"},
-                {"住院通知号", "您好，住院通知号不能为空，请重新核对！谢谢！"}};
+                // The notice is looked up from the 门诊号: that is where to go on.
+                {"住院通知号", "您好，住院通知号不能为空，请重新核对！谢谢！", "门诊号"}};
   d.blockingStatus = kProcessed;
   d.refusalBefore = "您好，此住院登记业务";
   d.refusalAfter = "不能重复处理！谢谢！";

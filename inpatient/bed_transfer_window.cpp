@@ -93,24 +93,14 @@ void BedTransferWindow::patientFound(const std::string& patientNumber) {
 }
 
 bool BedTransferWindow::checkSave(int processing) {
+  if (!requiredFieldsPresent({{"床位调整业务号", "您好，床位调整号不能为空，请核对！谢谢！"},
+                              {"住院号", "您好，住院号不能为空，请核对！谢谢！"},
+                              {"原病床编号", "您好，原病床编号不能为空，请核对！谢谢！"},
+                              {"现病床编号", "您好，现病床编号不能为空，请核对！谢谢！"}}))
+    return false;
   const std::string patient = fieldText("住院号");
   const std::string oldBed = fieldText("原病床编号");
   const std::string newBed = fieldText("现病床编号");
-  const struct {
-    std::string value;
-    const char* message;
-  } required[] = {
-      {fieldText("床位调整业务号"), "您好，床位调整号不能为空，请核对！谢谢！"},
-      {patient, "您好，住院号不能为空，请核对！谢谢！"},
-      {oldBed, "您好，原病床编号不能为空，请核对！谢谢！"},
-      {newBed, "您好，现病床编号不能为空，请核对！谢谢！"},
-  };
-  for (const auto& r : required) {
-    if (r.value.empty()) {
-      ShowMessage(r.message);
-      return false;
-    }
-  }
   DatabaseRef& db = database();
   // The new bed must be vacant under the number and name shown. Staying in
   // the same bed is no transfer, also when that bed is (wrongly) vacant.

@@ -304,10 +304,11 @@ void BusinessWindow::pickRegisteredPatient() {
   lookUpPatient(patient);
 }
 
-bool BusinessWindow::requiredFieldsPresent() const {
-  for (const RequiredField& r : d_.required) {
+bool BusinessWindow::requiredFieldsPresent(const std::vector<RequiredField>& fields) {
+  for (const RequiredField& r : fields) {
     if (fieldText(r.field).empty()) {
       ShowMessage(r.message);
+      if (QWidget* w = component(r.focus.empty() ? r.field : r.focus)) w->setFocus();
       return false;
     }
   }
@@ -332,7 +333,7 @@ SaveOutcome BusinessWindow::saveHandler(int processing) {
       return SaveOutcome::Refused;
     }
   }
-  if (!requiredFieldsPresent()) return SaveOutcome::Refused;
+  if (!requiredFieldsPresent(d_.required)) return SaveOutcome::Refused;
   const std::string pressed = processing ? d_.processButton : d_.holdButton;
   ShowBusyWindow(component(pressed));
   roundAmounts();

@@ -41,8 +41,11 @@ struct DocumentColumn {
 };
 
 struct RequiredField {
+  RequiredField(std::string f, std::string m, std::string takesFocus = "")
+      : field(std::move(f)), message(std::move(m)), focus(std::move(takesFocus)) {}
   std::string field;    // component name
   std::string message;  // shown when it is empty
+  std::string focus;    // takes the focus then ("": the field itself)
 };
 
 struct DictionaryList {
@@ -191,6 +194,10 @@ class BusinessWindow : public QObject {
   // updates it, and it belongs to the patient the patient field shows now.
   void markDocumentStored();
 
+  // The first empty field of `fields` refuses: its message is shown and the
+  // field it names takes the focus, so the user types where it is missing.
+  bool requiredFieldsPresent(const std::vector<RequiredField>& fields);
+
   // The window's amount decimals (2 for windows with amounts).
   int amountDecimals() const { return amountDecimals_; }
   // Connects a button of the stored window to a step; a window without that
@@ -206,7 +213,6 @@ class BusinessWindow : public QObject {
   void limitTextsToColumns();
   void bindCommonHandlers();
   SaveOutcome saveHandler(int processing);
-  bool requiredFieldsPresent() const;
   void roundAmounts();
   std::string refusal(const std::string& status) const;
 

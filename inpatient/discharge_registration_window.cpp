@@ -248,15 +248,8 @@ bool DischargeRegistrationWindow::applySideEffects() {
 
 void DischargeRegistrationWindow::processDischarge() {
   if (!window()) return;
-  if (fieldText("出院号").empty()) {
-    ShowMessage(kNumberMissing);
-    return;
-  }
+  if (!requiredFieldsPresent(descriptor().required)) return;
   const std::string patient = fieldText("住院号");
-  if (patient.empty()) {
-    ShowMessage(kPatientMissing);
-    return;
-  }
   // The discharge, the notice and the bed belong to the patient that was
   // looked up; a 住院号 typed over afterwards is refused before anything is
   // written, and the document stays in the window.

@@ -1,19 +1,22 @@
-// What every business window that looks a patient up by 住院号 keeps to: a
-// stored document in the window stays the document of its own patient
-// (looking another patient up starts a new document), and a text is stored
-// alike on every engine (a box takes no more than its column holds). Runs on
-// the engine chosen by VX_TEST_ENGINE.
+// What every business window keeps to: a stored document in the window stays
+// the document of its own patient (looking another patient up starts a new
+// document), a text is stored alike on every engine (a box takes no more
+// than its column holds), and a save refused for an empty required field
+// puts the focus where the text is missing. Runs on the engine chosen by
+// VX_TEST_ENGINE.
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <functional>
 #include <memory>
 
+#include "inpatient/admission_registration_window.h"
 #include "inpatient/bed_transfer_window.h"
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_refund_window.h"
 #include "inpatient/deposit_reminder_window.h"
 #include "inpatient/discharge_notice_window.h"
+#include "inpatient/discharge_registration_window.h"
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
 #include "tests/inpatient/money_fixture.h"
@@ -51,8 +54,9 @@ void NewBed(vx::BusinessWindow& w) {
   w.setFieldText("现病床名称", "二床");
 }
 
-class LookupWindows : public vx::test::MoneyDatabase,
-                             public ::testing::WithParamInterface<LookupCase> {
+// The forms of every window below, registrations ZY1 and ZY4 (processed,
+// beds B1 and B4, discharge notices CY1 and CY4) and ZY5 and ZY6 (locked).
+class WindowRules : public vx::test::MoneyDatabase {
  protected:
   void SetUp() override {
     MoneyDatabase::SetUp();
@@ -60,7 +64,7 @@ class LookupWindows : public vx::test::MoneyDatabase,
     const char* forms[][3] = {{"押金收取", "list_yjsq", "YS"}, {"押金催费", "list_yjcf", "YC"},
                               {"押金退费", "list_yjtf", "TF"}, {"床位调整", "list_cwtz", "CW"},
                               {"出院通知", "list_cytz", "CY"}, {"住院锁定", "list_zysd", "SD"},
-                              {"住院解锁", "list_zyjs", "JS"}};
+                              {"住院解锁", "list_zyjs", "JS"}, {"出院登记", "list_cydj", "CD"}};
     for (auto& f : forms) NumberedForm(f[0], f[1], f[2]);
     Exec("insert into system_dx ([对象名称],[数据表]) values ('病床','dx_bc')");
     for (const char* bed : {"('B1','一床','使用状态')", "('B2','二床','空置状态')",
@@ -79,7 +83,10 @@ class LookupWindows : public vx::test::MoneyDatabase,
            lock);
     InstallWindowStubs();
   }
+};
 
+class LookupWindows : public WindowRules, public ::testing::WithParamInterface<LookupCase> {
+ protected:
   // A column of the patient's newest document.
   std::string Of(const LookupCase& c, const std::string& patient, const std::string& column) {
     return Value(std::string("select * from ") + c.table + " where [住院号]='" + patient +
@@ -153,6 +160,57 @@ TEST_P(LookupWindows, ALongNoteIsStoredAlikeOnEveryEngine) {
 }
 
 void Nothing(vx::BusinessWindow&) {}
+
+// A save refused for a required field that is empty: the field named takes
+// the focus.
+struct FocusCase {
+  const char* name;
+  std::function<std::unique_ptr<vx::BusinessWindow>()> make;
+  const char* button;
+  std::vector<std::pair<const char*, const char*>> typed;  // field, text
+  const char* message;
+  const char* focus;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+
+class RequiredFields : public WindowRules, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(RequiredFields, TheMissingFieldTakesTheFocus) {
+  const FocusCase& c = GetParam();
+  std::unique_ptr<vx::BusinessWindow> w = c.make();
+  ASSERT_TRUE(w->create());
+  for (const auto& [field, text] : c.typed) w->setFieldText(field, text);
+  QWidget* elsewhere = vx::FindComponent(w->window(), c.button);
+  elsewhere->setFocus();
+  Click(*w, c.button);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string("message:") + c.message});
+  QWidget* focused = w->window()->focusWidget();
+  EXPECT_EQ(focused, w->component(c.focus))
+      << (focused ? focused->objectName().toStdString() : "no focus");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, RequiredFields,
+    ::testing::Values(
+        FocusCase{"RegistrationNotice", Make<vx::AdmissionRegistrationWindow>(), "按钮5",
+                  {{"门诊号", "MZ1"}}, "您好，住院通知号不能为空，请重新核对！谢谢！", "门诊号"},
+        FocusCase{"RegistrationOutpatient", Make<vx::AdmissionRegistrationWindow>(), "按钮4", {},
+                  "您好，门诊号不能为空，请重新核对！谢谢！", "门诊号"},
+        FocusCase{"Lock", Make<vx::InpatientLockWindow>(), "按钮5", {},
+                  "您好，住院号不能为空，谢谢！", "住院号"},
+        FocusCase{"Unlock", Make<vx::InpatientUnlockWindow>(), "按钮5", {},
+                  "住院号不能为空，请核对，谢谢！", "住院号"},
+        FocusCase{"Collection", Make<vx::DepositCollectionWindow>(), "按钮4", {},
+                  "您好，住院号不能为空，请重新核对！谢谢！", "住院号"},
+        FocusCase{"Refund", Make<vx::DepositRefundWindow>(), "按钮4", {{"住院号", "ZY1"}},
+                  "您好，出院通知号不能为空，请重新核对！谢谢！", "出院通知号"},
+        FocusCase{"BedTransfer", Make<vx::BedTransferWindow>(), "按钮5",
+                  {{"住院号", "ZY1"}, {"原病床编号", "B1"}},
+                  "您好，现病床编号不能为空，请核对！谢谢！", "现病床编号"},
+        FocusCase{"DischargeRegistration", Make<vx::DischargeRegistrationWindow>(), "按钮5", {},
+                  "您好，住院号不能为空，请重新核对！谢谢！", "住院号"}),
+    [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, LookupWindows,
