@@ -19,7 +19,7 @@ constexpr const char* kProcessed = "已处理";
 constexpr const char* kVacant = "空置状态";
 
 constexpr const char* kBedUnavailable = "您好，病床不可用，请重新核对！谢谢！";
-constexpr const char* kPatientChanged = "您好，住院号已改动，请回车重新查找病人！谢谢！";
+constexpr const char* kPatientChanged = kLookedUpPatientChangedText;
 constexpr const char* kRegistrationNotProcessed = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kOldBedNotRegistered =
     "您好，原病床不是此住院登记的病床，请重新核对！谢谢！";

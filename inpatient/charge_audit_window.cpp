@@ -46,8 +46,7 @@ constexpr const char* kNothingToProcess = "您好，没有待处理的费用核�
 constexpr const char* kNumberMissing = "您好，住院费用核算号不能为空，请核对！谢谢！";
 constexpr const char* kPatientMissing = "您好，住院号不能为空，请核对！谢谢！";
 constexpr const char* kProcessedText = "您好，住院费用核算处理完毕！谢谢！";
-constexpr const char* kPatientChanged =
-    "您好，住院号与列表中的病人不一致，请回车重新查找病人！谢谢！";
+constexpr const char* kPatientChanged = kLookedUpPatientChangedText;
 constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kZeroQuantity =
     "您好，当前退费医疗药品项目列表中存在零数量退费项目，不能继续，谢谢！";

@@ -33,7 +33,7 @@ constexpr const char* kProcessed = "已处理";
 constexpr const char* kNoticeNotProcessed = "您好，此住院号所关联出院通知未处理或已锁定！谢谢！";
 constexpr const char* kNumberMissing = "您好，出院号不能为空，请重新核对！谢谢！";
 constexpr const char* kPatientMissing = "您好，住院号不能为空，请重新核对！谢谢！";
-constexpr const char* kPatientChanged = "您好，住院号已改变，请回车重新查询病人后再处理！谢谢！";
+constexpr const char* kPatientChanged = kLookedUpPatientChangedText;
 constexpr const char* kDone = "您好，数据处理完毕！谢谢！";
 
 std::string PatientIs(const std::string& patient) { return "[住院号]=" + Quote(patient); }

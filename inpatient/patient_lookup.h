@@ -9,7 +9,8 @@ namespace vx {
 
 class BusinessWindow;
 
-// 处理 refused because the 住院号 no longer names the patient looked up.
+// 处理 (or 退药退费) refused because the 住院号 no longer names the patient
+// looked up: the one text of every window for this rule.
 inline constexpr const char* kLookedUpPatientChangedText =
     "您好，住院号与查找的病人不一致，请按回车重新查找！谢谢！";
 

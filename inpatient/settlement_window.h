@@ -10,6 +10,7 @@
 #include <string>
 
 #include "inpatient/business_window.h"
+#include "inpatient/patient_lookup.h"
 
 namespace vx {
 
@@ -18,8 +19,7 @@ inline constexpr const char* kSettlementProcessed = "您好，住院结账业务
 inline constexpr const char* kSettlementAlreadyStored =
     "您好，此业务已处理，不能重复处理！谢谢！\r\n如果还有未结帐的核算项目，请使用延续来继续！";
 inline constexpr const char* kSettlementNoLines = "您好，此业务没有要结帐的核算项目，请核对！谢谢！";
-inline constexpr const char* kSettlementPatientChanged =
-    "您好，住院号已改变，请回车重新查询病人后再处理！谢谢！";
+inline constexpr const char* kSettlementPatientChanged = kLookedUpPatientChangedText;
 
 BusinessWindowDescriptor SettlementWindowDescriptor();
 

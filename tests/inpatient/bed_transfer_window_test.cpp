@@ -200,7 +200,7 @@ TEST_F(BedTransfer, BedsMoveOnlyForTheLookedUpPatientWhoseRegistrationHoldsTheOl
   w.setFieldText("住院号", "ZY3");
   NewBed(w, "B2", "二床");
   Click(w, "按钮5");
-  EXPECT_EQ(TakeMessages(), Messages{"message:您好，住院号已改动，请回车重新查找病人！谢谢！"});
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，住院号与查找的病人不一致，请按回车重新查找！谢谢！"});
 
   // The registration moved to another bed since the lookup.
   EnterPatient(w, "ZY1");

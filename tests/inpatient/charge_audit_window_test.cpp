@@ -208,7 +208,7 @@ TEST_F(ChargeAudit, RefusalsWriteNothing) {
   w.setFieldText("住院号", "ZY002");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(),
-            Messages{"message:您好，住院号与列表中的病人不一致，请回车重新查找病人！谢谢！"});
+            Messages{"message:您好，住院号与查找的病人不一致，请按回车重新查找！谢谢！"});
   w.setFieldText("住院号", "");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{"message:您好，住院号不能为空，请核对！谢谢！"});

@@ -326,7 +326,7 @@ TEST_F(DischargeRegistration, RefusalsWriteNothing) {
   w.setFieldText("住院号", "ZY2");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(),
-            Messages{"message:您好，住院号已改变，请回车重新查询病人后再处理！谢谢！"});
+            Messages{"message:您好，住院号与查找的病人不一致，请按回车重新查找！谢谢！"});
   EXPECT_EQ(Count(), "0");
   EXPECT_EQ(w.fieldText("病人姓名"), "张三");
   EXPECT_EQ(BedStatus("WK201"), "使用状态");

@@ -204,7 +204,7 @@ TEST_F(Settlement, RefusalsLeaveEverythingAsItWas) {
   // The 住院号 was changed after the lookup.
   w.setFieldText("住院号", "ZY2");
   Click(w, "按钮7");
-  EXPECT_EQ(TakeMessages(), Messages{"message:" + std::string(vx::kSettlementPatientChanged)});
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，住院号与查找的病人不一致，请按回车重新查找！谢谢！"});
 
   // Every row dropped: nothing to settle.
   w.setFieldText("住院号", "ZY1");
