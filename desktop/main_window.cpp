@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -20,6 +19,7 @@
 #include "desktop/form_components.h"
 #include "desktop/image_set_picture.h"
 #include "desktop/left_panel.h"
+#include "desktop/main_window_geometry.h"
 #include "desktop/main_window_layout.h"
 #include "desktop/main_window_texts.h"
 #include "desktop/message_server.h"
@@ -105,6 +105,7 @@ void MainWindow::BindHandlers() {
       connect(tree, &QTreeWidget::itemActivated, this,
               [this](QTreeWidgetItem* item, int) { TreeItemActivated(item); });
   }
+  BindMainWindowGeometry(window_);
   BindMainWindowLayout(window_);
   BindConsolePageHandlers(window_, this);
   BindNavigationTrees(window_, [this] { return handle(); });
@@ -145,12 +146,9 @@ void MainWindow::TreeItemActivated(QTreeWidgetItem* item) {
 
 void MainWindow::WindowCreated() {
   QMainWindow* w = window_;
-  // Shown maximised (after this handler), never smaller than the design
-  // size and never larger than the screen.
+  // Shown maximised (after this handler); the size limits (never smaller
+  // than the design size, never larger than the screen) hold from the load.
   w->setWindowState(Qt::WindowMaximized);
-  w->setMinimumSize(kMinimumWidth, kMinimumHeight);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    w->setMaximumSize(screen->size().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
 
   // The main connection.
   auto* component = FindComponentAs<DatabaseComponent>(w, "外部数据库");
@@ -245,12 +243,6 @@ void MainWindow::WindowCreated() {
     CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
 }
 
-void MainWindow::ShowMaximised() {
-  // Without a window manager (a virtual display) the maximised state is only
-  // a wish; the screen's free area gives the same size there.
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    window_->setGeometry(screen->availableGeometry());
-  window_->showMaximized();
-}
+void MainWindow::ShowMaximised() { ShowMainWindowMaximised(window_); }
 
 }  // namespace vx

@@ -28,10 +28,6 @@ class MainWindow : public QObject {
 
   void ShowMaximised();
 
-  // The smallest and largest size the user may drag the window to.
-  static constexpr int kMinimumWidth = 780;
-  static constexpr int kMinimumHeight = 588;
-
  private:
   explicit MainWindow(QMainWindow* window);
   void BindHandlers();

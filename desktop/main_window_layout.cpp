@@ -201,8 +201,10 @@ int DockedStatusBarTop(int areaHeight) { return areaHeight - kDockedStatusBarHei
 
 void LayOutMainWindow(QMainWindow* window) {
   if (!window) return;
-  const int dx = window->width() - kDesignWidth;
-  const int dy = window->height() - kDesignHeight;
+  // The design size is the outer size: a window manager's frame counts.
+  const QRect outer = window->frameGeometry();
+  const int dx = outer.width() - kDesignWidth;
+  const int dy = outer.height() - kDesignHeight;
   const QWidget* area = window->centralWidget();
   ComponentRect bar;
   for (const std::string& name : LaidOutComponents()) {

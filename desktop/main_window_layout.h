@@ -52,8 +52,8 @@ std::optional<int> EqualStatusPanelWidth(int dx, int panelCount);
 std::vector<ComponentRect> StatusLabelRects(std::vector<ComponentRect> labels,
                                             const std::vector<int>& panelWidths);
 
-// Places the components of the loaded main window for its current size:
-// the size-changed handler of the main window.
+// Places the components of the loaded main window for its current outer
+// size (frame included): the size-changed handler of the main window.
 void LayOutMainWindow(QMainWindow* window);
 
 // Runs LayOutMainWindow on every size change of `window` (seen on its

@@ -125,12 +125,16 @@ class StatusLineTest : public ::testing::Test {
     ASSERT_TRUE(bar);
     vx::BindMainWindowLayout(window.get());
   }
-  // Shown at the size, as the user sees it: the layout runs on the size event.
+  // Shown at the size, as the user sees it: the layout runs on the size
+  // event and measures the window's outer size, the frame included (the
+  // platform draws one here too).
   void ShowAt(int width, int height) {
-    window->resize(width, height);
     window->show();
     QApplication::processEvents();
-    ASSERT_EQ(window->size(), QSize(width, height));
+    const QSize frame = window->frameGeometry().size() - window->size();
+    window->resize(width - frame.width(), height - frame.height());
+    QApplication::processEvents();
+    ASSERT_EQ(window->frameGeometry().size(), QSize(width, height));
   }
   // The visible status line ends at the bottom edge of the components' area.
   void ExpectLineDockedAtTheBottom(int width) {
@@ -189,8 +193,7 @@ TEST_F(StatusLineTest, SizeChangeBeforeThePanelsExistLeavesTheLabels) {
 TEST_F(StatusLineTest, EverySizeChangeLaysTheWindowOutAgain) {
   AddPanels();
   ShowAt(1024, 768);
-  window->resize(800, 600);
-  QApplication::processEvents();
+  ShowAt(800, 600);
   EXPECT_EQ(vx::FindComponent(window.get(), "选择夹2")->size(), QSize(570, 450));
   EXPECT_EQ(Label(2)->geometry(), QRect(2 + 198, 2, 198, 18));
   EXPECT_EQ(Label(4)->text().toStdString(), "登陆帐号:clerk");
