@@ -1,7 +1,6 @@
 #include "inpatient/charge_audit_window.h"
 
 #include <QDialog>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -28,6 +27,7 @@
 #include "shared/date_text.h"
 #include "shared/list_loader.h"
 #include "shared/local_files.h"
+#include "shared/qt_message_port.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
@@ -171,16 +171,6 @@ void ShowTicks(ListView& list, const std::vector<bool>& ticks) {
   }
   list.setIconSet(TickIcons());
   PutRows(list, std::move(rows));
-}
-
-std::optional<double> AskWithInputBox(QWidget* parent, const std::string& title,
-                                      const std::string& prompt, double preset) {
-  bool ok = false;
-  const double value =
-      QInputDialog::getDouble(parent, QString::fromStdString(title),
-                              QString::fromStdString(prompt), preset, -1e12, 1e12, 4, &ok);
-  if (!ok) return std::nullopt;
-  return value;
 }
 
 // A quantity as the list shows it: a plain number, to four decimals at most.
@@ -491,7 +481,7 @@ void InpatientChargeAuditWindow::askReturnQuantity() {
   const double preset = TextToNumber(Cell(*returns, row, "数量"));
   const std::optional<double> q =
       Input() ? Input()("退药数量", "请输入要退的医疗药品数量：", preset)
-              : AskWithInputBox(window(), "退药数量", "请输入要退的医疗药品数量：", preset);
+              : AskNumberInBox(window(), "退药数量", "请输入要退的医疗药品数量：", preset);
   if (!q) return;
   const double price = TextToNumber(Cell(*returns, row, "单价"));
   const double lineAmount = TextToNumber(Cell(*returns, row, "总额"));

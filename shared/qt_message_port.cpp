@@ -1,6 +1,7 @@
 #include "shared/qt_message_port.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <iostream>
@@ -30,6 +31,10 @@ QString BoxText(const std::string& text) {
   return s;
 }
 
+// The buttons speak the system's language, as the error dialog's do.
+const QString kOkText = QStringLiteral("确定");
+const QString kCancelText = QStringLiteral("取消");
+
 void PrepareBox(QMessageBox& box, const std::string& title, const std::string& text) {
   box.setWindowTitle(QString::fromStdString(title));
   box.setTextFormat(Qt::PlainText);
@@ -49,6 +54,7 @@ void QtMessagePort::messageBox(const std::string& title, const std::string& text
   box.setIcon(BoxIcon(icon));
   PrepareBox(box, title, text);
   box.setStandardButtons(QMessageBox::Ok);
+  box.button(QMessageBox::Ok)->setText(kOkText);
   box.exec();
 }
 
@@ -62,6 +68,8 @@ bool QtMessagePort::confirmBox(const std::string& title, const std::string& text
   PrepareBox(box, title, text);
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  ok->setText(kOkText);
+  cancel->setText(kCancelText);
   box.setDefaultButton(ok);
   // Esc and the close box both count as Cancel.
   box.setEscapeButton(cancel);
@@ -80,6 +88,22 @@ void QtMessagePort::errorDialog(const std::string& message, const std::string& d
     return;
   }
   dialog.exec();
+}
+
+std::optional<double> AskNumberInBox(QWidget* parent, const std::string& title,
+                                     const std::string& prompt, double preset) {
+  if (!HaveWidgets()) return std::nullopt;
+  QInputDialog box(parent);
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setLabelText(QString::fromStdString(prompt));
+  box.setInputMode(QInputDialog::DoubleInput);
+  box.setDoubleRange(-1e12, 1e12);
+  box.setDoubleDecimals(4);
+  box.setDoubleValue(preset);
+  box.setOkButtonText(kOkText);
+  box.setCancelButtonText(kCancelText);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return box.doubleValue();
 }
 
 void InstallQtMessagePort() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,6 +55,7 @@ TEST_F(QtMessagePortTest, MessageBoxIsTopmostWithTitleIconAndOk) {
       EXPECT_EQ(box->icon(), c.icon);
       EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
       EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+      EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
       // Markup in a message is shown as it stands; "\r\n" is one line break.
       EXPECT_EQ(box->textFormat(), Qt::PlainText);
       EXPECT_EQ(box->text(), QStringLiteral("a<b>\nc"));
@@ -86,9 +89,36 @@ TEST_F(QtMessagePortTest, QuestionIsOkOnlyForOk) {
       EXPECT_EQ(box->icon(), QMessageBox::Question);
       EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
       EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+      EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+      EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
       c.act(box);
     });
     EXPECT_EQ(AskConfirm("住院号：Z0001\r\n确定出院吗？"), c.want);
+  }
+}
+
+TEST_F(QtMessagePortTest, NumberBoxAsksWithTheSystemsButtons) {
+  struct Case {
+    const char* how;
+    QDialogButtonBox::StandardButton button;
+    std::optional<double> want;
+  } cases[] = {{"ok", QDialogButtonBox::Ok, 2.5}, {"cancel", QDialogButtonBox::Cancel, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box) << "no input box is open";
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("退药数量"));
+      EXPECT_EQ(box->labelText(), QStringLiteral("数量："));
+      EXPECT_EQ(box->doubleValue(), 3.0);
+      auto* buttons = box->findChild<QDialogButtonBox*>();
+      ASSERT_TRUE(buttons);
+      EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+      EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+      box->setDoubleValue(2.5);
+      buttons->button(c.button)->click();
+    });
+    EXPECT_EQ(AskNumberInBox(nullptr, "退药数量", "数量：", 3.0), c.want);
   }
 }
 
