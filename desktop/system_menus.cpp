@@ -21,12 +21,17 @@
 namespace vx {
 namespace {
 
+// The desktop may have no program for a file or an address (no browser, no
+// help viewer): the user is told instead of seeing nothing happen.
+constexpr const char* kNoHelpViewer = "无法打开帮助文件：本机没有能打开它的程序！";
+constexpr const char* kNoBrowser = "无法打开公司主页：本机没有可用的浏览器！";
+
 void OpenHelpFile(const std::string& relative, const std::string& missingText) {
   if (!IsProgramFile(relative)) {
     ShowMessage(missingText, 2);
     return;
   }
-  OpenLocalFile(ProgramPath(relative));
+  if (!OpenLocalFile(ProgramPath(relative))) ShowMessage(kNoHelpViewer, 2);
 }
 
 intptr_t HandleOf(QMainWindow* window) { return static_cast<intptr_t>(window->winId()); }
@@ -87,7 +92,7 @@ void OpenCompanyHomePage() {
     ShowMessage("公司主页地址未设置或无效，只能打开 http 或 https 地址！", 2);
     return;
   }
-  OpenWebAddress(address);
+  if (!OpenWebAddress(address)) ShowMessage(kNoBrowser, 2);
 }
 
 void BindSystemMenus(QMainWindow* window) {

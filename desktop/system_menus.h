@@ -8,7 +8,8 @@ class QMainWindow;
 namespace vx {
 
 // help/helpme.htm, opened with its associated program; without the file
-// "未找到帮助文件！" (an error box).
+// "未找到帮助文件！" (an error box), and an error box too when the desktop
+// has no program that opens it.
 void OpenSystemHelp();
 // help/managehelp.chm the same way; without it "没有找到系统客户端帮助文档！".
 void OpenClientConfigHelp();
@@ -16,7 +17,8 @@ void OpenClientConfigHelp();
 // sysset.ini [vextoraset] homepage ("" when not set).
 std::string CompanyHomePage();
 // Opens the configured home page in the browser; only an http or https
-// address is opened, anything else is refused with an error box.
+// address is opened, anything else is refused with an error box, and so is
+// an address the desktop has no browser for.
 void OpenCompanyHomePage();
 
 // Binds every handler above (and the exit, logout, backup, personal settings

@@ -203,6 +203,30 @@ TEST_F(ExitTest, HelpFilesOpenWhenPresentOtherwiseTheirErrors) {
   vx::OpenSystemHelp();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "file://" + folder.file("help/helpme.htm"));
+  EXPECT_EQ(port.entries.size(), 2u);
+  vx::SetAddressOpener({});
+}
+
+TEST_F(ExitTest, AFileOrAddressWithoutAProgramToOpenItSaysSo) {
+  std::filesystem::create_directories(folder.file("help"));
+  std::ofstream(folder.file("help/helpme.htm")) << "<html></html>";
+  std::ofstream(folder.file("help/managehelp.chm")) << "chm";
+  vx::IniWrite(folder.file("sysset.ini"), "vextoraset", "homepage", "https://hospital.example/");
+  int tries = 0;
+  vx::SetAddressOpener([&](const std::string&) {
+    ++tries;
+    return false;
+  });
+  vx::OpenSystemHelp();
+  vx::OpenClientConfigHelp();
+  vx::OpenCompanyHomePage();
+  EXPECT_EQ(tries, 3);
+  ASSERT_EQ(port.entries.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(port.entries[i].text, "无法打开帮助文件：本机没有能打开它的程序！");
+    EXPECT_EQ(port.entries[i].title, "错误");
+  }
+  EXPECT_EQ(port.entries[2].text, "无法打开公司主页：本机没有可用的浏览器！");
   vx::SetAddressOpener({});
 }
 
