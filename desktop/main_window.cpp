@@ -100,6 +100,8 @@ void MainWindow::BindHandlers() {
     MoveStoredItemData(cooperation);
     cooperation->expandAll();
   }
+  for (const char* name : {"业务_树型框", "管理_树型框", "协作_树型框"})
+    ShowWholeItemTexts(FindComponentAs<QTreeWidget>(window_, name));
   for (const char* name : {"业务_树型框", "协作_树型框"}) {
     if (auto* tree = FindComponentAs<QTreeWidget>(window_, name))
       connect(tree, &QTreeWidget::itemActivated, this,

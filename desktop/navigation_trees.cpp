@@ -1,5 +1,6 @@
 #include "desktop/navigation_trees.h"
 
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
@@ -317,6 +318,15 @@ void FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode) {
   AddRows(db, typeNode,
           ReportsOfTypeStatement(typeNode->text(0).toStdString(), CurrentUserRole(&db)),
           "报表标题", "模块身份证", 4);
+}
+
+void ShowWholeItemTexts(QTreeWidget* tree) {
+  if (!tree) return;
+  tree->setTextElideMode(Qt::ElideNone);
+  tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QHeaderView* header = tree->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 }  // namespace vx

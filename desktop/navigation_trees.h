@@ -82,4 +82,10 @@ void AddGroupModuleNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree,
 // yet; nothing for an item that is not a type node of "报表管理".
 void FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode);
 
+// A tree of the narrow left panel shows every item's whole text: its one
+// column is as wide as its widest item, and the tree scrolls sideways when
+// that is wider than the panel (a form's count at the end of a long name
+// stays readable).
+void ShowWholeItemTexts(QTreeWidget* tree);
+
 }  // namespace vx

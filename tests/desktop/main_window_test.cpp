@@ -9,6 +9,9 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +216,29 @@ TEST_F(MainWindowTest, LeftPanelPageIsRestoredAndStored) {
     EXPECT_EQ(vx::IniRead(ini, "mainosi", "num_x"), "B");
     delete w;
   }
+}
+
+TEST_F(MainWindowTest, LongTreeTextsScrollSidewaysInsteadOfBeingCut) {
+  folder.WriteUserInfo("", "admin", "管理员");
+  QMainWindow* w = vx::MainWindow::Load()->window();
+  w->resize(780, 588);
+  w->show();
+  const QString text = QStringLiteral("住院费用核算业务管理住院费用核算业务管理(12)");
+  for (const char* name : {"业务_树型框", "管理_树型框", "协作_树型框"}) {
+    SCOPED_TRACE(name);
+    auto* page = vx::FindComponentAs<QTabWidget>(w, "选择夹1");
+    auto* tree = vx::FindComponentAs<QTreeWidget>(w, name);
+    for (int i = 0; i < page->count(); ++i)
+      if (page->widget(i)->isAncestorOf(tree)) page->setCurrentIndex(i);
+    auto* item = new QTreeWidgetItem(tree, QStringList(text));
+    QApplication::processEvents();
+    // The whole text fits its column; the column is wider than the panel and
+    // the tree scrolls to show it.
+    EXPECT_GE(tree->visualItemRect(item).width(), tree->fontMetrics().horizontalAdvance(text));
+    EXPECT_GT(tree->header()->sectionSize(0), tree->viewport()->width());
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+  }
+  delete w;
 }
 
 TEST(SplashWindow, ColouredBarOverTheMainWindowUntilClosed) {
