@@ -14,6 +14,7 @@
 #include "platform/os/security_settings.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/message_port.h"
+#include "platform/ui/picture_button.h"
 #include "platform/ui/status_panels.h"
 #include "shared/local_files.h"
 #include "tests/desktop/test_program_folder.h"
@@ -113,6 +114,29 @@ TEST(MainWindowLayout, EveryRuleNamesAStoredComponent) {
   for (const std::string& name : vx::LaidOutComponents())
     EXPECT_TRUE(vx::FindComponent(window.get(), name)) << name;
   EXPECT_EQ(vx::LaidOutComponents().size(), 30u);
+}
+
+// The window's own picture buttons come with their pictures, drawn to their
+// size; the workbench and flow templates take theirs from the database and
+// the arrows from the program.
+TEST(MainWindowLook, EveryStoredPictureButtonHasItsPictures) {
+  vx::RegisterShellFormComponents();
+  std::unique_ptr<QWidget> window(vx::LoadForm("MainWindow"));
+  ASSERT_TRUE(window);
+  int checked = 0;
+  for (auto* button : window->findChildren<vx::PictureButton*>()) {
+    const std::string name = button->objectName().toStdString();
+    if (name.rfind("真_", 0) == 0) continue;
+    SCOPED_TRACE(name);
+    ++checked;
+    using Picture = vx::PictureButton::Picture;
+    for (Picture which : {Picture::Normal, Picture::Hover, Picture::Pressed}) {
+      const QPixmap picture = button->picture(which);
+      ASSERT_FALSE(picture.isNull());
+      EXPECT_EQ(picture.size(), button->size());
+    }
+  }
+  EXPECT_EQ(checked, 9);
 }
 
 class StatusLineTest : public ::testing::Test {
