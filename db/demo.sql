@@ -23,6 +23,11 @@ insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函
 insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('新手向导','90000001','M9001','Y','系统帮助','90','1','4');
 insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M9001','住院收费员','新手向导');
 
+-- Of the cooperation tree's leaves (stored with the main window), the
+-- demo has a module for 收取提醒 only: the suite's reminder viewer. The
+-- others have no module here, so the desktop does not show them.
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('收取提醒','10000003','notelist.dll','提醒查看','','');
+
 -- Reminders for the administrator: two unread, one received.
 insert into list_tx ([提醒编号],[提醒标题],[提醒内容],[发送人],[提醒方式],[提醒日期],[提醒时间]) values ('TX0001','本周病区交班会','周五下午三点在三楼会议室召开。','住院部','0','2026-12-11','2026-12-11 09:00:00');
 insert into list_tx ([提醒编号],[提醒标题],[提醒内容],[发送人],[提醒方式],[提醒日期],[提醒时间]) values ('TX0002','押金余额不足','3床患者押金余额不足，请及时催缴。','收费处','0','2026-12-12','2026-12-12 08:30:00');
@@ -78,15 +83,21 @@ insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) val
 insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1012','住院收费员','预付押金');
 insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1013','住院收费员','押金催费');
 insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M1014','住院收费员','押金退费');
--- Analysis and data modules show in the management tree.
-insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院收入分析','20030001','M3001','Y','分析管理','80','1','2');
-insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('床位使用分析','20030002','M3002','Y','分析管理','80','2','2');
-insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('住院数据维护','20030003','M3003','Y','数据管理','81','1','2');
-insert into system_soft_limit ([模块编号],[角色策略],[模块名称]) values ('M3002','住院收费员','床位使用分析');
--- Objects: beds, terminals and staff, with a few rows each.
+-- Data modules show in the management tree, for the administrator only:
+-- the suite's backup and restore, and the department list of the inpatient
+-- windows in the suite's dictionary editor.
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('数据备份恢复','20030001','vaultkit.dll','数据备份恢复','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('科室字典','20030002','callset.dll','调用设置','科室','');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('数据备份恢复','20030001','M3001','Y','数据管理','81','1','2');
+insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态],[主模块名称],[主模块编号],[顺序],[标]) values ('科室字典','20030002','M3002','Y','数据管理','81','2','2');
+-- Objects: beds, terminals and staff, with a few rows each. Each opens the
+-- suite's object viewer on its own kind.
 insert into system_dx ([对象名称],[数据表],[模块身份证],[状态],[序号],[对象编号]) values ('病床','dx_bc','20040001','Y','1','DX01');
 insert into system_dx ([对象名称],[数据表],[模块身份证],[状态],[序号],[对象编号]) values ('机台','dx_jt','20040002','Y','2','DX02');
 insert into system_dx ([对象名称],[数据表],[模块身份证],[状态],[序号],[对象编号]) values ('员工','dx_yg','20040003','Y','3','DX03');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('病床','20040001','objview.dll','对象查看','病床','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('机台','20040002','objview.dll','对象查看','机台','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('员工','20040003','objview.dll','对象查看','员工','');
 insert into guize_cl ([权限策略],[对象类型]) values ('住院收费员','病床');
 insert into guize_cl ([权限策略],[对象类型]) values ('住院收费员','员工');
 insert into system_dx_zd ([对象名称],[字段名称]) values ('病床','病床编号');
@@ -105,9 +116,11 @@ insert into dx_yg ([员工编号],[员工名称],[科室]) values ('YG002','王�
 insert into dx_yg ([员工编号],[员工名称],[科室]) values ('YG003','张伟','住院处');
 insert into dx_yg ([员工编号],[员工名称],[科室]) values ('YG004','刘洋','住院处');
 -- The inpatient forms with their tables, date columns and numbering rules.
--- Forms whose window takes no patient are registered to open it; the
--- others keep identity cards of their own, so a form node never hands its
--- form name to a window as a patient number.
+-- A form node hands its form name to the module as argument 3. Forms whose
+-- window takes no patient are registered to open it directly; the windows
+-- that take a patient's number as argument 3 open through the suite's
+-- document desk, which opens them without one, so a form name is never
+-- looked up as a patient.
 insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院通知','list_zytz','','通知日期','20020001','Y','1','ZT','Y','Y','Y','4','1','','');
 insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('住院登记','list_zydj','','入院日期','20020002','Y','2','ZY','Y','Y','Y','4','1','','');
 insert into setup_biaodan ([表单名称],[库],[表],[日期字段],[模块身份证],[显示状态],[序号],[码头],[年],[月],[日],[流水位数],[流水],[当前获取帐号],[获取时间]) values ('床位调整','list_cwtz','','调整日期','20020003','Y','3','CW','Y','Y','Y','4','1','','');
@@ -127,23 +140,20 @@ insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函
 insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院解锁','20020005','Vextodll.so','住院解锁','','');
 insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('出院通知','20020011','Vextodll.so','出院通知','','');
 insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('出院登记','20020012','Vextodll.so','出院登记','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('押金收取','20020006','formdesk.dll','打开单据','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('押金催费','20020007','formdesk.dll','打开单据','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('押金退费','20020008','formdesk.dll','打开单据','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院费用核算','20020009','formdesk.dll','打开单据','','');
+insert into system_vextora ([模块名称],[模块身份证],[库文件名],[函数名称],[第三参数],[第四参数]) values ('住院费用结帐','20020010','formdesk.dll','打开单据','','');
 insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','住院登记');
 insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','押金收取');
 insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','押金退费');
 insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','住院费用结帐');
 insert into guize_cl_yw ([角色],[业务名称]) values ('住院收费员','出院登记');
--- Reports by type ("全部" lists every report the role may see) and the
--- administrator's base reports. The cash-flow statement opens the
--- inpatient function of the same name.
+-- The one report: the cash-flow statement opens the inpatient function of
+-- the same name. The demo has no report viewer, so it offers no other
+-- report and no base report.
 insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20010015','现金流量表','BB01','财务报表');
-insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20050002','住院日报','BB02','住院报表');
-insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20050003','押金明细表','BB03','财务报表');
-insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20050004','病区床位统计','BB04','住院报表');
-insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values ('20050005','全院综合查询','BB05','全部');
-insert into system_limit_bb ([报表编号],[角色策略]) values ('BB02','住院收费员');
-insert into system_limit_bb ([报表编号],[角色策略]) values ('BB03','住院收费员');
-insert into system_jcbb ([模块身份证],[报表标题],[顺序]) values ('20060001','药房结存表','1');
-insert into system_jcbb ([模块身份证],[报表标题],[顺序]) values ('20060002','押金结存表','2');
 
 -- ---- workbench and flow pages
 -- Three workbench buttons, each opening a flow page of buttons joined by

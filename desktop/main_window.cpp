@@ -197,6 +197,7 @@ void MainWindow::WindowCreated() {
 
   BuildManagementTree(db, FindComponentAs<QTreeWidget>(w, "管理_树型框"),
                       FindComponentAs<QLabel>(w, "信息_标签"));
+  HideUnregisteredLeaves(db, FindComponentAs<QTreeWidget>(w, "协作_树型框"));
 
   // My modules and my reports.
   LoadMyModulesAndReports(w);

@@ -8,6 +8,8 @@
 #include <QTreeWidgetItemIterator>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "desktop/module_launcher.h"
@@ -318,6 +320,28 @@ void FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode) {
   AddRows(db, typeNode,
           ReportsOfTypeStatement(typeNode->text(0).toStdString(), CurrentUserRole(&db)),
           "报表标题", "模块身份证", 4);
+}
+
+void HideUnregisteredLeaves(DatabaseRef& db, QTreeWidget* tree) {
+  if (!tree) return;
+  QueryResult registry = RunQuery(db, "select [模块名称],[模块身份证] from system_vextora");
+  if (!registry.ok()) return;
+  std::set<std::pair<std::string, std::string>> registered;
+  for (; !registry.atEnd(); registry.moveNext())
+    registered.emplace(registry.text(size_t{0}), registry.text(size_t{1}));
+  for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* root = tree->topLevelItem(r);
+    int shown = 0;
+    for (int c = 0; c < root->childCount(); ++c) {
+      QTreeWidgetItem* leaf = root->child(c);
+      // The key the launcher looks the leaf up by.
+      const bool known = registered.count(
+          {leaf->text(0).toStdString(), std::to_string(leaf->data(0, Qt::UserRole).toLongLong())});
+      leaf->setHidden(!known);
+      shown += known ? 1 : 0;
+    }
+    root->setHidden(shown == 0);
+  }
 }
 
 void ShowWholeItemTexts(QTreeWidget* tree) {

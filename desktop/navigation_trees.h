@@ -82,6 +82,13 @@ void AddGroupModuleNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree,
 // yet; nothing for an item that is not a type node of "报表管理".
 void FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode);
 
+// The cooperation tree is stored with the window, whatever modules the
+// installation has: a leaf whose module (its text and identity card) has no
+// row in system_vextora would open nothing, so it is hidden, and so is a root
+// left without a shown leaf. When the registry cannot be read the tree stays
+// as stored.
+void HideUnregisteredLeaves(DatabaseRef& db, QTreeWidget* tree);
+
 // A tree of the narrow left panel shows every item's whole text: its one
 // column is as wide as its widest item, and the tree scrolls sideways when
 // that is wider than the panel (a form's count at the end of a long name

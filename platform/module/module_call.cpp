@@ -97,6 +97,11 @@ class LoadedExport {
 
 }  // namespace
 
+int FindModuleExport(const std::string& folder, const std::string& storedName,
+                     const std::string& function) {
+  return LoadedExport(folder, storedName, function).status();
+}
+
 int CallModuleFunction(const std::string& folder, const std::string& storedName,
                        const std::string& function, intptr_t window, const std::string& text2,
                        const std::string& text3, const std::string& text4) {

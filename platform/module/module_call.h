@@ -28,6 +28,12 @@ constexpr int kModuleEntryMissing = -3;  // the library does not define the expo
 std::optional<std::string> ModuleLibraryPath(const std::string& folder,
                                              const std::string& storedName);
 
+// Whether `storedName` in `folder` loads and defines `function`, without
+// calling it: 0, or one of the three failure results above. The library is
+// unloaded again.
+int FindModuleExport(const std::string& folder, const std::string& storedName,
+                     const std::string& function);
+
 // Loads `storedName` from `folder`, calls `function` with the four arguments
 // (fresh copies of the texts) and unloads the library: the function's result,
 // or one of the three failure results above. Never calls foreign code on a

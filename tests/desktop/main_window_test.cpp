@@ -218,6 +218,45 @@ TEST_F(MainWindowTest, LeftPanelPageIsRestoredAndStored) {
   }
 }
 
+// The cooperation tree shows the leaves the registry has a module for, under
+// their roots; a leaf is known by its text and its identity card together.
+TEST_F(MainWindowTest, CooperationLeavesWithoutAModuleAreHidden) {
+  folder.WriteUserInfo("", "admin", "管理员");
+  struct Case {
+    const char* rows;
+    const char* shown;
+  } cases[] = {
+      {"", ""},
+      {"('收取提醒','10000003')", "提醒:收取提醒;"},
+      {"('收取提醒','10000003'),('发起提醒','10000004'),('监控中心','10000009')",
+       "提醒:收取提醒,发起提醒;通讯:监控中心;"},
+      // The right name with another leaf's card, and a root's own name.
+      {"('事务中心','10000001'),('事务','0')", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    folder.Exec("delete from system_vextora");
+    if (*c.rows)
+      folder.Exec(std::string("insert into system_vextora ([模块名称],[模块身份证]) values ") +
+                  c.rows);
+    QMainWindow* w = vx::MainWindow::Load()->window();
+    auto* tree = vx::FindComponentAs<QTreeWidget>(w, "协作_树型框");
+    std::string shown;
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+      QTreeWidgetItem* root = tree->topLevelItem(r);
+      if (root->isHidden()) continue;
+      shown += root->text(0).toStdString() + ":";
+      std::string leaves;
+      for (int k = 0; k < root->childCount(); ++k)
+        if (!root->child(k)->isHidden())
+          leaves += (leaves.empty() ? "" : ",") + root->child(k)->text(0).toStdString();
+      shown += leaves + ";";
+    }
+    EXPECT_EQ(shown, c.shown);
+    delete w;
+  }
+}
+
 TEST_F(MainWindowTest, LongTreeTextsScrollSidewaysInsteadOfBeingCut) {
   folder.WriteUserInfo("", "admin", "管理员");
   QMainWindow* w = vx::MainWindow::Load()->window();

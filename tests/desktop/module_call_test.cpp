@@ -55,7 +55,11 @@ TEST_F(ModuleCallTest, FailuresGiveTheirResultAndCallNothing) {
     SCOPED_TRACE(std::string(c.library) + " / " + c.function);
     EXPECT_EQ(vx::CallModuleFunction(folder.string(), c.library, c.function, 7, "a", "b", "c"),
               c.result);
+    EXPECT_EQ(vx::FindModuleExport(folder.string(), c.library, c.function), c.result);
   }
+  EXPECT_EQ(Log().find("call|"), std::string::npos);
+  // Found, and still not called.
+  EXPECT_EQ(vx::FindModuleExport(folder.string(), "recorder_module.dll", "记录参数"), 0);
   EXPECT_EQ(Log().find("call|"), std::string::npos);
 }
 

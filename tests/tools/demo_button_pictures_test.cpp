@@ -5,31 +5,24 @@
 
 #include <QImage>
 
-#include "db/schema.h"
-#include "db/sql_script.h"
 #include "desktop/button_picture_cache.h"
 #include "desktop/module_launcher.h"
 #include "platform/odbc/odbc_result.h"
-#include "shared/database_connection.h"
 #include "shared/number_text.h"
 #include "shared/sql_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/tools/demo_database.h"
 #include "tools/vxsetup/demo_button_pictures.h"
 
 namespace {
 
-class DemoButtons : public ::testing::Test {
+class DemoButtons : public vx::test::DemoDatabase {
  protected:
   void SetUp() override {
-    VX_REQUIRE_ENGINE(folder);
-    ASSERT_EQ(vx::ConnectDatabase(db), 1);
+    DemoDatabase::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::string error;
-    ASSERT_TRUE(vx::ApplySchema(db, &error)) << error;
-    ASSERT_TRUE(vx::RunSqlScript(db, vx::DemoSql(), &error)) << error;
     ASSERT_TRUE(vx::setup::FillDemoButtonPictures(db, error)) << error;
   }
-  vx::test::EngineFolder folder;
-  vx::DatabaseRef db;
 };
 
 TEST(HexPictureText, WritesUpperCasePairsTheDesktopReadsBack) {
