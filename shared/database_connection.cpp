@@ -1,5 +1,6 @@
 #include "shared/database_connection.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 
@@ -60,6 +61,13 @@ DatabaseKind DatabaseKindFromText(const std::string& kindText) {
   for (int k = 0; k <= 7; ++k)
     if (CompareNumbers(value, k) == 0) return static_cast<DatabaseKind>(k);
   return DatabaseKind::MySql;
+}
+
+DatabaseRef* CallerOrOwnDatabase(const char* connectionRef, DatabaseRef& own, const char* module) {
+  if (DatabaseRef* caller = ResolveConnectionRef(connectionRef ? connectionRef : "")) return caller;
+  if (ConnectDatabase(own) == 1) return &own;
+  std::fprintf(stderr, "%s: the database cannot be opened\n", module);
+  return nullptr;
 }
 
 int ConnectDatabase(DatabaseRef& ref, const std::optional<std::string>& server,

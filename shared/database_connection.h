@@ -37,6 +37,12 @@ int ConnectDatabase(DatabaseRef& ref, const std::optional<std::string>& server =
                     const std::optional<std::string>& port = std::nullopt,
                     const std::optional<std::string>& kind = std::nullopt);
 
+// The connection a module of the suite works on: the caller's open connection
+// when `connectionRef` names one, otherwise `own`, opened with the stored
+// settings; nullptr when that fails too (said on standard error, prefixed
+// with `module`).
+DatabaseRef* CallerOrOwnDatabase(const char* connectionRef, DatabaseRef& own, const char* module);
+
 // The builders: 1 when a connection string of the kind opened (and was written
 // back), 0 otherwise. Settings go into the strings exactly as given.
 int OpenMySqlConnection(DatabaseRef& ref, const std::string& server, const std::string& database,

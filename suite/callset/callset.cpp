@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,14 +117,8 @@ extern "C" __attribute__((visibility("default"))) int 调用设置(intptr_t wind
                                                                const char* /*arg4*/) {
   vx::InstallQtMessagePort();
   vx::DatabaseRef own;
-  vx::DatabaseRef* db = vx::ResolveConnectionRef(connectionRef ? connectionRef : "");
-  if (!db) {
-    if (vx::ConnectDatabase(own) != 1) {
-      std::fprintf(stderr, "callset: the database cannot be opened\n");
-      return 0;
-    }
-    db = &own;
-  }
+  vx::DatabaseRef* db = vx::CallerOrOwnDatabase(connectionRef, own, "callset");
+  if (!db) return 0;
   RunEditor(vx::suite::CallerWindow(window), *db, kind ? kind : "");
   return 1;
 }

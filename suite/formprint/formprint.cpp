@@ -18,11 +18,8 @@ extern "C" __attribute__((visibility("default"))) int 打印表单(intptr_t /*wi
   const std::string form = formName ? formName : "";
   const std::string documentNumber = number ? number : "";
   vx::DatabaseRef own;
-  vx::DatabaseRef* db = vx::ResolveConnectionRef(connectionRef ? connectionRef : "");
-  if (!db) {
-    if (vx::ConnectDatabase(own) != 1) return 0;
-    db = &own;
-  }
+  vx::DatabaseRef* db = vx::CallerOrOwnDatabase(connectionRef, own, "formprint");
+  if (!db) return 0;
   const std::optional<vx::FormDocument> document = vx::ReadFormDocument(*db, form, documentNumber);
   if (!document) return 0;
   return vx::RenderFormDocumentPdf(*document, vx::FormDocumentPdfPath(form, documentNumber)) ? 1 : 0;

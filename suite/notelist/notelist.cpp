@@ -13,7 +13,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "platform/odbc/database_ref.h"
@@ -109,14 +108,8 @@ extern "C" __attribute__((visibility("default"))) int 提醒查看(intptr_t wind
   // The module's own boxes (a failed update's error dialog) are real ones.
   vx::InstallQtMessagePort();
   vx::DatabaseRef own;
-  vx::DatabaseRef* db = vx::ResolveConnectionRef(connectionRef ? connectionRef : "");
-  if (!db) {
-    if (vx::ConnectDatabase(own) != 1) {
-      std::fprintf(stderr, "notelist: the database cannot be opened\n");
-      return 0;
-    }
-    db = &own;
-  }
+  vx::DatabaseRef* db = vx::CallerOrOwnDatabase(connectionRef, own, "notelist");
+  if (!db) return 0;
   RunViewer(QWidget::find(static_cast<WId>(window)), *db, vx::ReadUserInfoFile());
   return 1;
 }

@@ -13,7 +13,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,14 +76,8 @@ extern "C" __attribute__((visibility("default"))) int 对象查看(intptr_t wind
                                                                const char* /*arg4*/) {
   vx::InstallQtMessagePort();
   vx::DatabaseRef own;
-  vx::DatabaseRef* db = vx::ResolveConnectionRef(connectionRef ? connectionRef : "");
-  if (!db) {
-    if (vx::ConnectDatabase(own) != 1) {
-      std::fprintf(stderr, "objview: the database cannot be opened\n");
-      return 0;
-    }
-    db = &own;
-  }
+  vx::DatabaseRef* db = vx::CallerOrOwnDatabase(connectionRef, own, "objview");
+  if (!db) return 0;
   const std::string kind = kindText ? kindText : "";
   const std::string table = vx::ObjectDataTable(*db, kind);
   vx::QueryResult objects;

@@ -69,14 +69,8 @@ extern "C" __attribute__((visibility("default"))) const char* 选择业务(intpt
   vx::InstallQtMessagePort();
   g_answer.clear();
   vx::DatabaseRef own;
-  vx::DatabaseRef* db = vx::ResolveConnectionRef(connectionRef ? connectionRef : "");
-  if (!db) {
-    if (vx::ConnectDatabase(own) != 1) {
-      std::fprintf(stderr, "pickbiz: the database cannot be opened\n");
-      return g_answer.c_str();
-    }
-    db = &own;
-  }
+  vx::DatabaseRef* db = vx::CallerOrOwnDatabase(connectionRef, own, "pickbiz");
+  if (!db) return g_answer.c_str();
   g_answer = Pick(*db, window, form ? form : "");
   return g_answer.c_str();
 }

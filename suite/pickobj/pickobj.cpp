@@ -62,14 +62,9 @@ extern "C" __attribute__((visibility("default"))) const char* 选择对象(intpt
   vx::InstallQtMessagePort();
   g_answer.clear();
   vx::DatabaseRef own;
-  vx::DatabaseRef* db = vx::ResolveConnectionRef(std::to_string(databaseRef));
-  if (!db) {
-    if (vx::ConnectDatabase(own) != 1) {
-      std::fprintf(stderr, "pickobj: the database cannot be opened\n");
-      return g_answer.c_str();
-    }
-    db = &own;
-  }
+  vx::DatabaseRef* db =
+      vx::CallerOrOwnDatabase(std::to_string(databaseRef).c_str(), own, "pickobj");
+  if (!db) return g_answer.c_str();
   g_answer = Pick(*db, kind ? kind : "", column ? column : "", value ? value : "");
   return g_answer.c_str();
 }

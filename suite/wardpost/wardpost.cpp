@@ -18,13 +18,9 @@ int Post(const char* connectionRef, const char* patient, const char* prescriptio
          const char* category) {
   // A failed write shows the error dialog as a real box, like the caller's.
   vx::InstallQtMessagePort();
-  const std::string ref = connectionRef ? connectionRef : "";
   vx::DatabaseRef own;
-  vx::DatabaseRef* db = vx::ResolveConnectionRef(ref);
-  if (!db) {
-    if (vx::ConnectDatabase(own) != 1) return 0;
-    db = &own;
-  }
+  vx::DatabaseRef* db = vx::CallerOrOwnDatabase(connectionRef, own, "wardpost");
+  if (!db) return 0;
   return vx::PostPrescriptionItems(*db, patient ? patient : "", prescription ? prescription : "",
                                    category)
       .posted;
