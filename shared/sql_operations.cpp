@@ -1,5 +1,7 @@
 #include "shared/sql_operations.h"
 
+#include <utility>
+
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_diagnostics.h"
 #include "platform/os/security_settings.h"
@@ -24,9 +26,15 @@ bool IsBlank(const std::string& s) {
   return s.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+WriteHook& Hook() {
+  static WriteHook hook;
+  return hook;
+}
+
 // Runs a write; a refused table name fails like a statement the engine
 // rejected.
 bool RunWrite(DatabaseRef& ref, const std::string& table, const std::string& statement) {
+  if (Hook()) Hook()(ref, table);
   if (!IsSafeIdentifier(table)) {
     ref.lastAffectedRows = -1;
     SetDatabaseMessage(ref, "refused table name: " + table);
@@ -35,14 +43,28 @@ bool RunWrite(DatabaseRef& ref, const std::string& table, const std::string& sta
   return RunStatement(ref, statement).ok;
 }
 
+// The error dialog of the first write that failed inside a transaction, shown
+// once the transaction has ended.
+std::optional<std::string>& HeldFailure() {
+  static std::optional<std::string> details;
+  return details;
+}
+
 // Logs a failed insert or update and shows the error dialog with the
-// statement and what the driver said about it.
+// statement and what the driver said about it. Inside a transaction the
+// dialog waits until the transaction has ended: no lock is held while the
+// user reads it, and only the first failure is shown (the writes after it
+// fail because of it).
 void ReportFailedWrite(DatabaseRef& ref, const std::string& logMessage,
                        const std::string& statement) {
   std::string driverMessage = LastDatabaseMessage(ref);
   AppendErrorLog(logMessage);
   std::string details = statement;
   if (!driverMessage.empty()) details += "\n\n" + driverMessage;
+  if (InTransaction(ref)) {
+    if (!HeldFailure()) HeldFailure() = details;
+    return;
+  }
   ShowErrorDialog(kWriteFailedMessage, details);
 }
 
@@ -55,6 +77,18 @@ std::string FirstValue(DatabaseRef& ref, const std::string& statement,
 }
 
 }  // namespace
+
+void SetWriteHook(WriteHook hook) { Hook() = std::move(hook); }
+
+bool ShowHeldWriteFailure() {
+  std::optional<std::string> details = std::exchange(HeldFailure(), std::nullopt);
+  if (details) ShowErrorDialog(kWriteFailedMessage, *details);
+  return details.has_value();
+}
+
+void ReportFailedTransaction(DatabaseRef& ref, const std::string& step) {
+  ReportFailedWrite(ref, "数据库事务" + step + "时操作错误！", step);
+}
 
 int InsertRecord(DatabaseRef& ref, const std::string& table, const std::string& values) {
   const std::string statement = "insert into " + table + " " + values + ";";
@@ -70,6 +104,19 @@ int UpdateRecords(DatabaseRef& ref, const std::string& table, const std::string&
   if (RunWrite(ref, table, statement)) return 1;
   ReportFailedWrite(ref, "对数据表" + table + "改记录时操作错误！改数据记录", statement);
   return 0;
+}
+
+int UpdateOneRecord(DatabaseRef& ref, const std::string& table, const std::string& assignments,
+                    const std::string& condition) {
+  if (UpdateRecords(ref, table, assignments, condition) != 1) return -1;
+  const long long changed = LastAffectedRows(ref);
+  if (changed == 0 || changed == 1) return static_cast<int>(changed);
+  const std::string statement =
+      "update " + table + " set " + assignments + " where " + condition + ";";
+  SetDatabaseMessage(ref, changed < 0 ? std::string("the rows changed cannot be told")
+                                      : std::to_string(changed) + " rows changed where one was meant");
+  ReportFailedWrite(ref, "对数据表" + table + "改记录时操作错误！改数据记录", statement);
+  return -1;
 }
 
 int DeleteRecords(DatabaseRef& ref, const std::string& table,

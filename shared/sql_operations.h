@@ -7,6 +7,7 @@
 // Callers build values with Quote (shared/sql_text.h). The table name of every
 // operation must pass IsSafeIdentifier, or the operation refuses it (a write
 // counts as failed, a read gives an empty value).
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,14 @@ int InsertRecord(DatabaseRef& ref, const std::string& table, const std::string& 
 // many rows changed, for compare-and-swap writes.
 int UpdateRecords(DatabaseRef& ref, const std::string& table, const std::string& assignments,
                   const std::string& condition);
+
+// An update meant for one row (a row named by its ID, or a compare-and-swap):
+// 1 when it changed exactly one row, 0 when it changed none, -1 when it
+// failed or changed several rows; several rows count as a failed write,
+// logged and reported like one, so that the transaction around it is rolled
+// back.
+int UpdateOneRecord(DatabaseRef& ref, const std::string& table, const std::string& assignments,
+                    const std::string& condition);
 
 // Without a condition every row is deleted. A given condition that is empty
 // (or blank) runs nothing and is logged as a failed delete. Failures are only
@@ -72,6 +81,20 @@ std::string UserRole(DatabaseRef& ref, const std::string& login);
 
 // True when `login` is the built-in administrator login.
 bool IsBuiltInAdministrator(const std::string& login);
+
+// Shows the error dialog of a write that failed inside a transaction, held
+// back until the transaction ended; false when none failed.
+bool ShowHeldWriteFailure();
+// Logs and reports (as a failed write) a step of a transaction the database
+// refused ("begin", "commit", or a read inside it), with the driver's
+// message.
+void ReportFailedTransaction(DatabaseRef& ref, const std::string& step);
+
+// Seam for tests: runs before every insert, update and delete, with the
+// connection and the table it writes (a second workstation acts there, or
+// the connection is lost). An empty function removes it.
+using WriteHook = std::function<void(DatabaseRef& ref, const std::string& table)>;
+void SetWriteHook(WriteHook hook);
 
 // The data table of an object kind (system_dx.数据表 of 对象名称).
 std::string ObjectDataTable(DatabaseRef& ref, const std::string& objectName);

@@ -21,7 +21,10 @@ struct DatabaseRef {
   int32_t dbms = 0;      // vx::Dbms of the open connection
   int32_t connected = 0;
   int32_t owner = 1;     // this object frees its handles
-  int32_t reserved = 0;
+  // 0: every statement commits on its own; 1: a transaction is open; 2: a
+  // transaction is open and one of its statements failed (it can only be
+  // rolled back).
+  int32_t transaction = 0;
   int64_t lastAffectedRows = -1;  // rows changed by the last write (-1: unknown or failed)
   // The driver's message of the last failed statement, without any password.
   char lastMessage[kDatabaseRefMessageSize] = {};

@@ -21,30 +21,45 @@ bool IsWordChar(char c) {
 }
 
 struct ClockFunction {
-  std::string_view call;  // lower case, with its empty argument list
+  std::string_view call;  // lower case, with its argument list
   std::string_view sqlite;
   std::string_view postgresql;
 };
 
 // The server engines keep now(); PostgreSQL's text form carries fractions and a
-// zone offset, which the date-time reader accepts.
-constexpr std::array<ClockFunction, 4> kClockFunctions{{
+// zone offset, which the date-time reader accepts. now(3) is the server's
+// local date and time to the millisecond, read when the statement runs (also
+// inside a transaction), as MariaDB writes it.
+constexpr std::array<ClockFunction, 5> kClockFunctions{{
+    {"now(3)", "strftime('%Y-%m-%d %H:%M:%f','now','localtime')",
+     "cast(clock_timestamp() as timestamp(3))"},
     {"now()", "datetime('now','localtime')", "now()"},
     {"sysdate()", "datetime('now','localtime')", "localtimestamp(0)"},
     {"curdate()", "date('now','localtime')", "current_date"},
     {"curtime()", "time('now','localtime')", "localtime(0)"},
 }};
 
-// Length of "name ( )" with optional blanks before and inside the parentheses
-// when `text` at `pos` spells the function `name`; 0 otherwise.
+void SkipBlanks(std::string_view text, size_t& i) {
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+}
+
+// Length of "name ( args )" with optional blanks before and inside the
+// parentheses when `text` at `pos` spells the call; 0 otherwise.
 size_t MatchCall(std::string_view text, size_t pos, std::string_view call) {
-  std::string_view name = call.substr(0, call.size() - 2);
+  const size_t open = call.find('(');
+  std::string_view name = call.substr(0, open);
+  std::string_view args = call.substr(open + 1, call.size() - open - 2);
   if (!StartsWithNoCase(text, pos, name)) return 0;
   size_t i = pos + name.size();
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  SkipBlanks(text, i);
   if (i >= text.size() || text[i] != '(') return 0;
   ++i;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  SkipBlanks(text, i);
+  if (!args.empty()) {
+    if (!StartsWithNoCase(text, i, args)) return 0;
+    i += args.size();
+    SkipBlanks(text, i);
+  }
   if (i >= text.size() || text[i] != ')') return 0;
   return i + 1 - pos;
 }

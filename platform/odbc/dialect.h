@@ -19,6 +19,8 @@ Dbms DbmsFromProductName(std::string_view productName);
 //              brackets, which they understand.
 //   now(), sysdate(), curdate(), curtime() -> the local clock forms of SQLite;
 //              curdate()/curtime()/sysdate() -> standard forms on PostgreSQL.
+//   now(3)  -> the local date and time to the millisecond ("2024-03-05
+//              10:00:00.123") on every engine.
 // Nothing inside a single-quoted literal is touched ('' is a quote inside it).
 // On MariaDB a backslash in a literal is an ordinary character because the
 // session runs with NO_BACKSLASH_ESCAPES.

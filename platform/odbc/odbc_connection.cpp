@@ -58,6 +58,7 @@ bool SetUpSession(DatabaseRef& ref) {
 bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
   CloseDatabase(ref);
   ref.owner = 1;
+  ref.transaction = 0;
   ref.lastAffectedRows = -1;
   ref.lastMessage[0] = '\0';
 
@@ -106,6 +107,8 @@ bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
 
 void CloseDatabase(DatabaseRef& ref) {
   if (!ref.owner) return;
+  // Disconnecting ends an open transaction without writing it.
+  ref.transaction = 0;
   if (ref.hdbc) {
     if (ref.connected) SQLDisconnect(static_cast<SQLHDBC>(ref.hdbc));
     SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc));
@@ -126,6 +129,107 @@ std::string LastDatabaseMessage(const DatabaseRef& ref) {
 }
 
 long long LastAffectedRows(const DatabaseRef& ref) { return ref.lastAffectedRows; }
+
+namespace {
+
+void SetAutocommit(DatabaseRef& ref, bool on) {
+  SQLSetConnectAttr(static_cast<SQLHDBC>(ref.hdbc), SQL_ATTR_AUTOCOMMIT,
+                    reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+}
+
+// Ends the transaction of a server connection through the driver.
+bool EndServerTransaction(DatabaseRef& ref, SQLSMALLINT completion) {
+  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc), completion);
+  if (SQL_SUCCEEDED(rc)) return true;
+  SetDatabaseMessage(ref, DiagnosticText(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc)));
+  return false;
+}
+
+}  // namespace
+
+bool BeginTransaction(DatabaseRef& ref) {
+  if (!IsDatabaseOpen(ref)) {
+    SetDatabaseMessage(ref, "the database connection is not open");
+    return false;
+  }
+  if (ref.transaction != 0) return false;  // one transaction at a time
+  if (DatabaseDbms(ref) == Dbms::SQLite) {
+    // The driver's own transactions begin deferred: a transaction that read
+    // first and then wants to write can be refused at once when another
+    // connection writes meanwhile. Taking the write lock at the begin makes
+    // every transaction wait its turn instead.
+    if (!RunNativeStatement(ref, "BEGIN IMMEDIATE").ok) return false;
+  } else {
+    SetAutocommit(ref, false);
+  }
+  ref.transaction = 1;
+  return true;
+}
+
+bool CommitTransaction(DatabaseRef& ref) {
+  if (ref.transaction == 0) return false;
+  if (ref.transaction == 2) {
+    RollbackTransaction(ref);
+    return false;
+  }
+  bool committed;
+  if (DatabaseDbms(ref) == Dbms::SQLite) {
+    committed = RunNativeStatement(ref, "COMMIT").ok;
+  } else {
+    committed = EndServerTransaction(ref, SQL_COMMIT);
+  }
+  if (!committed) {
+    // Nothing of it is kept: the caller reports one failure, not half a write.
+    const std::string message = LastDatabaseMessage(ref);
+    RollbackTransaction(ref);
+    SetDatabaseMessage(ref, message);
+    return false;
+  }
+  if (DatabaseDbms(ref) != Dbms::SQLite) SetAutocommit(ref, true);
+  ref.transaction = 0;
+  return true;
+}
+
+bool RollbackTransaction(DatabaseRef& ref) {
+  if (ref.transaction == 0) return true;
+  ref.transaction = 0;
+  if (!IsDatabaseOpen(ref)) return false;
+  // The message of what failed stays the last message.
+  const std::string message = LastDatabaseMessage(ref);
+  bool rolledBack;
+  if (DatabaseDbms(ref) == Dbms::SQLite) {
+    rolledBack = RunNativeStatement(ref, "ROLLBACK").ok;
+  } else {
+    rolledBack = EndServerTransaction(ref, SQL_ROLLBACK);
+    SetAutocommit(ref, true);
+  }
+  SetDatabaseMessage(ref, message);
+  return rolledBack;
+}
+
+bool InTransaction(const DatabaseRef& ref) { return ref.transaction != 0; }
+
+bool TransactionFailed(const DatabaseRef& ref) { return ref.transaction == 2; }
+
+std::optional<long long> LastInsertedId(DatabaseRef& ref) {
+  const char* statement = nullptr;
+  switch (DatabaseDbms(ref)) {
+    case Dbms::SQLite: statement = "select last_insert_rowid()"; break;
+    case Dbms::PostgreSQL: statement = "select lastval()"; break;
+    case Dbms::MariaDB: statement = "select last_insert_id()"; break;
+    default: return std::nullopt;
+  }
+  QueryResult result = RunQuery(ref, statement, 1);
+  if (!result.ok() || result.atEnd()) return std::nullopt;
+  const std::string text = result.text(size_t{0});
+  long long id = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    id = id * 10 + (c - '0');
+  }
+  if (text.empty() || id <= 0) return std::nullopt;
+  return id;
+}
 
 std::string ScrubSecrets(const std::string& text) {
   std::string out;

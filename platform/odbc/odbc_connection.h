@@ -2,6 +2,7 @@
 // Opening and closing the ODBC connection of a DatabaseRef. Connections open
 // without any prompt, learn their engine, and set up their session so that
 // statements of the system's dialect mean the same on every engine.
+#include <optional>
 #include <string>
 
 #include "platform/odbc/database_ref.h"
@@ -30,6 +31,26 @@ std::string LastDatabaseMessage(const DatabaseRef& ref);
 
 // Rows changed by the last successful write on `ref`; -1 after a failure.
 long long LastAffectedRows(const DatabaseRef& ref);
+
+// Transactions. Between BeginTransaction and its Commit or Rollback the
+// statements on `ref` are written together or not at all; outside one every
+// statement commits on its own. SQLite takes its write lock at the begin
+// (waiting for another connection's lock through the busy timeout), so two
+// connections never meet half-way through their transactions.
+// A transaction in which a statement failed is not committed: Commit rolls
+// it back and returns false. Each returns false when the database refused
+// it (the message is in LastDatabaseMessage); Rollback always leaves `ref`
+// outside a transaction.
+bool BeginTransaction(DatabaseRef& ref);
+bool CommitTransaction(DatabaseRef& ref);
+bool RollbackTransaction(DatabaseRef& ref);
+bool InTransaction(const DatabaseRef& ref);
+// True when a statement failed inside the open transaction.
+bool TransactionFailed(const DatabaseRef& ref);
+
+// The ID the database gave the row last inserted on `ref` (tables whose key
+// ID the database assigns); nullopt when it cannot be read.
+std::optional<long long> LastInsertedId(DatabaseRef& ref);
 
 // Removes the value of every PWD= / PASSWORD= item of a connection string or
 // a driver message ("PWD=secret;" -> "PWD=***;").

@@ -32,6 +32,8 @@ void SetDatabaseMessage(DatabaseRef& ref, const std::string& message) {
   size_t n = std::min(m.size(), kDatabaseRefMessageSize - 1);
   std::memcpy(ref.lastMessage, m.data(), n);
   ref.lastMessage[n] = '\0';
+  // Whatever failed inside a transaction fails the whole transaction.
+  if (ref.transaction == 1) ref.transaction = 2;
 }
 
 }  // namespace vx

@@ -40,6 +40,8 @@ const Case kCases[] = {
      "select curtime()"},
     {"select SYSDATE( )", "select datetime('now','localtime')", "select localtimestamp(0)",
      "select SYSDATE( )"},
+    {"select now( 3 ), now(4)", "select strftime('%Y-%m-%d %H:%M:%f','now','localtime'), now(4)",
+     "select cast(clock_timestamp() as timestamp(3)), now(4)", "select now( 3 ), now(4)"},
     // Only whole function names are clock functions.
     {"select mynow(), now_x from t", "select mynow(), now_x from t",
      "select mynow(), now_x from t", "select mynow(), now_x from t"},

@@ -4,7 +4,10 @@
 #include <sql.h>
 
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/datafile/record_table.h"
 #include "platform/odbc/odbc_connection.h"
@@ -17,6 +20,7 @@
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "shared/write_action.h"
 #include "tests/shared/test_engine.h"
 
 namespace {
@@ -248,18 +252,7 @@ TEST_F(SqlOperations, ObjectTablesAndResultRows) {
 
 TEST_F(SqlOperations, ALostConnectionFailsWritesAndReadsEmptyWithoutHanging) {
   ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('a','1')"), 1);
-  if (folder_.engine() == "sqlite") {
-    SQLDisconnect(static_cast<SQLHDBC>(db_.hdbc));  // the file went away under the connection
-  } else {
-    // The server ends this session, as when it is restarted.
-    const bool pg = folder_.engine() == "postgresql";
-    std::string id = vx::RunQuery(db_, pg ? "select pg_backend_pid()" : "select connection_id()").text(size_t{0});
-    ASSERT_FALSE(id.empty());
-    vx::DatabaseRef killer;
-    ASSERT_EQ(vx::ConnectDatabase(killer), 1);
-    ASSERT_TRUE(vx::RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill " + id).ok)
-        << vx::LastDatabaseMessage(killer);
-  }
+  ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
   EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('b','2')"), 0);
   EXPECT_EQ(vx::UpdateRecords(db_, "system_info", "[项目值]='3'", "[项目]='a'"), 0);
   EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "a"), "");
@@ -267,6 +260,147 @@ TEST_F(SqlOperations, ALostConnectionFailsWritesAndReadsEmptyWithoutHanging) {
   EXPECT_EQ(vx::ServerDateTime(db_), std::nullopt);
   EXPECT_EQ(LogRecords().size(), 2u);
   EXPECT_EQ(port_.entries.size(), 2u);
+}
+
+TEST_F(SqlOperations, ATransactionKeepsAllOrNothing) {
+  ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('a','1')"), 1);
+  auto count = [&] { return vx::CountRecords(db_, "system_info"); };
+  const struct {
+    const char* name;
+    bool failingStatement;
+    bool commit;
+    const char* rowsAfter;
+  } cases[] = {
+      {"committed", false, true, "3"},
+      {"rolled back", false, false, "1"},
+      {"a statement failed: the commit refuses", true, true, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx::RunStatement(db_, "delete from system_info where [项目]<>'a'");
+    vx::RunStatement(db_, "update system_info set [项目值]='1'");
+    ASSERT_TRUE(vx::BeginTransaction(db_)) << vx::LastDatabaseMessage(db_);
+    EXPECT_FALSE(vx::BeginTransaction(db_));  // one at a time
+    EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('b','2')"), 1);
+    EXPECT_EQ(vx::UpdateRecords(db_, "system_info", "[项目值]='9'", "[项目]='a'"), 1);
+    EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('c','3')"), 1);
+    const auto id = vx::LastInsertedId(db_);
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目", "ID", std::to_string(*id)), "c");
+    if (c.failingStatement) {
+      EXPECT_FALSE(vx::RunStatement(db_, "select * from no_such_table").ok);
+    }
+    EXPECT_EQ(vx::TransactionFailed(db_), c.failingStatement);
+    EXPECT_EQ(c.commit ? vx::CommitTransaction(db_) : vx::RollbackTransaction(db_),
+              !c.failingStatement);
+    EXPECT_FALSE(vx::InTransaction(db_));
+    EXPECT_EQ(count(), c.rowsAfter);
+    EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "a"),
+              std::string(c.rowsAfter) == "3" ? "9" : "1");
+  }
+  // Outside a transaction every statement commits on its own again.
+  vx::DatabaseRef other;
+  ASSERT_EQ(vx::ConnectDatabase(other), 1);
+  EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('d','4')"), 1);
+  EXPECT_EQ(vx::SelectFieldByKey(other, "system_info", "项目值", "项目", "d"), "4");
+}
+
+// Two workstations change the same value by compare-and-swap inside their
+// transactions: the second waits for the first (a lock, never a failure) and
+// then changes nothing, because the value it expected is gone.
+TEST_F(SqlOperations, ASecondTransactionWaitsAndThenFindsTheValueChanged) {
+  ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('serial','5')"), 1);
+  vx::DatabaseRef second;
+  ASSERT_EQ(vx::ConnectDatabase(second), 1);
+  ASSERT_TRUE(vx::BeginTransaction(db_));
+  ASSERT_EQ(vx::UpdateRecords(db_, "system_info", "[项目值]='6'", "[项目]='serial' and [项目值]='5'"), 1);
+  ASSERT_EQ(vx::LastAffectedRows(db_), 1);
+  std::atomic<bool> done{false};
+  long long secondRows = -2;
+  bool secondCommitted = false;
+  std::thread other([&] {
+    if (vx::BeginTransaction(second) &&
+        vx::UpdateRecords(second, "system_info", "[项目值]='6'",
+                          "[项目]='serial' and [项目值]='5'") == 1) {
+      secondRows = vx::LastAffectedRows(second);
+      secondCommitted = vx::CommitTransaction(second);
+    }
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(done) << "the second transaction did not wait for the first";
+  EXPECT_TRUE(vx::CommitTransaction(db_));
+  other.join();
+  EXPECT_EQ(secondRows, 0);
+  EXPECT_TRUE(secondCommitted);
+  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "serial"), "6");
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+TEST_F(SqlOperations, AWriteActionShowsWhatStoppedItOnlyAfterTheRollback) {
+  int hookRuns = 0;
+  vx::SetWriteActionHook([&](vx::DatabaseRef&) { ++hookRuns; });
+  auto insert = [&](const char* table, const char* value) {
+    return vx::InsertRecord(db_, table, std::string("([项目],[项目值]) values ('k',") + Quote(value) + ")");
+  };
+  auto rows = [&] { return vx::CountRecords(db_, "system_info"); };
+  // A failed write whose result the action ignores still stops it; its dialog
+  // comes once the transaction is over, and only the first failure shows.
+  bool dialogDuringAction = false;
+  EXPECT_EQ(vx::RunWriteAction(db_, [&] {
+              insert("system_info", "1");
+              insert("no_such_table", "2");
+              insert("no_such_table", "3");
+              dialogDuringAction = !port_.entries.empty();
+              return true;
+            }),
+            vx::WriteActionResult::Failed);
+  EXPECT_FALSE(dialogDuringAction);
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].what, "error");
+  EXPECT_NE(port_.entries[0].details.find("no_such_table"), std::string::npos);
+  EXPECT_EQ(rows(), "0");
+  EXPECT_EQ(LogRecords().size(), 2u);  // every failure is logged
+  port_.entries.clear();
+
+  EXPECT_EQ(vx::RunWriteAction(db_, [&] {
+              insert("system_info", "1");
+              vx::RefuseWriteAction("您好，数据已变动！谢谢！");
+              return false;
+            }),
+            vx::WriteActionResult::Refused);
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].text, "您好，数据已变动！谢谢！");
+  EXPECT_EQ(rows(), "0");
+  port_.entries.clear();
+
+  EXPECT_EQ(vx::RunWriteAction(db_, [&] { return insert("system_info", "1") == 1; }),
+            vx::WriteActionResult::Committed);
+  EXPECT_EQ(rows(), "1");
+  EXPECT_TRUE(port_.entries.empty());
+  EXPECT_EQ(hookRuns, 3);
+  vx::SetWriteActionHook(nullptr);
+}
+
+TEST_F(SqlOperations, AnUpdateMeantForOneRowThatChangesSeveralIsAFailedWrite) {
+  for (const char* row : {"('a','1')", "('a','2')", "('b','3')"})
+    ASSERT_EQ(vx::InsertRecord(db_, "system_info", std::string("([项目],[项目值]) values ") + row), 1);
+  int one = 0, none = 0, several = 0;
+  EXPECT_EQ(vx::RunWriteAction(db_, [&] {
+              one = vx::UpdateOneRecord(db_, "system_info", "[项目值]='9'", "[项目]='b'");
+              none = vx::UpdateOneRecord(db_, "system_info", "[项目值]='9'", "[项目]='c'");
+              several = vx::UpdateOneRecord(db_, "system_info", "[项目值]='9'", "[项目]='a'");
+              return true;
+            }),
+            vx::WriteActionResult::Failed);
+  EXPECT_EQ(one, 1);
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(several, -1);
+  EXPECT_EQ(vx::CountRecords(db_, "system_info", "[项目值]='9'"), "0");
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_NE(port_.entries[0].details.find("2 rows changed"), std::string::npos)
+      << port_.entries[0].details;
+  EXPECT_EQ(LogRecords().size(), 1u);
 }
 
 }  // namespace

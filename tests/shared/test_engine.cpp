@@ -1,10 +1,13 @@
 #include "tests/shared/test_engine.h"
 
+#include <sql.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "db/schema.h"
@@ -123,6 +126,29 @@ EngineFolder::EngineFolder() {
 void EngineFolder::WriteUserInfo(const std::string& login, const std::string& role) {
   WriteProtectedValues(file("lib/userinfo.dat"), LoadSecuritySettings().datafilePassword,
                        {T("label"), T(""), T(login), T(role), T("")}, false);
+}
+
+bool LoseConnection(const EngineFolder& folder, DatabaseRef& victim) {
+  if (folder.engine() == "sqlite") {
+    return SQL_SUCCEEDED(SQLDisconnect(static_cast<SQLHDBC>(victim.hdbc)));
+  }
+  const bool pg = folder.engine() == "postgresql";
+  const std::string id =
+      RunQuery(victim, pg ? "select pg_backend_pid()" : "select connection_id()").text(size_t{0});
+  if (id.empty()) return false;
+  DatabaseRef killer;
+  if (!OpenDatabase(killer, ServerConnectionString(folder.engine(), folder.settings())))
+    return false;
+  if (!RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill " + id).ok)
+    return false;
+  // The server ends the session on its own time: wait until it is gone.
+  const std::string alive = pg ? "select count(*) from pg_stat_activity where pid=" + id
+                               : "select count(*) from information_schema.processlist where id=" + id;
+  for (int i = 0; i < 200; ++i) {
+    if (RunQuery(killer, alive).text(size_t{0}) == "0") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 EngineFolder::~EngineFolder() {

@@ -42,6 +42,13 @@ class EngineFolder {
   ServerSettings settings_, admin_;
 };
 
+// Ends the session of `victim` as a server that stops would: on the server
+// engines another connection of `folder` terminates it (and waits until it is
+// gone); on SQLite the file goes away under the connection. Every statement
+// on `victim` fails afterwards; whatever its open transaction held is undone.
+// False when that could not be done.
+bool LoseConnection(const EngineFolder& folder, DatabaseRef& victim);
+
 // The settings of a server engine from its environment variable; false when
 // the variable is absent.
 bool ServerFromEnvironment(const std::string& engine, ServerSettings& out);
