@@ -94,7 +94,7 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
   LoadRecordToEdits(window(), db, noticeTable, id, 401003, 401009);
   LoadRecordToCombos(window(), db, noticeTable, id, 501001, 501002);
   LoadRecordToDates(window(), db, noticeTable, id, 601001, 601001);
-  markDocumentStored();
+  markDocumentStored(id);
 }
 
 void RunAdmissionNoticeWindow() {

@@ -217,7 +217,7 @@ void AdmissionRegistrationWindow::loadExistingRegistration() {
   LoadRecordToEdits(window(), db, table, id, 401002, 401008);
   LoadRecordToCombos(window(), db, table, id, 501001, 501002);
   LoadRecordToDates(window(), db, table, id, 601001, 601001);
-  markDocumentStored();
+  markDocumentStored(id);
   fillDepositList();
 }
 
@@ -237,17 +237,11 @@ bool AdmissionRegistrationWindow::applySideEffects() {
   const std::string outpatient = fieldText("门诊号");
   const std::string bed = fieldText("病床编号");
   // The notice is consumed by this registration; the bed is taken.
-  const bool locked = UpdateRecords(db, FormTable(db, kNoticeForm), "[状态]='已锁定'",
-                                    "[住院通知号]=" + Quote(notice) + " and [门诊号]=" +
-                                        Quote(outpatient)) == 1;
-  const bool occupied = UpdateRecords(db, ObjectDataTable(db, "病床"), "[状态]='使用状态'",
-                                      "[病床编号]=" + Quote(bed)) == 1;
-  if (locked && occupied) return true;
-  // The registration itself is stored as processed (the error dialog told
-  // what failed): the window shows it so, and a second 处理 is refused.
-  Globals().documentStored = 1;
-  setFieldText("状态框", kProcessed);
-  return false;
+  return UpdateRecords(db, FormTable(db, kNoticeForm), "[状态]='已锁定'",
+                       "[住院通知号]=" + Quote(notice) + " and [门诊号]=" + Quote(outpatient)) ==
+             1 &&
+         UpdateRecords(db, ObjectDataTable(db, "病床"), "[状态]='使用状态'",
+                       "[病床编号]=" + Quote(bed)) == 1;
 }
 
 void RunAdmissionRegistrationWindow() {

@@ -2,14 +2,13 @@
 
 #include <QDialog>
 
-#include "inpatient/module_globals.h"
 #include "inpatient/patient_lookup.h"
 #include "inpatient/record_access.h"
-#include "platform/odbc/odbc_connection.h"
 #include "platform/ui/form_loader.h"
 #include "shared/messages.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -23,6 +22,10 @@ constexpr const char* kPatientChanged = kLookedUpPatientChangedText;
 constexpr const char* kRegistrationNotProcessed = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kOldBedNotRegistered =
     "您好，原病床不是此住院登记的病床，请重新核对！谢谢！";
+constexpr const char* kPatientMovedMeanwhile =
+    "您好，此病人的病床已在其他工作站调整，请重新查找病人！谢谢！";
+constexpr const char* kBedTakenMeanwhile =
+    "您好，现病床已在其他工作站占用，请重新选择病床！谢谢！";
 
 }  // namespace
 
@@ -133,30 +136,21 @@ bool BedTransferWindow::applySideEffects() {
   const std::string oldBed = fieldText("原病床编号");
   const std::string newBed = fieldText("现病床编号");
   const std::string beds = ObjectDataTable(db, "病床");
-  // The registration is moved first and only while it still holds the old
-  // bed (another workstation may have moved it since the check); the beds
-  // follow only a registration that moved.
-  bool moved = UpdateRecords(db, FormTable(db, kRegistrationForm),
-                             "[病床编号]=" + Quote(newBed) + ",[病床名称]=" +
-                                 Quote(fieldText("现病床名称")),
-                             "[住院号]=" + Quote(patient) + " and [病床编号]=" + Quote(oldBed) +
-                                 " and [状态]=" + Quote(kProcessed)) == 1;
-  if (moved && LastAffectedRows(db) != 1) {
-    moved = false;
-    ShowMessage(kOldBedNotRegistered);
-  }
-  if (moved) {
-    const bool freed =
-        UpdateRecords(db, beds, "[状态]='空置状态'", "[病床编号]=" + Quote(oldBed)) == 1;
-    const bool taken =
-        UpdateRecords(db, beds, "[状态]='使用状态'", "[病床编号]=" + Quote(newBed)) == 1;
-    if (freed && taken) return true;
-  }
-  // The transfer itself is stored as processed: the window shows it so, and
-  // a second 处理 is refused instead of storing it again.
-  Globals().documentStored = 1;
-  setFieldText("状态框", kProcessed);
-  return false;
+  // The registration moves only while it still holds the old bed, and the
+  // new bed is taken only while it is still vacant: another workstation may
+  // have moved the patient, or filled the bed, since the checks.
+  const int moved = UpdateOneRecord(
+      db, FormTable(db, kRegistrationForm),
+      "[病床编号]=" + Quote(newBed) + ",[病床名称]=" + Quote(fieldText("现病床名称")),
+      "[住院号]=" + Quote(patient) + " and [病床编号]=" + Quote(oldBed) + " and [状态]=" +
+          Quote(kProcessed));
+  if (moved == 0) RefuseWriteAction(kPatientMovedMeanwhile);
+  if (moved != 1) return false;
+  const int taken = UpdateOneRecord(db, beds, "[状态]='使用状态'",
+                                    "[病床编号]=" + Quote(newBed) + " and [状态]=" + Quote(kVacant));
+  if (taken == 0) RefuseWriteAction(kBedTakenMeanwhile);
+  if (taken != 1) return false;
+  return UpdateRecords(db, beds, "[状态]='空置状态'", "[病床编号]=" + Quote(oldBed)) == 1;
 }
 
 void RunBedTransferWindow() {

@@ -34,6 +34,7 @@
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -43,6 +44,9 @@ constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定
 constexpr const char* kHeld = "未处理";
 constexpr const char* kProcessed = "已处理";
 constexpr const char* kRegistrationForm = "住院登记";
+constexpr const char* kDocumentGone = "您好，此单据在数据库中已不存在，不能保存！谢谢！";
+constexpr const char* kDocumentAmbiguous =
+    "您好，此单据号有多张单据，请打开要保存的单据后再保存！谢谢！";
 
 BusinessPicker& Picker() {
   static BusinessPicker picker;
@@ -203,6 +207,7 @@ void BusinessWindow::reset() {
   if (!window_) return;
   Globals().documentStored = 0;
   documentPatient_.clear();
+  documentId_ = 0;
   for (ListView* list : window_->findChildren<ListView*>()) list->clearRows();
   const QDateTime now = DateTimeToQt(LocalDateTimeNow());
   for (DateBox* box : window_->findChildren<DateBox*>()) box->setValue(now);
@@ -233,12 +238,13 @@ void BusinessWindow::open() {
     LoadRecordToCombos(window_.get(), db_, table, id, d_.comboRange.first, d_.comboRange.last);
   if (!d_.dateRange.empty())
     LoadRecordToDates(window_.get(), db_, table, id, d_.dateRange.first, d_.dateRange.last);
-  markDocumentStored();
+  markDocumentStored(id);
   loadDocument(id);
 }
 
-void BusinessWindow::markDocumentStored() {
+void BusinessWindow::markDocumentStored(long long id) {
   Globals().documentStored = 1;
+  documentId_ = id;
   documentPatient_ = fieldText(d_.patientField);
 }
 
@@ -385,64 +391,102 @@ SaveOutcome BusinessWindow::save(int processing) {
   if (!processing && d_.holdKeepsShownStatus && hasStatus) status = shown;
 
   const std::string table = FormTable(db_, d_.formName);
-  if (Globals().documentStored == 0) {
-    const std::string number = NextDocumentNumber(db_, d_.formName, 1);
-    // No number could be claimed (said so already): nothing is stored.
-    if (number.empty()) return SaveOutcome::Failed;
-    CommitDocumentSerial(db_, d_.formName);
-    std::string columns, values;
-    for (const auto& [column, value] : documentValues(number, status)) {
-      if (!columns.empty()) columns += ",";
-      columns += "[" + column + "]";
-      if (!values.empty()) values += ",";
-      values += Quote(value);
+  return Globals().documentStored == 0 ? storeNewDocument(table, status, processing)
+                                       : updateStoredDocument(table, status, processing);
+}
+
+// A new document: the row, the side effects and the serial's advance are one
+// transaction under a newly claimed number.
+SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std::string& status,
+                                             int processing) {
+  const std::string previewed = fieldText(d_.numberField);
+  long long id = 0;
+  const std::optional<std::string> number =
+      SaveWithClaimedNumber(db_, d_.formName, [&](const std::string& claimed) {
+        std::string columns, values;
+        for (const auto& [column, value] : documentValues(claimed, status)) {
+          if (!columns.empty()) columns += ",";
+          columns += "[" + column + "]";
+          if (!values.empty()) values += ",";
+          values += Quote(value);
+        }
+        // The side effects name the document by the number shown.
+        setFieldText(d_.numberField, claimed);
+        if (InsertRecord(db_, table, "(" + columns + ") values (" + values + ")") != 1)
+          return false;
+        id = LastInsertedId(db_).value_or(0);
+        return !processing || applySideEffects();
+      });
+  if (!number) {
+    setFieldText(d_.numberField, previewed);
+    return SaveOutcome::Failed;
+  }
+  return saved(processing, id);
+}
+
+// A stored document is rewritten through its row ID, never through its
+// number alone (numbers of a group without its serial row repeat), and only
+// while its stored status lets it be saved: a document another workstation
+// processed (or blocked) meanwhile is not written again, so its side effects
+// apply at most once.
+SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
+                                                 const std::string& status, int processing) {
+  const bool hasStatus = !d_.statusField.empty();
+  const std::string shown = hasStatus ? fieldText(d_.statusField) : std::string();
+  const std::string number = fieldText(d_.numberField);
+  std::string assignments;
+  for (const auto& [column, value] : documentValues(number, status)) {
+    if (column == d_.numberColumn) continue;
+    if (!assignments.empty()) assignments += ",";
+    assignments += "[" + column + "]=" + Quote(value);
+  }
+  long long id = documentId_;
+  const WriteActionResult result = RunWriteAction(db_, [&] {
+    if (id <= 0) {
+      QueryResult rows = RunQuery(db_, "select [ID] from " + table + " where [" +
+                                           d_.numberColumn + "]=" + Quote(number) + ";");
+      if (!rows.ok()) return false;
+      if (rows.rowCount() != 1) {
+        RefuseWriteAction(rows.rowCount() == 0 ? kDocumentGone : kDocumentAmbiguous);
+        return false;
+      }
+      id = ParseCount(rows.text(size_t{0}));
     }
-    if (InsertRecord(db_, table, "(" + columns + ") values (" + values + ")") != 1)
-      return SaveOutcome::Failed;
-    setFieldText(d_.numberField, number);
-  } else {
-    const std::string number = fieldText(d_.numberField);
-    std::string assignments;
-    for (const auto& [column, value] : documentValues(number, status)) {
-      if (column == d_.numberColumn) continue;
-      if (!assignments.empty()) assignments += ",";
-      assignments += "[" + column + "]=" + Quote(value);
-    }
-    std::string condition = "[" + d_.numberColumn + "]=" + Quote(number);
-    // The stored status decides, not the one shown: a document another
-    // workstation processed (or blocked) meanwhile is not written again, so
-    // its side effects apply at most once.
+    const std::string row = "[ID]=" + std::to_string(id);
+    std::string condition = row;
     if (hasStatus) {
       condition += " and [状态]<>" + Quote(d_.blockingStatus);
       if (processing && d_.blockingStatus != kProcessed)
         condition += std::string(" and [状态]<>") + Quote(kProcessed);
     }
-    if (UpdateRecords(db_, table, assignments, condition) != 1) return SaveOutcome::Failed;
-    if (LastAffectedRows(db_) != 1) {
+    const int changed = UpdateOneRecord(db_, table, assignments, condition);
+    if (changed < 0) return false;
+    if (changed == 0) {
       // Some engines count only rows whose values changed: a row that is
       // there and not blocked was saved with the values it had. Processing
       // always changes the status, so it never passes here by that way.
-      const std::string stored = SelectFieldByKey(db_, table, "状态", d_.numberColumn, number);
-      const bool there =
-          RecordExists(db_, table, "[" + d_.numberColumn + "]=" + Quote(number)) == 1;
-      const bool blocked = hasStatus && (stored == d_.blockingStatus ||
-                                         (processing && stored == kProcessed));
-      if (!there || blocked) {
-        ShowMessage(refusal(stored.empty() ? shown : stored));
-        return SaveOutcome::Refused;
+      QueryResult stored = RunQuery(db_, "select * from " + table + " where " + row + ";", 1);
+      if (!stored.ok()) return false;
+      if (stored.atEnd()) {
+        RefuseWriteAction(kDocumentGone);
+        return false;
+      }
+      const std::string storedStatus = stored.text("状态");
+      if (hasStatus && (storedStatus == d_.blockingStatus ||
+                        (processing && storedStatus == kProcessed))) {
+        RefuseWriteAction(refusal(storedStatus.empty() ? shown : storedStatus));
+        return false;
       }
     }
-  }
-  if (processing && !applySideEffects()) {
-    // The document itself is written (as processed) even though a side
-    // effect failed and was reported: it counts as stored from now on, so a
-    // second press cannot write it again under a new number.
-    markDocumentStored();
-    if (hasStatus) setFieldText(d_.statusField, status);
-    return SaveOutcome::Failed;
-  }
+    return !processing || applySideEffects();
+  });
+  if (result != WriteActionResult::Committed) return SaveOutcome::Failed;
+  return saved(processing, id);
+}
+
+SaveOutcome BusinessWindow::saved(int processing, long long id) {
   ShowMessage(processing ? d_.processedMessage : d_.heldMessage);
-  markDocumentStored();
+  markDocumentStored(id);
   return SaveOutcome::Saved;
 }
 

@@ -113,9 +113,9 @@ struct BusinessWindowDescriptor {
 // The outcome of one save routine.
 enum class SaveOutcome {
   Saved,    // written (and, when processing, its side effects applied)
-  Refused,  // a check refused it with its message; nothing written
-  Failed,   // a write failed (already reported); when only a side effect
-            // failed, the document itself stays stored
+  Refused,  // a check before any write refused it with its message
+  Failed,   // nothing was written: a write failed, or a row it depends on
+            // changed meanwhile (said so); the fields stay as they were
 };
 
 class BusinessWindow : public QObject {
@@ -168,11 +168,14 @@ class BusinessWindow : public QObject {
   virtual void loadDocument(long long /*id*/) {}
   // The patient lookup found an admissible patient.
   virtual void patientFound(const std::string& /*patientNumber*/) {}
-  // Further checks inside the save routine, after the status check; false
-  // refuses the save (the hook shows its message).
+  // Further checks inside the save routine, after the status check and
+  // before anything is written; false refuses the save (the hook shows its
+  // message).
   virtual bool checkSave(int /*processing*/) { return true; }
-  // The side effects of processing; they run only after the document's
-  // write changed its row. False when one of their writes failed.
+  // The side effects of processing, in the save's transaction after the
+  // document's row was written. False rolls the whole save back: a write
+  // failed (reported), or a row it needs changed meanwhile, which it names
+  // with RefuseWriteAction. It shows nothing and asks nothing itself.
   virtual bool applySideEffects() { return true; }
   // The values of the document's row, in column order (the number first).
   virtual std::vector<std::pair<std::string, std::string>> documentValues(
@@ -190,9 +193,10 @@ class BusinessWindow : public QObject {
   // the patient field stays (the lookup refreshes it); one of another patient
   // gives way to a new document with that patient.
   void startNewDocumentFor(const std::string& patientNumber);
-  // The document in the window is stored (saved or loaded): the next save
-  // updates it, and it belongs to the patient the patient field shows now.
-  void markDocumentStored();
+  // The document in the window is stored (saved or loaded) in the row `id`:
+  // the next save updates that row, and the document belongs to the patient
+  // the patient field shows now.
+  void markDocumentStored(long long id);
 
   // The first empty field of `fields` refuses: its message is shown and the
   // field it names takes the focus, so the user types where it is missing.
@@ -215,6 +219,11 @@ class BusinessWindow : public QObject {
   SaveOutcome saveHandler(int processing);
   void roundAmounts();
   std::string refusal(const std::string& status) const;
+  SaveOutcome storeNewDocument(const std::string& table, const std::string& status,
+                               int processing);
+  SaveOutcome updateStoredDocument(const std::string& table, const std::string& status,
+                                   int processing);
+  SaveOutcome saved(int processing, long long id);
 
   BusinessWindowDescriptor d_;
   std::unique_ptr<QDialog> window_;
@@ -222,6 +231,8 @@ class BusinessWindow : public QObject {
   std::string documentPatient_;
   DatabaseRef db_;
   int amountDecimals_ = 0;
+  // The row ID of the stored document in the window (0: not known).
+  long long documentId_ = 0;
 };
 
 // Runs the window of a descriptor (or of a subclass made by `make`) as the

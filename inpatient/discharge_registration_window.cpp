@@ -154,14 +154,15 @@ void DischargeRegistrationWindow::patientFound(const std::string& patientNumber)
   const std::string discharges = FormTable(db, kDischargeRegistrationFormName);
   const std::string number = SelectField(db, discharges, "出院登记号", condition);
   if (!number.empty()) {
+    // The patient's own discharge row (a number alone may repeat).
+    const long long id = IdOf(SelectField(db, discharges, "ID", condition));
     setFieldText("出院号", number);
-    const long long id = IdOf(SelectField(db, discharges, "ID", "[出院登记号]=" + Quote(number)));
     if (id > 0) {
       LoadRecordToEdits(window(), db, discharges, id, 401002, 401010);
       LoadRecordToCombos(window(), db, discharges, id, 501001, 501002);
       LoadRecordToDates(window(), db, discharges, id, 601001, 601001);
     }
-    markDocumentStored();
+    markDocumentStored(id);
   }
   loadDischargeLists();
 }

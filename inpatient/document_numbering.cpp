@@ -14,6 +14,7 @@
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -69,6 +70,44 @@ NumberLockWaiter& Waiter() {
 
 bool g_waiterRunning = false;
 NumberLockOutcome g_lastOutcome = NumberLockOutcome::Taken;
+// The number the last successful claim built, with its serial.
+ClaimedNumber g_lastClaim;
+
+// ---- lock times to the millisecond
+
+// Milliseconds since 1970-01-01 of a date-time text; the fraction of a
+// second after the seconds is kept to the millisecond.
+std::optional<long long> TimeInMilliseconds(const std::string& text) {
+  const std::optional<DateTime> t = ParseDateText(text);
+  if (!t) return std::nullopt;
+  long long ms = (DaysFromCivil(t->year, t->month, t->day) * 86400LL + t->hour * 3600LL +
+                  t->minute * 60LL + t->second) *
+                 1000LL;
+  const size_t first = text.find(':');
+  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second != std::string::npos) {
+    size_t i = second + 1;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i < text.size() && text[i] == '.') {
+      long long scale = 100;
+      for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+        ms += (text[i] - '0') * scale;
+    }
+  }
+  return ms;
+}
+
+std::string MillisecondText(long long ms) {
+  const long long seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+  const long long fraction = ms - seconds * 1000;
+  DateTime t = CivilFromDays(seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400);
+  const long long ofDay = seconds - DaysFromCivil(t.year, t.month, t.day) * 86400LL;
+  t.hour = static_cast<int>(ofDay / 3600);
+  t.minute = static_cast<int>(ofDay % 3600 / 60);
+  t.second = static_cast<int>(ofDay % 60);
+  std::string digits = std::to_string(fraction);
+  return DateTimeText(t) + "." + std::string(3 - digits.size(), '0') + digits;
+}
 
 // ---- serial rows
 
@@ -168,37 +207,51 @@ std::string ReadNumberLockTime(DatabaseRef& db, const std::string& formName) {
   return SelectFieldByKey(db, "setup_biaodan", "获取时间", "表单名称", formName);
 }
 
+bool IsNumberLockHeld(const std::string& lockTimeText, const std::string& nowText) {
+  const std::optional<long long> lockTime = TimeInMilliseconds(lockTimeText);
+  const std::optional<long long> now = TimeInMilliseconds(nowText);
+  if (!lockTime || !now) return false;
+  const long long elapsed = *now - *lockTime;
+  constexpr long long lease = kNumberLockSeconds * 1000LL;
+  return elapsed < lease && elapsed > -lease;
+}
+
 bool IsNumberLockHeld(const std::string& lockTimeText, const DateTime& now) {
-  const std::optional<DateTime> lockTime = ParseDateText(lockTimeText);
-  if (!lockTime) return false;
-  auto seconds = [](const DateTime& t) {
-    return (DaysFromCivil(t.year, t.month, t.day) * 86400LL) + t.hour * 3600LL + t.minute * 60LL +
-           t.second;
-  };
-  const long long elapsed = seconds(now) - seconds(*lockTime);
-  return elapsed < kNumberLockSeconds && elapsed > -kNumberLockSeconds;
+  return IsNumberLockHeld(lockTimeText, DateTimeText(now));
+}
+
+std::string ServerLockTime(DatabaseRef& db) {
+  QueryResult result = RunQuery(db, "select now(3)", 1);
+  if (!result.ok() || result.atEnd()) return {};
+  const std::optional<long long> ms = TimeInMilliseconds(result.text(size_t{0}));
+  return ms ? MillisecondText(*ms) : std::string();
 }
 
 bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::string& login,
-                     const DateTime& now, const std::string& seenLockTime) {
+                     const std::string& nowText, const std::string& seenLockTime) {
   if (!UpdateRecords(db, "setup_biaodan",
-                     "[当前获取帐号]=" + Quote(login) + ",[获取时间]=" + Quote(DateTimeText(now)),
+                     "[当前获取帐号]=" + Quote(login) + ",[获取时间]=" + Quote(nowText),
                      "[表单名称]=" + Quote(formName) + " and " +
                          StillHolds("获取时间", seenLockTime)))
     return false;
   return LastAffectedRows(db) == 1;
 }
 
+bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::string& login,
+                     const DateTime& now, const std::string& seenLockTime) {
+  return WriteNumberLock(db, formName, login, DateTimeText(now), seenLockTime);
+}
+
 NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
                                  const std::string& login) {
-  const std::optional<DateTime> now = ServerDateTime(db);
-  if (!now) return NumberLockOutcome::NoServerTime;
+  const std::string now = ServerLockTime(db);
+  if (now.empty()) return NumberLockOutcome::NoServerTime;
   // Workstations that claim at the same moment spread out, so that the
   // first writer's time is usually seen by the others before they write.
   Wait(NumberingRandom(1, 200));
   const std::string seen = ReadNumberLockTime(db, formName);
-  if (IsNumberLockHeld(seen, *now)) return NumberLockOutcome::Held;
-  if (WriteNumberLock(db, formName, login, *now, seen)) return NumberLockOutcome::Taken;
+  if (IsNumberLockHeld(seen, now)) return NumberLockOutcome::Held;
+  if (WriteNumberLock(db, formName, login, now, seen)) return NumberLockOutcome::Taken;
   if (LastAffectedRows(db) != 0) return NumberLockOutcome::WriteFailed;
   // Nothing changed: another claim wrote the lock after our read, unless the
   // form has no row at all; waiting for that would never end.
@@ -235,13 +288,38 @@ std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int
   const DocumentNumberRule rule = ReadNumberRule(db, formName).value_or(DocumentNumberRule{});
   const DateTime today = LocalDateTimeNow();
   const std::string group = NumberGroupPrefix(RoleNumberGroup(db, formName));
-  std::string serial = rule.serial;
+  ClaimedNumber built;
+  built.serial = rule.serial;
   if (!group.empty()) {
-    const std::string key = group.substr(0, group.size() - 1);
-    serial = SelectField(db, "setup_biaodan_z", "流水",
-                         "[业务名称]=" + Quote(formName) + " and [分组号]=" + Quote(key));
+    built.groupKey = group.substr(0, group.size() - 1);
+    const SerialRow row = SerialRowOf(formName, built.groupKey);
+    QueryResult serialRow =
+        RunQuery(db, "select * from " + row.table + " where " + row.condition + ";", 1);
+    built.hasSerialRow = serialRow.ok() && !serialRow.atEnd();
+    built.serial = built.hasSerialRow ? serialRow.text("流水") : std::string();
   }
-  return ComposeDocumentNumber(group, rule, serial, today);
+  built.number = ComposeDocumentNumber(group, rule, built.serial, today);
+  if (claim != 0) g_lastClaim = built;
+  return built.number;
+}
+
+std::optional<ClaimedNumber> ClaimDocumentNumber(DatabaseRef& db, const std::string& formName) {
+  g_lastClaim = ClaimedNumber();
+  const std::string number = NextDocumentNumber(db, formName, 1);
+  // The claim that built the number may have been the countdown's retry;
+  // its serial is the one recorded last.
+  if (number.empty() || g_lastClaim.number != number) return std::nullopt;
+  return g_lastClaim;
+}
+
+SerialAdvance AdvanceClaimedSerial(DatabaseRef& db, const std::string& formName,
+                                   const ClaimedNumber& claim) {
+  if (!claim.hasSerialRow) return SerialAdvance::NoRow;
+  const double value = std::trunc(TextToNumber(claim.serial) + 1);
+  const std::string next = std::isfinite(value) ? PlainNumberText(value) : "1";
+  if (CompareAndSetSerial(db, formName, claim.groupKey, claim.serial, next))
+    return SerialAdvance::Advanced;
+  return LastAffectedRows(db) == 0 ? SerialAdvance::Moved : SerialAdvance::Failed;
 }
 
 bool CompareAndSetSerial(DatabaseRef& db, const std::string& formName,
@@ -266,6 +344,35 @@ void CommitDocumentSerial(DatabaseRef& db, const std::string& formName) {
     if (CompareAndSetSerial(db, formName, key, seen, next)) return;
     if (LastAffectedRows(db) != 0) return;  // the write failed (already reported)
   }
+}
+
+std::optional<std::string> SaveWithClaimedNumber(
+    DatabaseRef& db, const std::string& formName,
+    const std::function<bool(const std::string& number)>& writes) {
+  for (int attempt = 0; attempt < kNumberClaimAttempts; ++attempt) {
+    const std::optional<ClaimedNumber> claim = ClaimDocumentNumber(db, formName);
+    // No number could be claimed (said so already): nothing is stored.
+    if (!claim || claim->number.empty()) return std::nullopt;
+    bool serialMoved = false;
+    const WriteActionResult result = RunWriteAction(db, [&] {
+      if (!writes(claim->number)) return false;
+      switch (AdvanceClaimedSerial(db, formName, *claim)) {
+        case SerialAdvance::Advanced:
+        case SerialAdvance::NoRow:
+          return true;
+        case SerialAdvance::Moved:
+          serialMoved = true;
+          return false;
+        case SerialAdvance::Failed:
+          return false;
+      }
+      return false;
+    });
+    if (result == WriteActionResult::Committed) return claim->number;
+    if (!serialMoved) return std::nullopt;
+  }
+  ShowMessage(kNumberTakenText);
+  return std::nullopt;
 }
 
 // ---- seams

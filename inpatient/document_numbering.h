@@ -5,10 +5,15 @@
 // the form's number lock and then advances the serial.
 //
 // The number lock is a four-second lease in the form's row (当前获取帐号,
-// 获取时间, on the server's clock). It is taken by compare-and-swap: the write
-// names the lock time it read, and counts only when it changed one row, so
-// two workstations that both saw the lock free cannot both take it. The
-// serial is advanced the same way and retried, so no advance is lost.
+// 获取时间, on the server's clock to the millisecond). It is taken by
+// compare-and-swap: the write names the lock time it read, and counts only
+// when it changed one row, so two workstations that both saw the lock free
+// cannot both take it.
+//
+// A save advances the serial inside its own transaction, by compare-and-swap
+// from the very serial its number was built from: when another claim moved
+// the serial on meanwhile (a save slower than the lease), the save is rolled
+// back and claims a new number, so no number is ever stored twice.
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,13 +73,21 @@ enum class NumberLockOutcome {
 
 // The lock time text as stored ("" when the form has no row).
 std::string ReadNumberLockTime(DatabaseRef& db, const std::string& formName);
-// Whether a lock written at `lockTimeText` is still held at `now`. An empty
-// or unreadable text counts as long past. A lock time more than the lease
-// ahead of `now` (a server clock set back) counts as lapsed, so that it
-// cannot block numbering until the clock catches up.
+// Whether a lock written at `lockTimeText` is still held at `nowText`, both
+// server times with or without fractions of a second: held for four whole
+// seconds from the moment written. An empty or unreadable lock time counts
+// as long past. A lock time more than the lease ahead of now (a server clock
+// set back) counts as lapsed, so that it cannot block numbering until the
+// clock catches up.
+bool IsNumberLockHeld(const std::string& lockTimeText, const std::string& nowText);
 bool IsNumberLockHeld(const std::string& lockTimeText, const DateTime& now);
-// Writes the claimer and `now` only while the stored lock time still equals
-// `seenLockTime`: true when exactly that row changed.
+// The server's date and time to the millisecond as the lock keeps it
+// ("2024-03-05 10:00:00.123"); "" when it cannot be read.
+std::string ServerLockTime(DatabaseRef& db);
+// Writes the claimer and `nowText` only while the stored lock time still
+// equals `seenLockTime`: true when exactly that row changed.
+bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::string& login,
+                     const std::string& nowText, const std::string& seenLockTime);
 bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::string& login,
                      const DateTime& now, const std::string& seenLockTime);
 // The whole claim of the lock: server time, a random wait of 1 to 200 ms,
@@ -104,6 +117,49 @@ bool CompareAndSetSerial(DatabaseRef& db, const std::string& formName,
                          const std::string& groupKey, const std::string& seen,
                          const std::string& next);
 inline constexpr int kSerialCommitAttempts = 50;
+
+// A number claimed under the number lock with the serial it was built from.
+struct ClaimedNumber {
+  std::string number;
+  std::string groupKey;   // the role's group without its "." ("" for the form's serial)
+  std::string serial;     // the serial text the number was built from
+  bool hasSerialRow = true;  // false: the group has no serial row to advance
+};
+
+// Claims a number as NextDocumentNumber(claim 1) does (the lock, waiting in
+// the countdown while another claim holds it); nullopt when none could be
+// claimed (said so where it is a failure).
+std::optional<ClaimedNumber> ClaimDocumentNumber(DatabaseRef& db, const std::string& formName);
+
+enum class SerialAdvance {
+  Advanced,  // the serial moved on from the claimed one
+  Moved,     // another claim advanced it meanwhile: the number may be taken
+  NoRow,     // the role's group has no serial row: its number repeats by rule
+  Failed,    // the write failed (reported)
+};
+// Advances the serial of a claimed number by one, only while it still holds
+// the serial the number was built from (compare-and-swap). Runs inside the
+// save's transaction, so the advance is kept exactly when the document is.
+SerialAdvance AdvanceClaimedSerial(DatabaseRef& db, const std::string& formName,
+                                   const ClaimedNumber& claim);
+
+// How often a save claims a new number after its serial was moved on under
+// it, before it gives up.
+inline constexpr int kNumberClaimAttempts = 5;
+inline constexpr const char* kNumberTakenText =
+    "您好，单据号已被其他工作站使用，请重新处理！谢谢！";
+
+// The save of a new document: claims a number (outside any transaction, so
+// that other workstations see the lock at once), then runs `writes` with it
+// and the serial's advance in one write action (shared/write_action.h). When
+// the serial moved on under the claim (the save outlasted the lease and
+// another claim took the same serial), the action is rolled back and a new
+// number is claimed, at most kNumberClaimAttempts times. The number when the
+// action was committed; nullopt when nothing was stored (what stopped it has
+// been said).
+std::optional<std::string> SaveWithClaimedNumber(
+    DatabaseRef& db, const std::string& formName,
+    const std::function<bool(const std::string& number)>& writes);
 
 // ---- seams
 

@@ -7,6 +7,7 @@
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
 #include "shared/messages.h"
+#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -103,7 +104,17 @@ bool InpatientUnlockWindow::checkSave(int /*processing*/) {
 }
 
 bool InpatientUnlockWindow::applySideEffects() {
-  return UnlockRegistration(database(), fieldText("住院号"));
+  switch (UnlockRegistration(database(), fieldText("住院号"))) {
+    case RegistrationLockResult::Done:
+    case RegistrationLockResult::NoRegistration:
+      return true;
+    case RegistrationLockResult::Meanwhile:
+      RefuseWriteAction(kNotLockedText);
+      return false;
+    case RegistrationLockResult::Failed:
+      break;
+  }
+  return false;
 }
 
 std::vector<std::pair<std::string, std::string>> InpatientUnlockWindow::documentValues(

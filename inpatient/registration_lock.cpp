@@ -25,40 +25,46 @@ std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber)
   return SelectFieldByKey(db, FormTable(db, kRegistrationForm), "状态", "住院号", patientNumber);
 }
 
-bool LockRegistration(DatabaseRef& db, const std::string& patientNumber,
-                      const std::string& seenState) {
+RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& patientNumber,
+                                        const std::string& seenState) {
+  using R = RegistrationLockResult;
   const std::string table = FormTable(db, kRegistrationForm);
-  if (table.empty()) return true;  // no registrations to lock
+  if (table.empty()) return R::NoRegistration;
   // The state kept in 备注 must be the one the lock replaces: the update
   // applies only while the registration still holds it, and a state that
   // changed meanwhile (processed on another workstation) is read again.
   std::string state = seenState;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (state == kRegistrationLocked) return true;  // locked meanwhile: nothing to keep
+    if (state == kRegistrationLocked) return R::Meanwhile;  // nothing to keep
     const std::string stateCondition =
         state.empty() ? std::string("([状态] is null or [状态]='')") : "[状态]=" + Quote(state);
     if (UpdateRecords(db, table,
                       std::string("[状态]=") + Quote(kRegistrationLocked) +
                           ",[备注]=" + Quote(state),
                       PatientCondition(patientNumber) + " and " + stateCondition) != 1)
-      return false;
-    if (LastAffectedRows(db) >= 1) return true;
+      return R::Failed;
+    if (LastAffectedRows(db) >= 1) return R::Done;
     state = RegistrationState(db, patientNumber);
     if (state.empty() &&
         RecordExists(db, table, PatientCondition(patientNumber)) != 1)
-      return true;  // no registration of that number: nothing to lock
+      return R::NoRegistration;
   }
-  return true;
+  return R::Meanwhile;
 }
 
-bool UnlockRegistration(DatabaseRef& db, const std::string& patientNumber) {
+RegistrationLockResult UnlockRegistration(DatabaseRef& db, const std::string& patientNumber) {
+  using R = RegistrationLockResult;
   const std::string table = FormTable(db, kRegistrationForm);
-  if (table.empty()) return true;
+  if (table.empty()) return R::NoRegistration;
   const std::string kept = SelectFieldByKey(db, table, "备注", "住院号", patientNumber);
   const std::string state = kept == kProcessed ? kProcessed : kHeld;
-  return UpdateRecords(db, table, "[状态]=" + Quote(state) + ",[备注]=''",
-                       PatientCondition(patientNumber) + " and [状态]=" +
-                           Quote(kRegistrationLocked)) == 1;
+  switch (UpdateOneRecord(db, table, "[状态]=" + Quote(state) + ",[备注]=''",
+                          PatientCondition(patientNumber) + " and [状态]=" +
+                              Quote(kRegistrationLocked))) {
+    case 1: return R::Done;
+    case 0: return R::Meanwhile;
+    default: return R::Failed;
+  }
 }
 
 LockRecord LatestLockOf(DatabaseRef& db, const std::string& patientNumber) {

@@ -15,18 +15,25 @@ inline constexpr const char* kRegistrationLocked = "已锁定";
 // 状态 of the patient's registration; "" when there is none.
 std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber);
 
+enum class RegistrationLockResult {
+  Done,            // locked (or unlocked) now
+  NoRegistration,  // the patient has no registration: nothing to change
+  Meanwhile,       // another workstation locked (or unlocked) it meanwhile
+  Failed,          // a statement failed (reported already)
+};
+
 // Locks the registration that is in `seenState` (the state read before):
-// 状态 := "已锁定", 备注 := seenState. A registration that was locked
-// meanwhile by another workstation is left alone, so the kept state is never
-// overwritten by "已锁定". A patient without a registration changes nothing.
-// False only when the statement failed (reported already).
-bool LockRegistration(DatabaseRef& db, const std::string& patientNumber,
-                      const std::string& seenState);
+// 状态 := "已锁定", 备注 := seenState. A state that changed meanwhile is read
+// again and kept instead; a registration that was locked meanwhile by another
+// workstation is left alone, so the kept state is never overwritten by
+// "已锁定".
+RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& patientNumber,
+                                        const std::string& seenState);
 
 // Unlocks a locked registration: 状态 := "已处理" when its 备注 kept
 // "已处理", else "未处理"; 备注 := "". A registration that is not locked
-// (any more) is left alone. False only when a statement failed.
-bool UnlockRegistration(DatabaseRef& db, const std::string& patientNumber);
+// (any more) is left alone (Meanwhile).
+RegistrationLockResult UnlockRegistration(DatabaseRef& db, const std::string& patientNumber);
 
 // The date and reason of the patient's most recent lock document ("" each
 // when there is none); the date as year-month-day without leading zeros,

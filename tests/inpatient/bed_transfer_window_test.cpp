@@ -18,6 +18,7 @@
 #include <QLineEdit>
 
 #include "inpatient/bed_transfer_window.h"
+#include "shared/write_action.h"
 #include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -235,6 +236,43 @@ TEST_F(BedTransfer, BedsMoveOnlyForTheLookedUpPatientWhoseRegistrationHoldsTheOl
   EXPECT_EQ(TakeMessages(), Messages{kDone});
   EXPECT_EQ(RegisteredBed("ZY1"), "B2");
   ExpectBeds("空置状态", "使用状态", "使用状态");
+}
+
+// Between the save's checks and its writes another workstation moves the
+// patient, or fills the new bed: no bed moves and the transfer is not stored
+// as processed; the window keeps it and says what changed.
+TEST_F(BedTransfer, ATransferThatLosesTheRaceStoresNothing) {
+  const struct {
+    const char* name;
+    const char* otherWorkstation;
+    const char* message;
+    const char* patientBed;
+  } cases[] = {
+      {"the patient was moved",
+       "update list_zydj set [病床编号]='B4',[病床名称]='四床' where [住院号]='ZY1'",
+       "message:您好，此病人的病床已在其他工作站调整，请重新查找病人！谢谢！", "B4"},
+      {"the new bed was taken", "update dx_bc set [状态]='使用状态' where [病床编号]='B2'",
+       "message:您好，现病床已在其他工作站占用，请重新选择病床！谢谢！", "B1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("update list_zydj set [病床编号]='B1',[病床名称]='一床' where [住院号]='ZY1'");
+    Exec("update dx_bc set [状态]='空置状态' where [病床编号]='B2'");
+    FreeNumberLocks();
+    vx::BedTransferWindow w;
+    ASSERT_TRUE(w.create());
+    EnterPatient(w, "ZY1");
+    NewBed(w, "B2", "二床");
+    vx::SetWriteActionHook([&](vx::DatabaseRef&) { Exec(c.otherWorkstation); });
+    Click(w, "按钮5");
+    vx::SetWriteActionHook(nullptr);
+    EXPECT_EQ(TakeMessages(), Messages{c.message});
+    EXPECT_EQ(Count(), "0");
+    EXPECT_EQ(RegisteredBed("ZY1"), c.patientBed);
+    EXPECT_EQ(Bed("B1"), "使用状态");
+    EXPECT_EQ(w.fieldText("现病床编号"), "B2");  // kept
+    EXPECT_EQ(w.fieldText("状态框"), "未处理");
+  }
 }
 
 TEST_F(BedTransfer, ExportOpensTheWindowThroughTheBuiltLibrary) {

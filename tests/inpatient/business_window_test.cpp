@@ -14,6 +14,9 @@
 #include "inpatient/business_window.h"
 #include "platform/ui/date_box.h"
 #include "shared/busy_window.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+#include "shared/write_action.h"
 #include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
@@ -64,19 +67,22 @@ vx::BusinessWindowDescriptor FixtureDescriptor() {
   return d;
 }
 
-// The fixture window counts its side effects and the patients it found.
+// The fixture window counts its side effects and the patients it found. Its
+// side effect writes a row (its document's number) into `sideEffectTable`.
 class FixtureWindow : public vx::BusinessWindow {
  public:
   explicit FixtureWindow(vx::BusinessWindowDescriptor d = FixtureDescriptor())
       : BusinessWindow(std::move(d)) {}
   int sideEffects = 0;
-  bool sideEffectsFail = false;
+  std::string sideEffectTable = "system_info";
   std::vector<std::string> found;
 
  protected:
   bool applySideEffects() override {
     ++sideEffects;
-    return !sideEffectsFail;
+    return vx::InsertRecord(database(), sideEffectTable,
+                            "([项目],[项目值]) values ('side'," + vx::Quote(fieldText("测试号")) +
+                                ")") == 1;
   }
   void patientFound(const std::string& patient) override { found.push_back(patient); }
 };
@@ -96,6 +102,14 @@ class BusinessWindowTest : public vx::test::WindowDatabase {
     return Value("select * from list_zytz where [住院通知号]='" + number + "'", column);
   }
   std::string Count() { return Value("select count(*) as n from list_zytz", "n"); }
+  // The numbers the side effects were written for, in order.
+  std::vector<std::string> SideEffectRows() {
+    std::vector<std::string> out;
+    vx::QueryResult r =
+        vx::RunQuery(db_, "select * from system_info where [项目]='side' order by [ID]");
+    for (r.moveFirst(); !r.atEnd(); r.moveNext()) out.push_back(r.text("项目值"));
+    return out;
+  }
   std::string IdOf(const std::string& number) { return Row(number, "ID"); }
 
   void Fill(FixtureWindow& w) {
@@ -279,27 +293,110 @@ TEST_F(BusinessWindowTest, FailedWriteStopsTheSaveWithoutSideEffectsOrSuccess) {
   EXPECT_EQ(Row(number, "状态"), "未处理");
 }
 
-TEST_F(BusinessWindowTest, AFailedSideEffectLeavesTheProcessedDocumentStoredOnce) {
-  // The document is written as processed, then its side effect fails (and is
-  // reported by whoever failed): a second press must not store it again
-  // under a new number.
+TEST_F(BusinessWindowTest, AFailedSideEffectStoresNothingAndKeepsTheFields) {
+  // The document is written as processed, then its side effect fails: the
+  // whole save is undone (no document, no serial used), the failure is shown
+  // once, and the window keeps what was typed. Pressed again once the fault
+  // is gone, the document and its side effect are stored once.
+  FixtureWindow w;
+  ASSERT_TRUE(w.create());
+  const std::string preview = w.fieldText("测试号");
+  Fill(w);
+  w.sideEffectTable = "no_such_table";
+  Click(w, "按钮5");
+  const Messages shown = TakeMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];
+  EXPECT_EQ(w.sideEffects, 1);
+  EXPECT_EQ(Count(), "0");
+  EXPECT_EQ(Serial(), "1");
+  EXPECT_EQ(vx::Globals().documentStored, 0);
+  EXPECT_EQ(w.fieldText("测试号"), preview);
+  EXPECT_EQ(w.fieldText("状态"), "未处理");
+  EXPECT_EQ(w.fieldText("门诊号"), "MZ001");
+  EXPECT_EQ(vx::OpenBusyWindow(), nullptr);
+
+  FreeNumberLocks();
+  w.sideEffectTable = "system_info";
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + kProcessedText});
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(Row(preview, "状态"), "已处理");
+  EXPECT_EQ(SideEffectRows(), std::vector<std::string>{preview});
+  EXPECT_EQ(Serial(), "2");
+}
+
+// Two workstations claim numbers for one form; the first one's save outlasts
+// the number lock's lease, so the second claims the same serial and stores
+// its document first. The first save finds its serial moved on, is undone
+// and stores under a new number: no number is stored twice.
+TEST_F(BusinessWindowTest, ASaveThatOutlastsTheLeaseStoresUnderANewNumber) {
+  FixtureWindow first;
+  ASSERT_TRUE(first.create());
+  Fill(first);
+  FixtureWindow second;  // its own connection: another workstation
+  ASSERT_TRUE(second.create());
+  Fill(second);
+  second.setFieldText("病人姓名", "赵六");
+  bool overtaken = false;
+  vx::SetWriteActionHook([&](vx::DatabaseRef& db) {
+    if (overtaken || &db != &first.database()) return;
+    overtaken = true;
+    FreeNumberLocks();  // the first claim's lease ran out
+    Click(second, "按钮5");
+    FreeNumberLocks();
+  });
+  Click(first, "按钮5");
+  vx::SetWriteActionHook(nullptr);
+  ASSERT_TRUE(overtaken);
+  EXPECT_EQ(TakeMessages(), (Messages{std::string("message:") + kProcessedText,
+                                      std::string("message:") + kProcessedText}));
+  EXPECT_EQ(Count(), "2");
+  EXPECT_EQ(Row("CS2603050001", "病人姓名"), "赵六");
+  EXPECT_EQ(Row("CS2603050002", "病人姓名"), "王五");
+  EXPECT_EQ(SideEffectRows(), (std::vector<std::string>{"CS2603050001", "CS2603050002"}));
+  EXPECT_EQ(Serial(), "3");
+}
+
+// A role whose number group has no serial row gets the same number for each
+// document, as the numbering rule says: each document is still saved through
+// its own row, and one whose row is gone says so.
+TEST_F(BusinessWindowTest, AStoredDocumentIsSavedThroughItsOwnRow) {
+  Exec("insert into system_password ([登陆名],[角色策略]) values ('tester','收费员')");
+  Exec("insert into setup_biaodan_z_js ([角色策略],[业务名称],[分组号]) values "
+       "('收费员','测试通知','B')");
   FixtureWindow w;
   ASSERT_TRUE(w.create());
   Fill(w);
-  w.sideEffectsFail = true;
-  Click(w, "按钮5");
+  Click(w, "按钮4");
+  FreeNumberLocks();
+  Click(w, "按钮2");
+  Fill(w);
+  w.setFieldText("病人姓名", "赵六");
+  Click(w, "按钮4");
+  FreeNumberLocks();
+  EXPECT_EQ(TakeMessages(), (Messages{std::string("message:") + kHeldText,
+                                      std::string("message:") + kHeldText}));
   const std::string number = w.fieldText("测试号");
-  TakeMessages();
-  EXPECT_EQ(w.sideEffects, 1);
-  EXPECT_EQ(Count(), "1");
-  EXPECT_EQ(Row(number, "状态"), "已处理");
-  EXPECT_EQ(vx::Globals().documentStored, 1);
-  EXPECT_EQ(w.fieldText("状态"), "已处理");
+  EXPECT_EQ(number, "B.CS2603050000");
+  EXPECT_EQ(Value("select count(*) as n from list_zytz where [住院通知号]='" + number + "'", "n"),
+            "2");
 
-  Exec("update setup_biaodan set [获取时间]='' where [表单名称]='测试通知'");
   Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + kProcessedText});
+  EXPECT_EQ(Value("select * from list_zytz where [病人姓名]='赵六'", "状态"), "已处理");
+  EXPECT_EQ(Value("select * from list_zytz where [病人姓名]='王五'", "状态"), "未处理");
+  EXPECT_EQ(SideEffectRows(), std::vector<std::string>{number});
+
+  // The first one is opened again; meanwhile its row was deleted elsewhere.
+  pick_ = Value("select * from list_zytz where [病人姓名]='王五'", "ID") + "|" + number + "|";
+  Click(w, "按钮3");
+  Exec("delete from list_zytz where [病人姓名]='王五'");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{"message:您好，此单据在数据库中已不存在，不能保存！谢谢！"});
   EXPECT_EQ(Count(), "1");
-  EXPECT_EQ(w.sideEffects, 1);
+  EXPECT_EQ(w.fieldText("病人姓名"), "王五");  // kept, nothing is lost
+  EXPECT_EQ(SideEffectRows().size(), 1u);
 }
 
 TEST_F(BusinessWindowTest, RequiredFieldsRefuseBeforeTheBusyWindow) {

@@ -13,6 +13,7 @@
 
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_ledger.h"
+#include "shared/sql_operations.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -247,6 +248,43 @@ TEST_F(DepositCollection, FormWithoutNumberingCannotBeSaved) {
   EXPECT_EQ(w.fieldText("押金收取号"), "");
   Click(w, "按钮4");
   EXPECT_EQ(TakeMessages(), Messages{"message:您好，押金收取号不能为空，请重新核对！谢谢！"});
+}
+
+// The database server stops between the collection's document and its ledger
+// receipt: nothing of the collection is stored (no processed document
+// without its money), the window keeps what was typed, and once the server
+// is back the collection is stored with its one receipt.
+TEST_F(DepositCollection, TheServerStoppingMidwayLeavesNothingHalfWritten) {
+  vx::Globals().presetPatientNumber = "ZY1";
+  {
+    vx::DepositCollectionWindow w;
+    ASSERT_TRUE(w.create());
+    w.setFieldText("预收金额", "300");
+    bool lost = false;
+    vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
+      if (lost || &db != &w.database() || table != "jcb_zy_yj") return;
+      lost = true;
+      ASSERT_TRUE(vx::test::LoseConnection(folder_, db));
+    });
+    Click(w, "按钮5");
+    vx::SetWriteHook(nullptr);
+    ASSERT_TRUE(lost);
+    const Messages shown = TakeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];
+    EXPECT_EQ(Value("select count(*) as n from list_yjsq", "n"), "0");
+    EXPECT_TRUE(Receipts().empty());
+    EXPECT_EQ(w.fieldText("住院号"), "ZY1");
+    EXPECT_EQ(w.fieldText("预收金额"), "300.00");
+  }
+  FreeNumberLocks();
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  w.setFieldText("预收金额", "300");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(Row("YS2603050001", "状态"), "已处理");
+  EXPECT_EQ(Receipts(), std::vector<std::string>{"ZY1|300.00|2026-3-5|预收押金 - YS2603050001|JT07"});
 }
 
 }  // namespace

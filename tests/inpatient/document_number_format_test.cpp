@@ -58,6 +58,24 @@ TEST(DocumentNumberFormat, LockIsHeldForFourSecondsOnTheServersClock) {
   EXPECT_FALSE(vx::IsNumberLockHeld("2024-03-01 01:00:00", now));   // clock set back
 }
 
+TEST(DocumentNumberFormat, TheLeaseLastsFourSecondsToTheMillisecond) {
+  const struct {
+    const char* lock;
+    const char* now;
+    bool held;
+  } cases[] = {
+      {"2024-03-01 00:00:00.900", "2024-03-01 00:00:04.100", true},   // 3.2 s, not "4 s"
+      {"2024-03-01 00:00:00.900", "2024-03-01 00:00:04.899", true},
+      {"2024-03-01 00:00:00.900", "2024-03-01 00:00:04.900", false},  // exactly four seconds
+      {"2024-03-01 00:00:00", "2024-03-01 00:00:03.999", true},        // written without fraction
+      {"2024-02-29 23:59:59.500", "2024-03-01 00:00:03.4", true},      // across the day
+      {"2024-03-01 00:00:00.123456", "2024-03-01 00:00:04.123", false},
+      {"", "2024-03-01 00:00:04.100", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vx::IsNumberLockHeld(c.lock, std::string(c.now)), c.held) << c.lock << " " << c.now;
+}
+
 TEST(DocumentNumberFormat, RandomNumbersRepeatForTheSameSeedAndStayInRange) {
   vx::SeedNumberingRandom(42);
   std::vector<int> first;

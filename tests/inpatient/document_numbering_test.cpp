@@ -148,6 +148,38 @@ TEST_F(DocumentNumbering, LapsedLockIsTakenAgain) {
   EXPECT_EQ(waiterRuns_, 0);
 }
 
+TEST_F(DocumentNumbering, TheLockKeepsTheServersTimeToTheMillisecond) {
+  const std::string before = vx::ServerLockTime(a_);
+  ASSERT_EQ(before.size(), 23u) << before;  // "2024-03-05 10:00:00.123"
+  EXPECT_EQ(before[19], '.');
+  ASSERT_EQ(ClaimAndCommit(a_), "YS2403050007");
+  const std::string stored = Field("setup_biaodan", "获取时间", "[表单名称]='押金收取'");
+  EXPECT_EQ(stored.size(), 23u) << stored;
+  EXPECT_GE(stored, before);
+  EXPECT_TRUE(vx::IsNumberLockHeld(stored, vx::ServerLockTime(b_)));
+  EXPECT_EQ(ClaimAndCommit(b_), "");  // held: the claim waits (here: gives up)
+  EXPECT_EQ(waiterRuns_, 1);
+}
+
+TEST_F(DocumentNumbering, ASerialAdvancesOnlyFromTheOneItsNumberWasBuiltFrom) {
+  const std::optional<vx::ClaimedNumber> claim = vx::ClaimDocumentNumber(a_, "押金收取");
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(claim->number, "YS2403050007");
+  EXPECT_EQ(claim->serial, "7");
+  EXPECT_EQ(vx::AdvanceClaimedSerial(b_, "押金收取", *claim), vx::SerialAdvance::Advanced);
+  EXPECT_EQ(FormSerial(), "8");
+  // The same claim again: its number is taken, the serial is left alone.
+  EXPECT_EQ(vx::AdvanceClaimedSerial(a_, "押金收取", *claim), vx::SerialAdvance::Moved);
+  EXPECT_EQ(FormSerial(), "8");
+  // A group without its serial row numbers the same each time by rule.
+  Exec("insert into setup_biaodan_z_js ([角色策略],[业务名称],[分组号]) values ('收费员','押金收取','B')");
+  AgeLock(5);
+  const std::optional<vx::ClaimedNumber> fixed = vx::ClaimDocumentNumber(a_, "押金收取");
+  ASSERT_TRUE(fixed);
+  EXPECT_EQ(fixed->number, "B.YS2403050000");
+  EXPECT_EQ(vx::AdvanceClaimedSerial(a_, "押金收取", *fixed), vx::SerialAdvance::NoRow);
+}
+
 TEST_F(DocumentNumbering, UnreadableServerTimeIsAnErrorNotAHeldLock) {
   vx::CloseDatabase(b_);
   EXPECT_EQ(vx::NextDocumentNumber(b_, "押金收取", 1), "");

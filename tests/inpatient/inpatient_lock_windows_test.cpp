@@ -166,7 +166,7 @@ TEST_F(LockWindows, TheKeptStateIsTheOneTheLockReplacesWhenItChangedMeanwhile) {
   // The lock window saw ZY2 held, then another workstation processed it: the
   // state kept for the unlock is the processed one.
   Exec("update list_zydj set [状态]='已处理' where [住院号]='ZY2'");
-  EXPECT_TRUE(vx::LockRegistration(db_, "ZY2", "未处理"));
+  EXPECT_EQ(vx::LockRegistration(db_, "ZY2", "未处理"), vx::RegistrationLockResult::Done);
   EXPECT_EQ(Registration("ZY2", "状态"), "已锁定");
   EXPECT_EQ(Registration("ZY2", "备注"), "已处理");
 }
