@@ -20,6 +20,7 @@
 #include "inpatient/patient_lookup.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
+#include "platform/odbc/odbc_connection.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
@@ -32,6 +33,7 @@
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -125,13 +127,6 @@ void SortByDateColumn(ListView& list, const char* caption) {
                    [&key](const RowCopy& a, const RowCopy& b) { return key(a) < key(b); });
   for (size_t r = 0; r < rows.size(); ++r) rows[r].row.texts[0] = std::to_string(r + 1);
   PutRows(list, std::move(rows));
-}
-
-// A posting line accounted by this save goes back to posted.
-void UnaccountPostingLine(DatabaseRef& db, const std::string& category, long long id) {
-  const std::string detail = FormDetailTable(db, PostingFormOfCategory(category));
-  if (detail.empty()) return;
-  UpdateRecords(db, detail, "[状态]='记'", "[ID]=" + std::to_string(id) + " and [状态]='结'");
 }
 
 // The tick box of a posting line, drawn as the row's icon: index 0 empty,
@@ -354,65 +349,56 @@ void InpatientChargeAuditWindow::processAccounting() {
   if (!PatientStillLookedUp(*this, lookedUpPatient_, kPatientChanged)) return;
 
   DatabaseRef& db = database();
-  // Each posting line is taken from "记" to "结" by one conditional write, so
-  // a line another workstation accounted meanwhile is left out here.
-  std::vector<int> moved;
-  for (int r = 0; r < accounting->rowCount(); ++r)
-    if (AccountPostingLine(db, Cell(*accounting, r, "收费类型"), patient,
-                           Cell(*accounting, r, "收费项目编号"), accounting->rowData(r)) == 1)
-      moved.push_back(r);
-  if (moved.empty()) {
-    ShowMessage(kNothingToProcess);
-    reset();
-    return;
-  }
-  // Only the accounted lines belong to the document.
-  for (int r = accounting->rowCount() - 1; r >= 0; --r)
-    if (std::find(moved.begin(), moved.end(), r) == moved.end()) RemoveListRow(*accounting, r);
-  // When the document cannot be stored, its lines are posted again.
-  auto undo = [&] {
-    for (int r = 0; r < accounting->rowCount(); ++r)
-      UnaccountPostingLine(db, Cell(*accounting, r, "收费类型"), accounting->rowData(r));
-  };
-
-  // The number is claimed now, under the form's number lock, so that two
-  // workstations never store the same previewed number.
-  const std::string number = NextDocumentNumber(db, kChargeAuditFormName, 1);
-  if (number.empty()) {
-    undo();
-    return;
-  }
-  CommitDocumentSerial(db, kChargeAuditFormName);
-  setFieldText("住院费用核算号", number);
-
+  const std::string table = FormTable(db, kChargeAuditFormName);
+  const std::string detail = FormDetailTable(db, kChargeAuditFormName);
+  // Rows without a detail table cannot be stored (SaveGridRows says so):
+  // said before anything is written.
+  if (detail.empty()) return ShowMessage("错误的标记！", 0);
   const double amount = RoundToCents(
       GridColumnSum(*accounting, GridColumnByCaption(*accounting, "金额")));
   const DateBox* date = qobject_cast<DateBox*>(component("核算日期"));
   const std::string dateText =
       date && date->value().isValid() ? DateText(DateTimeFromQt(date->value())) : std::string();
-  const std::string table = FormTable(db, kChargeAuditFormName);
-  const std::string detail = FormDetailTable(db, kChargeAuditFormName);
-  const std::string header =
-      "([住院费用核算号],[核算日期],[住院号],[病人姓名],[核算金额],[业务时间],[操作人]) values (" +
-      Quote(number) + "," + Quote(dateText) + "," + Quote(patient) + "," +
-      Quote(fieldText("病人姓名")) + "," + Quote(FormatFixed(amount, amountDecimals())) + "," +
-      Quote(DateTimeText(LocalDateTimeNow())) + "," + Quote(ReadUserInfoFile()) + ")";
-  if (table.empty() || InsertRecord(db, table, header) != 1) {
-    undo();
+  const std::string previewed = fieldText("住院费用核算号");
+
+  // The number is claimed now, under the form's number lock, so that two
+  // workstations never store the same previewed number. The posting lines,
+  // the document, its rows and the charge lines are one transaction: each
+  // listed posting line goes from "记" to "结" as it was shown, or nothing
+  // is stored.
+  const std::optional<std::string> stored =
+      SaveWithClaimedNumber(db, kChargeAuditFormName, [&](const std::string& number) {
+        setFieldText("住院费用核算号", number);
+        for (int r = 0; r < accounting->rowCount(); ++r) {
+          if (AccountPostingLine(db, Cell(*accounting, r, "收费类型"), patient,
+                                 Cell(*accounting, r, "收费项目编号"),
+                                 accounting->rowData(r)) == 1)
+            continue;
+          // Accounted, returned or changed on another workstation since the
+          // lists were loaded.
+          if (!TransactionFailed(db))
+            RefuseWriteAction(ChargeLineChangedText(Cell(*accounting, r, "收费项目编号"),
+                                                    Cell(*accounting, r, "收费项目名称")));
+          return false;
+        }
+        const std::string header =
+            "([住院费用核算号],[核算日期],[住院号],[病人姓名],[核算金额],[业务时间],[操作人]) "
+            "values (" +
+            Quote(number) + "," + Quote(dateText) + "," + Quote(patient) + "," +
+            Quote(fieldText("病人姓名")) + "," + Quote(FormatFixed(amount, amountDecimals())) +
+            "," + Quote(DateTimeText(LocalDateTimeNow())) + "," + Quote(ReadUserInfoFile()) + ")";
+        return InsertRecord(db, table, header) == 1 &&
+               SaveGridRows(db, *accounting, "住院费用核算号", number, detail) &&
+               PostChargeLines(db, *accounting, kBusinessAccounting, number, patient,
+                               kChargeAccounted, 0)
+                       .written == accounting->rowCount();
+      });
+  // Nothing was stored: the lists stay as they are, nothing selected is lost.
+  if (!stored) {
+    setFieldText("住院费用核算号", previewed);
     return;
   }
-  if (!SaveGridRows(db, *accounting, "住院费用核算号", number, detail)) {
-    // The document is incomplete: none of it stays, and its lines are posted again.
-    DeleteRecords(db, table, "[住院费用核算号]=" + Quote(number));
-    if (!detail.empty()) DeleteRecords(db, detail, "[住院费用核算号]=" + Quote(number));
-    undo();
-    return;
-  }
-  const ChargePostingResult posted =
-      PostChargeLines(db, *accounting, kBusinessAccounting, number, patient, kChargeAccounted, 0);
-  // A charge line that could not be written was reported by the error dialog:
-  // the accounting is then not announced as done.
-  if (posted.written == accounting->rowCount()) ShowMessage(kProcessedText);
+  ShowMessage(kProcessedText);
   reset();
 }
 
@@ -440,20 +426,33 @@ void InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) 
     returns->clearRows();
     return;
   }
-  // The quantity left is computed below and not by the server, so that a
-  // unit price of 0 divides nothing; the ordering names its table, as both
-  // joined tables have these columns.
+  // One row per charge line. An item that stands on several lines of one
+  // prescription has as many accounting rows and charge lines, written in
+  // the same order by the accounting: the n-th accounting row of the item is
+  // bound to its n-th charge line (both counted by ID), so that each row
+  // returns from its own line. The unit price is the item's first
+  // prescription line's. The quantity left is computed below and not by the
+  // server, so that a unit price of 0 divides nothing; the ordering names
+  // its table, as the joined tables share these columns.
+  const std::string sameItem = "[处方号]=" + d + ".[处方号] and P.[类型]=" + d +
+                               ".[收费类型] and P.[收费项目编号]=" + d + ".[收费项目编号]";
   std::string sql =
-      "select " + d + ".[ID]," + d + ".[住院费用核算号],jcb_sf_zy.[住院号],jcb_sf_zy.[业务号],"
-      "jcb_sf_zy.[状态],jcb_sf_zy.[收费类型],jcb_sf_zy.[收费日期],jcb_sf_zy.[收费时间],"
-      "jcb_sf_zy.[金额],jcb_sf_zy.[收费项目名称],jcb_sf_zy.[处方号],(jcb_sf_zy.[金额]) as [总额],"
-      "list_dzcf_grd.[单价]," + d + ".[收费项目编号] from jcb_sf_zy,list_dzcf_grd," + d +
-      " where " + d + restriction + " and " + d + ".[住院号]=" + Quote(patient) +
-      " and list_dzcf_grd.[处方号]=" + d + ".[处方号] and list_dzcf_grd.[类型]=" + d +
-      ".[收费类型] and list_dzcf_grd.[收费项目编号]=" + d + ".[收费项目编号] and "
-      "jcb_sf_zy.[住院号]=" + Quote(patient) + " and jcb_sf_zy.[处方号]=" + d +
+      "select " + d + ".[ID]," + d + ".[住院费用核算号],jcb_sf_zy.[ID] as [收费ID],"
+      "jcb_sf_zy.[住院号],jcb_sf_zy.[业务号],jcb_sf_zy.[状态],jcb_sf_zy.[收费类型],"
+      "jcb_sf_zy.[收费日期],jcb_sf_zy.[收费时间],jcb_sf_zy.[金额],jcb_sf_zy.[收费项目名称],"
+      "jcb_sf_zy.[处方号],(jcb_sf_zy.[金额]) as [总额],(select P.[单价] from list_dzcf_grd P "
+      "where P." + sameItem + " order by P.[ID] limit 1) as [单价]," + d + ".[收费项目编号] "
+      "from jcb_sf_zy," + d + " where " + d + restriction + " and " + d + ".[住院号]=" +
+      Quote(patient) + " and exists (select P.[ID] from list_dzcf_grd P where P." + sameItem +
+      ") and jcb_sf_zy.[住院号]=" + Quote(patient) + " and jcb_sf_zy.[处方号]=" + d +
       ".[处方号] and jcb_sf_zy.[收费类型]=" + d + ".[收费类型] and jcb_sf_zy.[收费项目]=" + d +
-      ".[收费项目编号] order by jcb_sf_zy.[收费类型],jcb_sf_zy.[收费项目]";
+      ".[收费项目编号] and (select count(A.[ID]) from " + d + " A where A.[住院号]=" + d +
+      ".[住院号] and A.[处方号]=" + d + ".[处方号] and A.[收费类型]=" + d +
+      ".[收费类型] and A.[收费项目编号]=" + d + ".[收费项目编号] and A.[ID]<=" + d +
+      ".[ID])=(select count(C.[ID]) from jcb_sf_zy C where C.[住院号]=jcb_sf_zy.[住院号] and "
+      "C.[处方号]=jcb_sf_zy.[处方号] and C.[收费类型]=jcb_sf_zy.[收费类型] and "
+      "C.[收费项目]=jcb_sf_zy.[收费项目] and C.[ID]<=jcb_sf_zy.[ID]) "
+      "order by jcb_sf_zy.[收费类型],jcb_sf_zy.[收费项目],jcb_sf_zy.[ID]";
   FillListFromQuery(db, *returns, sql);
   for (int r = 0; r < returns->rowCount(); ++r) {
     const double left = ReturnableQuantity(TextToNumber(Cell(*returns, r, "总额")),
@@ -512,13 +511,18 @@ void InpatientChargeAuditWindow::returnItems() {
   if (returns->rowCount() == 0) return;
   if (!PatientStillLookedUp(*this, returnPatient_, kPatientChanged)) return;
 
-  ShowBusyWindow(component("按钮8"));
-  const DateTime now = LocalDateTimeNow();
+  // Every row of the list is returned in one transaction, each from its own
+  // charge line as it was loaded: a line another workstation settled,
+  // returned or changed since stops the whole return, which then writes
+  // nothing and says which item changed.
+  std::vector<int> rows;
+  std::vector<ReturnItem> items;
   for (int r = 0; r < returns->rowCount(); ++r) {
     const std::string state = Cell(*returns, r, "状态");
     if (state == kPrescriptionUnposted || state == kChargeReturned) continue;
     ReturnItem item;
     item.accountingRowId = returns->rowData(r);
+    item.chargeLineId = ParseCount(Cell(*returns, r, "收费ID"));
     item.accountingNumber = Cell(*returns, r, "住院费用核算号");
     item.prescription = Cell(*returns, r, "处方号");
     item.category = Cell(*returns, r, "收费类型");
@@ -528,10 +532,37 @@ void InpatientChargeAuditWindow::returnItems() {
     item.lineAmount = TextToNumber(Cell(*returns, r, "总额"));
     item.unitPrice = TextToNumber(Cell(*returns, r, "单价"));
     item.quantity = TextToNumber(Cell(*returns, r, "数量"));
-    if (ReturnChargeItem(db, patient, item, now) == ReturnOutcome::Returned)
-      SetCellByCaption(*returns, r, "状态", kChargeReturned);
+    rows.push_back(r);
+    items.push_back(std::move(item));
   }
-  ShowMessage(kReturnDone);
+  ShowBusyWindow(component("按钮8"));
+  const DateTime now = LocalDateTimeNow();
+  const WriteActionResult result = RunWriteAction(db, [&] {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const ReturnItem& item = items[k];
+      switch (ReturnChargeItem(db, patient, item, now)) {
+        case ReturnOutcome::Returned:
+          continue;
+        case ReturnOutcome::Changed:
+          RefuseWriteAction(
+              ChargeLineChangedText(item.itemCode, Cell(*returns, rows[k], "收费项目名称")));
+          return false;
+        case ReturnOutcome::Refused: {
+          const double left = ReturnableQuantity(item.lineAmount, item.unitPrice);
+          RefuseWriteAction(std::string(kQuantityTooLarge) + "（" + QuantityText(left) +
+                            "）！谢谢！");
+          return false;
+        }
+        case ReturnOutcome::Failed:
+          return false;
+      }
+    }
+    return true;
+  });
+  if (result == WriteActionResult::Committed) {
+    for (int r : rows) SetCellByCaption(*returns, r, "状态", kChargeReturned);
+    ShowMessage(kReturnDone);
+  }
   CloseBusyWindow();
 }
 

@@ -3,6 +3,7 @@
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
 #include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
 #include "platform/ui/list_view.h"
 #include "shared/date_text.h"
 #include "shared/local_files.h"
@@ -33,13 +34,23 @@ int UpdateChargeLine(DatabaseRef& db, const ChargeLineValues& l, long long id,
       ",[金额]=" + Quote(l.amount) + ",[状态]=" + Quote(l.state) +
       ",[收费项目名称]=" + Quote(l.itemName) + ",[处方号]=" + Quote(l.prescription);
   // The state condition makes the move happen at most once: a line settled
-  // already (or by another workstation meanwhile) is left as it is.
+  // already (or by another workstation meanwhile) is left as it is. So is a
+  // line whose amount a return lowered since the list was loaded: the amount
+  // is matched as it is stored (a text on some engines, a number on others)
+  // after checking that it is still the one shown.
   const std::string condition = PatientCondition(l.patientNumber) +
                                 " and [收费类型]=" + Quote(l.category) +
                                 " and [ID]=" + std::to_string(id) +
                                 " and [状态]=" + Quote(fromState);
-  if (!UpdateRecords(db, kChargeLineTable, assignments, condition)) return 0;
-  return LastAffectedRows(db) == 1 ? 1 : 0;
+  QueryResult stored = RunQuery(
+      db, "select * from " + std::string(kChargeLineTable) + " where " + condition + ";", 1);
+  if (!stored.ok() || stored.atEnd()) return 0;
+  const std::string amount = stored.text("金额");
+  if (AmountInCents(TextToNumber(amount)) != AmountInCents(TextToNumber(l.amount))) return 0;
+  return UpdateOneRecord(db, kChargeLineTable, assignments,
+                         condition + " and [金额]=" + Quote(amount)) == 1
+             ? 1
+             : 0;
 }
 
 ChargePostingResult PostChargeLines(DatabaseRef& db, const std::vector<ChargeListRow>& rows,
@@ -106,6 +117,11 @@ ChargePostingResult PostChargeLines(DatabaseRef& db, const ListView& list,
                                     const std::string& lineState, int itemColumnSwitch) {
   return PostChargeLines(db, ChargeRowsFromList(list, itemColumnSwitch), business,
                          businessNumber, patientNumber, lineState);
+}
+
+std::string ChargeLineChangedText(const std::string& itemCode, const std::string& itemName) {
+  const std::string item = itemName.empty() ? itemCode : itemName + "（" + itemCode + "）";
+  return "您好，收费项目" + item + "已在其他工作站变动，请重新查找病人！谢谢！";
 }
 
 std::string PostingFormOfCategory(const std::string& category) {

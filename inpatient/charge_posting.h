@@ -48,9 +48,10 @@ struct ChargeLineValues {
 int InsertChargeLine(DatabaseRef& db, const ChargeLineValues& line);
 
 // Rewrites every column but ID, 住院号 and 备注 of the line `id` of the
-// patient and category, only while the line is in `fromState`: 1 when one
-// line changed, 0 when none did (not found, already moved on, or failed).
-// A line that is not found is not created.
+// patient and category, only while the line is in `fromState` and still
+// holds the amount `line.amount` (to the cent: the amount its list showed):
+// 1 when one line changed, 0 when none did (not found, moved on or changed
+// meanwhile, or failed). A line that is not found is not created.
 int UpdateChargeLine(DatabaseRef& db, const ChargeLineValues& line, long long id,
                      const std::string& fromState);
 
@@ -92,6 +93,11 @@ ChargePostingResult PostChargeLines(DatabaseRef& db, const ListView& list,
                                     const std::string& businessNumber,
                                     const std::string& patientNumber,
                                     const std::string& lineState, int itemColumnSwitch);
+
+// The refusal of an action whose charge line (or posting line) another
+// workstation changed after the list was loaded: it names the item and asks
+// for the patient to be looked up again.
+std::string ChargeLineChangedText(const std::string& itemCode, const std::string& itemName);
 
 // The posting form of a category ("住院发药记帐" for drugs, "住院治疗记帐" for
 // treatments) and its number column; empty for any other category.

@@ -129,48 +129,49 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
   // The charge line first, and only while it is as it was loaded: the rest
   // follows only when this line changed.
   const std::string lineCondition =
-      "[住院号]=" + Quote(patientNumber) + " and [业务号]=" + Quote(item.businessNumber) +
+      "[ID]=" + std::to_string(item.chargeLineId) + " and [住院号]=" + Quote(patientNumber) +
       " and [收费类型]=" + Quote(item.category) + " and [收费项目]=" + Quote(item.itemCode) +
       " and [状态]=" + Quote(item.chargeState) + " and [处方号]=" + Quote(item.prescription);
   // The amount is matched as it is stored (a text on some engines, a number
   // on others), after checking that it is still the one loaded.
-  // One charge line is lowered, even where an accounting wrote the same item
-  // on several lines: the first of them, named by its ID.
   QueryResult line = RunQuery(
-      db, "select * from " + std::string(kChargeTable) + " where " + lineCondition + " order by [ID]",
-      1);
-  const std::string stored = line.ok() ? line.text("金额") : std::string();
-  const long long lineId = line.ok() ? ParseCount(line.text("ID")) : -1;
-  if (stored.empty() || lineId < 0 ||
+      db, "select * from " + std::string(kChargeTable) + " where " + lineCondition + ";", 1);
+  if (!line.ok()) return ReturnOutcome::Failed;
+  const std::string stored = line.text("金额");
+  if (line.atEnd() || stored.empty() ||
       AmountInCents(TextToNumber(stored)) != AmountInCents(item.lineAmount))
-    return ReturnOutcome::Skipped;
-  if (!UpdateRecords(db, kChargeTable,
-                     "[金额]=" + Quote(FormatAmount(remaining)) + ",[备注]='退'",
-                     "[ID]=" + std::to_string(lineId) + " and " + lineCondition +
-                         " and [金额]=" + Quote(stored)))
-    return ReturnOutcome::Failed;
-  if (LastAffectedRows(db) < 1) return ReturnOutcome::Skipped;
+    return ReturnOutcome::Changed;
+  const int lowered = UpdateOneRecord(db, kChargeTable,
+                                      "[金额]=" + Quote(FormatAmount(remaining)) + ",[备注]='退'",
+                                      lineCondition + " and [金额]=" + Quote(stored));
+  if (lowered < 0) return ReturnOutcome::Failed;
+  if (lowered == 0) return ReturnOutcome::Changed;
 
-  UpdateRecords(db, FormDetailTable(db, kAccountingForm), "[状态]='退'",
-                "[ID]=" + std::to_string(item.accountingRowId) + " and [住院费用核算号]=" +
-                    Quote(item.accountingNumber) + " and [收费类型]=" + Quote(item.category) +
-                    " and [收费项目编号]=" + Quote(item.itemCode) + " and [住院号]=" +
-                    Quote(patientNumber) + " and [处方号]=" + Quote(item.prescription));
-  UpdateRecords(db, FormDetailTable(db, kPrescriptionForm), "[状态]='退'",
-                "[处方号]=" + Quote(item.prescription) + " and [类型]=" + Quote(item.category) +
-                    " and [收费项目编号]=" + Quote(item.itemCode));
-  if (item.chargeState == kChargeSettled)
-    PostDepositLedger(db, patientNumber, kDepositReceipt, amount, now,
-                      kDrugReturnText + item.accountingNumber + "|" + item.prescription + "|" +
-                          item.category + "|" + item.itemCode);
+  const bool marked =
+      UpdateRecords(db, FormDetailTable(db, kAccountingForm), "[状态]='退'",
+                    "[ID]=" + std::to_string(item.accountingRowId) + " and [住院费用核算号]=" +
+                        Quote(item.accountingNumber) + " and [收费类型]=" +
+                        Quote(item.category) + " and [收费项目编号]=" + Quote(item.itemCode) +
+                        " and [住院号]=" + Quote(patientNumber) + " and [处方号]=" +
+                        Quote(item.prescription)) == 1 &&
+      UpdateRecords(db, FormDetailTable(db, kPrescriptionForm), "[状态]='退'",
+                    "[处方号]=" + Quote(item.prescription) + " and [类型]=" +
+                        Quote(item.category) + " and [收费项目编号]=" + Quote(item.itemCode)) == 1;
+  if (!marked) return ReturnOutcome::Failed;
+  if (item.chargeState == kChargeSettled &&
+      PostDepositLedger(db, patientNumber, kDepositReceipt, amount, now,
+                        kDrugReturnText + item.accountingNumber + "|" + item.prescription + "|" +
+                            item.category + "|" + item.itemCode) != 1)
+    return ReturnOutcome::Failed;
   if (item.category == kCategoryDrug) {
     if (const auto issued = FindIssuedLine(db, patientNumber, item.prescription, item.itemCode)) {
       const double stock =
           PharmacyStockQuantity(db, issued->pharmacy, item.itemCode, issued->batch) +
           item.quantity;
-      PostPharmacyStock(db, item.prescription, issued->pharmacy, item.itemCode, issued->name,
-                        issued->barCode, item.quantity, stock, issued->unit, issued->batch, now,
-                        kDrugReturnSummary);
+      if (!PostPharmacyStock(db, item.prescription, issued->pharmacy, item.itemCode,
+                             issued->name, issued->barCode, item.quantity, stock, issued->unit,
+                             issued->batch, now, kDrugReturnSummary))
+        return ReturnOutcome::Failed;
     }
   }
   return ReturnOutcome::Returned;

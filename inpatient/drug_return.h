@@ -45,6 +45,7 @@ bool ExceedsReturnable(double quantity, double lineAmount, double unitPrice);
 // One item of the return list as the return reads it.
 struct ReturnItem {
   long long accountingRowId = 0;  // the accounting row (item data of the list row)
+  long long chargeLineId = 0;     // the charge line (jcb_sf_zy.ID) the row stands for
   std::string accountingNumber;   // 住院费用核算号
   std::string prescription;       // 处方号
   std::string category;           // 收费类型
@@ -58,18 +59,19 @@ struct ReturnItem {
 
 enum class ReturnOutcome {
   Returned,  // every write of the item ran
-  Skipped,   // the charge line no longer holds the amount and state it was
-             // loaded with (returned or settled meanwhile): nothing written
+  Changed,   // the charge line is gone or no longer holds the amount and state
+             // it was loaded with (returned or settled meanwhile): nothing written
   Refused,   // the quantity is not above 0 or more than is left: nothing written
-  Failed,    // the charge line could not be written (reported): nothing else ran
+  Failed,    // a write failed (reported); the caller's transaction undoes the rest
 };
 
-// Returns one item of the patient: the charge line is lowered first, only
-// while it still holds the loaded amount and state, so one item is never
-// returned twice from two lists loaded before either return; then the
-// accounting row and the prescription lines become "退", a settled ("清")
+// Returns one item of the patient: its own charge line (by ID) is lowered
+// first, only while it still holds the loaded amount and state, so one item
+// is never returned twice from two lists loaded before either return; then
+// the accounting row and the prescription lines become "退", a settled ("清")
 // charge is refunded to the deposit, and a drug goes back into stock when
-// its issue is found. Amounts are rounded to the cent.
+// its issue is found. Amounts are rounded to the cent. Runs inside the
+// return's transaction: a Failed item stops the whole return.
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
                                const ReturnItem& item, const DateTime& now);
 

@@ -25,6 +25,7 @@
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -283,53 +284,59 @@ void SettlementWindow::processSettlement() {
 
 bool SettlementWindow::storeSettlement(const std::string& patient) {
   DatabaseRef& db = database();
-  // The number is claimed now, under the number lock, so that two
-  // workstations settling at once never store the same number.
-  const std::string number = NextDocumentNumber(db, kSettlementWindowForm, 1);
-  if (number.empty()) return false;
-  CommitDocumentSerial(db, kSettlementWindowForm);
-  setFieldText("住院费用结帐号", number);
-
-  const DateTime settlementDate = dateFieldOrNow("结帐日期");
-  const std::vector<std::pair<std::string, std::string>> values = {
-      {"住院费用结帐号", number},
-      {"结帐日期", DateText(settlementDate, 0)},
-      {"住院号", patient},
-      {"病人姓名", fieldText("病人姓名")},
-      {"已结总额", fieldText("已结总额")},
-      {"已核应收总额", fieldText("已核应收总额")},
-      {"实收总额", fieldText("实收总额")},
-      {"住院状态", fieldText("住院状态")},
-      {"操作人", ReadUserInfoFile()},
-      {"业务时间", DateTimeText(LocalDateTimeNow())}};
-  std::string columns, quoted;
-  for (const auto& [column, value] : values) {
-    if (!columns.empty()) columns += ",";
-    columns += "[" + column + "]";
-    if (!quoted.empty()) quoted += ",";
-    quoted += Quote(value);
-  }
-  if (InsertRecord(db, FormTable(db, kSettlementWindowForm),
-                   "(" + columns + ") values (" + quoted + ")") != 1)
-    return false;
-  Globals().documentStored = 1;
-
   const auto* list = FindComponentAs<ListView>(window(), kAccountedList);
-  const ChargePostingResult posted =
-      PostChargeLines(db, *list, kBusinessSettlement, number, patient, kChargeSettled, 1);
-  // Only the lines this settlement moved from "结" to "清" are paid from the
-  // deposit: a line another workstation settled meanwhile is not paid twice,
-  // and a reduction the cashier typed into 实收总额 is kept.
-  if (posted.written > 0) {
-    const double listed = RoundToCents(GridColumnSum(*list, GridColumnByCaption(*list, "金额")));
-    const double notMoved = RoundToCents(listed - posted.amount);
-    const double collected = RoundToCents(TextToNumber(fieldText("实收总额")));
-    // Never below nothing: a reduction larger than what was left to settle
-    // must not turn the deduction into a receipt.
-    PostDepositLedger(db, patient, kDepositDeduction,
-                      std::max(0.0, RoundToCents(collected - notMoved)), settlementDate,
-                      std::string(kSettlementText) + number);
+  const std::vector<ChargeListRow> rows = ChargeRowsFromList(*list, 1);
+  const DateTime settlementDate = dateFieldOrNow("结帐日期");
+  const double collected = RoundToCents(TextToNumber(fieldText("实收总额")));
+  const std::string previewed = fieldText("住院费用结帐号");
+  // The number is claimed now, under the number lock, so that two
+  // workstations settling at once never store the same number. The
+  // document, the lines and the deduction are one transaction: every listed
+  // line is settled as it was shown, or nothing is stored.
+  const std::optional<std::string> stored =
+      SaveWithClaimedNumber(db, kSettlementWindowForm, [&](const std::string& number) {
+        setFieldText("住院费用结帐号", number);
+        const std::vector<std::pair<std::string, std::string>> values = {
+            {"住院费用结帐号", number},
+            {"结帐日期", DateText(settlementDate, 0)},
+            {"住院号", patient},
+            {"病人姓名", fieldText("病人姓名")},
+            {"已结总额", fieldText("已结总额")},
+            {"已核应收总额", fieldText("已核应收总额")},
+            {"实收总额", fieldText("实收总额")},
+            {"住院状态", fieldText("住院状态")},
+            {"操作人", ReadUserInfoFile()},
+            {"业务时间", DateTimeText(LocalDateTimeNow())}};
+        std::string columns, quoted;
+        for (const auto& [column, value] : values) {
+          if (!columns.empty()) columns += ",";
+          columns += "[" + column + "]";
+          if (!quoted.empty()) quoted += ",";
+          quoted += Quote(value);
+        }
+        if (InsertRecord(db, FormTable(db, kSettlementWindowForm),
+                         "(" + columns + ") values (" + quoted + ")") != 1)
+          return false;
+        const ChargePostingResult posted =
+            PostChargeLines(db, rows, kBusinessSettlement, number, patient, kChargeSettled);
+        if (posted.written != static_cast<int>(rows.size())) {
+          // A line settled, returned or changed on another workstation since
+          // the list was loaded: the cashier looks the patient up again.
+          for (std::size_t r = 0; r < rows.size(); ++r)
+            if (!posted.rowWritten[r]) {
+              RefuseWriteAction(ChargeLineChangedText(rows[r].item, rows[r].itemName));
+              break;
+            }
+          return false;
+        }
+        return PostDepositLedger(db, patient, kDepositDeduction, collected, settlementDate,
+                                 std::string(kSettlementText) + number) == 1;
+      });
+  if (!stored) {
+    setFieldText("住院费用结帐号", previewed);
+    return false;
   }
+  Globals().documentStored = 1;
   ShowMessage(kSettlementProcessed);
   return true;
 }

@@ -3,6 +3,7 @@
 // its writes (posting lines, document, charge lines), opening a stored
 // accounting, and the return of accounted items into the charge lines, the
 // deposit and the pharmacy stock.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -151,8 +152,22 @@ TEST_F(ChargeAudit, PresetPatientListsPendingLinesAndProcessAccountsThem) {
   QCoreApplication::sendEvent(&audit, &del);
   EXPECT_EQ(audit.rowCount(), 2);
 
-  // Another workstation accounts T2 meanwhile: only T1 is stored.
+  // Another workstation accounts T2 meanwhile: nothing is stored, the
+  // window names T2 and keeps its lists; looked up again, only T1 is left.
   Exec("update list_zyzljz_grd set [状态]='结' where [收费项目编号]='T2'");
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(),
+            Messages{"message:您好，收费项目T2名（T2）已在其他工作站变动，请重新查找病人！谢谢！"});
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs", "n"), "0");
+  EXPECT_EQ(Value("select count(*) as n from jcb_sf_zy", "n"), "0");
+  EXPECT_EQ(Column("select * from list_zyzljz_grd order by [收费项目编号]", "状态"),
+            (Strings{"记", "结"}));
+  EXPECT_EQ(audit.rowCount(), 2);
+  EXPECT_EQ(w.fieldText("住院费用核算号"), "HS2603050001");
+  FreeNumberLock();
+  w.lookUpPatient("ZY001");
+  EXPECT_EQ(TakeMessages(), Messages{kBuilt});
+  EXPECT_EQ(ColumnOf(audit, "收费项目编号"), Strings{"T1"});
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{kAccounted});
   const std::string n = "HS2603050001";
@@ -179,19 +194,40 @@ TEST_F(ChargeAudit, PresetPatientListsPendingLinesAndProcessAccountsThem) {
   EXPECT_EQ(TakeMessages(), Messages{"message:您好，业务表单尚未处理或保存，不能打印！谢谢！"});
 }
 
-TEST_F(ChargeAudit, AChargeLineThatCannotBeWrittenIsNotAnnouncedAsDone) {
-  PostedLine("医疗", "T1", "12.5");
-  vx::Globals().presetPatientNumber = "ZY001";
-  vx::InpatientChargeAuditWindow w;
-  ASSERT_TRUE(w.create());
-  TakeMessages();
-  Exec("alter table jcb_sf_zy rename to jcb_sf_zy_away");
-  Click(w, "按钮5");
-  const Messages shown = TakeMessages();
-  Exec("alter table jcb_sf_zy_away rename to jcb_sf_zy");
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];  // the failed insert, reported
-  for (const std::string& m : shown) EXPECT_NE(m, kAccounted);
+TEST_F(ChargeAudit, AChargeLineThatCannotBeWrittenLeavesNothingHalfWritten) {
+  // The charge line is the last write of the accounting: when it fails, the
+  // posting lines stay posted and no accounting is stored, so the charge is
+  // still there to account. Nothing is announced as done.
+  const struct {
+    const char* name;
+    const char* amount;
+    bool serversOnly;  // an amount the servers' money column cannot hold
+  } cases[] = {{"the charge table is gone", "12.5", false},
+               {"the amount overflows the column", "123456789012345678901234.00", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.serversOnly && folder_.engine() == "sqlite") continue;
+    Exec("delete from list_zyzljz_grd");
+    Exec("delete from list_zyzljz");
+    PostedLine("医疗", "T1", c.amount);
+    vx::Globals().presetPatientNumber = "ZY001";
+    vx::InpatientChargeAuditWindow w;
+    ASSERT_TRUE(w.create());
+    TakeMessages();
+    if (!c.serversOnly) Exec("alter table jcb_sf_zy rename to jcb_sf_zy_away");
+    Click(w, "按钮5");
+    const Messages shown = TakeMessages();
+    if (!c.serversOnly) Exec("alter table jcb_sf_zy_away rename to jcb_sf_zy");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];  // the failed insert, reported
+    EXPECT_EQ(Value("select * from list_zyzljz_grd", "状态"), "记");
+    EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs", "n"), "0");
+    EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs_grd", "n"), "0");
+    EXPECT_EQ(Value("select count(*) as n from jcb_sf_zy", "n"), "0");
+    EXPECT_EQ(Value("select * from setup_biaodan where [表单名称]='住院费用核算'", "流水"), "1");
+    EXPECT_EQ(ColumnOf(List(w, "清单框"), "收费项目编号"), Strings{"T1"});  // kept
+    FreeNumberLock();
+  }
 }
 
 TEST_F(ChargeAudit, RefusalsWriteNothing) {
@@ -327,12 +363,16 @@ TEST_F(ChargeAudit, ReturningPartOfASettledDrugRefundsTheDepositAndRestocksTheBa
   EXPECT_EQ(Value("select count(*) as n from jcb_yf_yp", "n"), "1");
 
   // Reloaded, the line shows what is left; a list loaded before the return
-  // (a stale amount) returns nothing.
+  // (a stale amount) returns nothing and says which item changed, each time.
   w.loadPrescriptionReturnList();
   EXPECT_EQ(ColumnOf(returns, "数量"), Strings{"2"});
   Exec("update jcb_sf_zy set [金额]='15'");
-  Click(w, "按钮8");
-  EXPECT_EQ(TakeMessages(), Messages{kReturned});
+  for (int press = 0; press < 2; ++press) {
+    Click(w, "按钮8");
+    EXPECT_EQ(TakeMessages(),
+              Messages{"message:您好，收费项目D1名（D1）已在其他工作站变动，请重新查找病人！谢谢！"});
+    EXPECT_EQ(ColumnOf(returns, "状态"), Strings{"清"});
+  }
   EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_sf_zy", "金额")), 15);
   EXPECT_EQ(Value("select count(*) as n from jcb_zy_yj", "n"), "1");
 }
@@ -389,6 +429,7 @@ TEST_F(ChargeAudit, AReturnLowersOneChargeLineWhenTheItemStandsOnSeveral) {
     Exec("insert into jcb_sf_zy ([住院号],[业务],[业务号],[收费类型],[收费项目],[金额],[状态],"
          "[处方号]) values ('ZY001','住院','HS0001','医疗','T1','30.00','结','CF001')");
   vx::ReturnItem item;
+  item.chargeLineId = std::stoll(Column("select * from jcb_sf_zy order by [ID]", "ID").at(0));
   item.accountingNumber = "HS0001";
   item.prescription = "CF001";
   item.category = "医疗";
@@ -404,6 +445,49 @@ TEST_F(ChargeAudit, AReturnLowersOneChargeLineWhenTheItemStandsOnSeveral) {
   ASSERT_EQ(amounts.size(), 2u);
   EXPECT_EQ(vx::TextToNumber(amounts[0]), 20);
   EXPECT_EQ(vx::TextToNumber(amounts[1]), 30);
+}
+
+// A drug that stands on two lines of one prescription (30.00 and 20.00 at 10
+// a unit) is accounted into two charge lines: the return list shows one row
+// per line, each returns from its own line, and the refund is the whole 50.
+TEST_F(ChargeAudit, AnItemOnTwoLinesIsReturnedFromEachOfItsLines) {
+  Exec("insert into list_zyfyjz ([住院发药记帐号],[住院号],[状态]) values ('FY1','ZY001','已处理')");
+  for (const char* amount : {"30", "20"}) {
+    Exec(std::string("insert into list_zyfyjz_grd ([住院发药记帐号],[收费项目编号],[收费项目名称],"
+                     "[金额],[状态],[凭证单号]) values ('FY1','D1','D1名','") +
+         amount + "','记','CF1')");
+    Exec("insert into list_dzcf_grd ([处方号],[类型],[收费项目编号],[收费项目名称],[状态],[单价]) "
+         "values ('CF1','药品','D1','D1名','记','10')");
+  }
+  AccountAll();
+  Exec("update jcb_sf_zy set [状态]='清'");
+
+  vx::Globals().presetPatientNumber = "ZY001";
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  TakeMessages();
+  List(w, "处方框").selectRow(0);
+  w.loadPrescriptionReturnList();
+  vx::ListView& returns = List(w, "退药框");
+  ASSERT_EQ(returns.rowCount(), 2);
+  Strings totals = ColumnOf(returns, "总额"), quantities = ColumnOf(returns, "数量");
+  std::sort(totals.begin(), totals.end());
+  std::sort(quantities.begin(), quantities.end());
+  EXPECT_EQ(totals, (Strings{"20.00", "30.00"}));
+  EXPECT_EQ(quantities, (Strings{"2", "3"}));
+  Strings lines = ColumnOf(returns, "收费ID");
+  EXPECT_NE(lines[0], lines[1]);
+
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(), Messages{kReturned});
+  EXPECT_EQ(ColumnOf(returns, "状态"), (Strings{"退", "退"}));
+  for (const std::string& amount : Column("select * from jcb_sf_zy", "金额"))
+    EXPECT_EQ(vx::TextToNumber(amount), 0);
+  double refunded = 0;
+  for (const std::string& r : Column("select * from jcb_zy_yj", "收押金金额"))
+    refunded += vx::TextToNumber(r);
+  EXPECT_EQ(refunded, 50);
+  EXPECT_EQ(Column("select * from list_sf_zy_hs_grd", "状态"), (Strings{"退", "退"}));
 }
 
 TEST_F(ChargeAudit, StockOfABatchNotYetStockedIsCreatedWithTheQuantity) {

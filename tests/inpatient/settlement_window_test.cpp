@@ -238,11 +238,52 @@ TEST_F(Settlement, ALineSettledElsewhereMeanwhileIsNeitherSettledNorPaidAgain) {
   vx::SettlementWindow w;
   Create(w);
   Exec("update jcb_sf_zy set [状态]='清',[业务号]='JZX' where [收费项目]='T01'");
+  // Nothing is stored: the window names the line and keeps what it shows.
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(),
+            Messages{"message:您好，收费项目T01名（T01）已在其他工作站变动，请重新查找病人！谢谢！"});
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_jz", "n"), "0");
+  EXPECT_EQ(LineState("ZY1", "Y01"), "结");
+  EXPECT_EQ(Deductions(), "");
+  EXPECT_EQ(List(w, "已核框").rowCount(), 2);
+  // Looked up again, the rest is settled and paid once.
+  FreeNumberLocks();
+  w.lookUpPatient("ZY1");
+  TakeMessages();
   Click(w, "按钮7");
   EXPECT_EQ(TakeMessages(), Messages{kDone});
   EXPECT_EQ(LineState("ZY1", "Y01", "业务号"), "JZ2603050001");
   EXPECT_EQ(LineState("ZY1", "T01", "业务号"), "JZX");
   EXPECT_EQ(Deductions(), "500|住院结帐 - JZ2603050001;");
+}
+
+// Workstation 1 shows the lines; workstation 2 returns half of Y01 (its line
+// drops to 250.00). Settling the line at the 500.00 shown would charge the
+// patient for the returned drug: nothing is stored until the patient is
+// looked up again, and then the line is settled and paid at what is left.
+TEST_F(Settlement, ALineReturnedMeanwhileIsSettledOnlyAtWhatIsLeft) {
+  Deposit(1000);
+  vx::SettlementWindow w;
+  Create(w);
+  EXPECT_EQ(w.fieldText("实收总额"), "800.00");
+  Exec("update jcb_sf_zy set [金额]='250.00',[备注]='退' where [住院号]='ZY1' and [收费项目]='Y01'");
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(),
+            Messages{"message:您好，收费项目Y01名（Y01）已在其他工作站变动，请重新查找病人！谢谢！"});
+  EXPECT_EQ(LineState("ZY1", "Y01"), "结");
+  EXPECT_EQ(vx::TextToNumber(LineState("ZY1", "Y01", "金额")), 250);
+  EXPECT_EQ(LineState("ZY1", "T01"), "结");
+  EXPECT_EQ(Deductions(), "");
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_jz", "n"), "0");
+
+  FreeNumberLocks();
+  w.lookUpPatient("ZY1");
+  EXPECT_EQ(w.fieldText("实收总额"), "550.00");
+  Click(w, "按钮7");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(LineState("ZY1", "Y01"), "清");
+  EXPECT_EQ(vx::TextToNumber(LineState("ZY1", "Y01", "金额")), 250);
+  EXPECT_EQ(Deductions(), "550|住院结帐 - JZ2603050001;");
 }
 
 TEST_F(Settlement, OpenedSettlementIsNotProcessedAgainAndContinueSettlesTheRest) {
