@@ -6,7 +6,6 @@
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
 #include "shared/messages.h"
-#include "shared/write_action.h"
 
 namespace vx {
 
@@ -64,17 +63,8 @@ bool InpatientLockWindow::checkSave(int /*processing*/) {
 // The registration changes only once its lock document is stored; a
 // 住院号 without registration changes nothing and keeps its document.
 bool InpatientLockWindow::applySideEffects() {
-  switch (LockRegistration(database(), fieldText("住院号"), seenState_)) {
-    case RegistrationLockResult::Done:
-    case RegistrationLockResult::NoRegistration:
-      return true;
-    case RegistrationLockResult::Meanwhile:
-      RefuseWriteAction(kAlreadyLockedText);
-      return false;
-    case RegistrationLockResult::Failed:
-      break;
-  }
-  return false;
+  return RegistrationLockApplied(LockRegistration(database(), fieldText("住院号"), seenState_),
+                                 kAlreadyLockedText);
 }
 
 std::vector<std::pair<std::string, std::string>> InpatientLockWindow::documentValues(

@@ -7,7 +7,6 @@
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
 #include "shared/messages.h"
-#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -104,17 +103,8 @@ bool InpatientUnlockWindow::checkSave(int /*processing*/) {
 }
 
 bool InpatientUnlockWindow::applySideEffects() {
-  switch (UnlockRegistration(database(), fieldText("住院号"))) {
-    case RegistrationLockResult::Done:
-    case RegistrationLockResult::NoRegistration:
-      return true;
-    case RegistrationLockResult::Meanwhile:
-      RefuseWriteAction(kNotLockedText);
-      return false;
-    case RegistrationLockResult::Failed:
-      break;
-  }
-  return false;
+  return RegistrationLockApplied(UnlockRegistration(database(), fieldText("住院号")),
+                                 kNotLockedText);
 }
 
 std::vector<std::pair<std::string, std::string>> InpatientUnlockWindow::documentValues(

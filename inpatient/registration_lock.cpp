@@ -6,6 +6,7 @@
 #include "shared/date_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -65,6 +66,20 @@ RegistrationLockResult UnlockRegistration(DatabaseRef& db, const std::string& pa
     case 0: return R::Meanwhile;
     default: return R::Failed;
   }
+}
+
+bool RegistrationLockApplied(RegistrationLockResult result, const std::string& meanwhileText) {
+  switch (result) {
+    case RegistrationLockResult::Done:
+    case RegistrationLockResult::NoRegistration:
+      return true;
+    case RegistrationLockResult::Meanwhile:
+      RefuseWriteAction(meanwhileText);
+      return false;
+    case RegistrationLockResult::Failed:
+      break;
+  }
+  return false;
 }
 
 LockRecord LatestLockOf(DatabaseRef& db, const std::string& patientNumber) {

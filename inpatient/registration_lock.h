@@ -35,6 +35,11 @@ RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& pati
 // (any more) is left alone (Meanwhile).
 RegistrationLockResult UnlockRegistration(DatabaseRef& db, const std::string& patientNumber);
 
+// For the side effects of a lock or unlock document: true when the
+// registration changed (or there is none); one that another workstation
+// locked or unlocked meanwhile refuses the save with `meanwhileText`.
+bool RegistrationLockApplied(RegistrationLockResult result, const std::string& meanwhileText);
+
 // The date and reason of the patient's most recent lock document ("" each
 // when there is none); the date as year-month-day without leading zeros,
 // "" when the stored text is no date.

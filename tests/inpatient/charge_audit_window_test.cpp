@@ -91,6 +91,15 @@ class ChargeAudit : public vx::test::MoneyDatabase {
     for (int r = 0; r < l.rowCount(); ++r) out.push_back(l.trueValue(r, c));
     return out;
   }
+  // The window looking ZY001 up, with the return list of its prescription.
+  vx::ListView& ShowReturnList(vx::InpatientChargeAuditWindow& w) {
+    vx::Globals().presetPatientNumber = "ZY001";
+    EXPECT_TRUE(w.create());
+    TakeMessages();
+    List(w, "处方框").selectRow(0);
+    w.loadPrescriptionReturnList();
+    return List(w, "退药框");
+  }
   // The number lock of the form is free again, as after its lease.
   void FreeNumberLock() {
     Exec("update setup_biaodan set [获取时间]='' where [表单名称]='住院费用核算'");
@@ -381,13 +390,8 @@ TEST_F(ChargeAudit, ReturnOfAnAccountedTreatmentAndTheReturnRefusals) {
   PostedLine("医疗", "T1", "12");
   PostedLine("医疗", "T0", "8", "记", "0");  // no unit price: nothing to count back
   AccountAll();
-  vx::Globals().presetPatientNumber = "ZY001";
   vx::InpatientChargeAuditWindow w;
-  ASSERT_TRUE(w.create());
-  TakeMessages();
-  List(w, "处方框").selectRow(0);
-  w.loadPrescriptionReturnList();
-  vx::ListView& returns = List(w, "退药框");
+  vx::ListView& returns = ShowReturnList(w);
   ASSERT_EQ(ColumnOf(returns, "收费项目编号"), (Strings{"T0", "T1"}));
   EXPECT_EQ(ColumnOf(returns, "数量"), (Strings{"0", "1.2"}));
 
@@ -462,13 +466,8 @@ TEST_F(ChargeAudit, AnItemOnTwoLinesIsReturnedFromEachOfItsLines) {
   AccountAll();
   Exec("update jcb_sf_zy set [状态]='清'");
 
-  vx::Globals().presetPatientNumber = "ZY001";
   vx::InpatientChargeAuditWindow w;
-  ASSERT_TRUE(w.create());
-  TakeMessages();
-  List(w, "处方框").selectRow(0);
-  w.loadPrescriptionReturnList();
-  vx::ListView& returns = List(w, "退药框");
+  vx::ListView& returns = ShowReturnList(w);
   ASSERT_EQ(returns.rowCount(), 2);
   Strings totals = ColumnOf(returns, "总额"), quantities = ColumnOf(returns, "数量");
   std::sort(totals.begin(), totals.end());
