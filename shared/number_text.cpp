@@ -42,6 +42,26 @@ double TextToNumber(const std::string& text) {
   return value;
 }
 
+std::optional<double> ParseNumberText(const std::string& text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t first = 0, last = text.size();
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  std::size_t i = first;
+  if (i < last && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0, points = 0;
+  for (; i < last; ++i) {
+    if (text[i] >= '0' && text[i] <= '9')
+      ++digits;
+    else if (text[i] == '.' && points == 0)
+      ++points;
+    else
+      return std::nullopt;
+  }
+  if (digits == 0) return std::nullopt;
+  return TextToNumber(text.substr(first, last - first));
+}
+
 namespace {
 
 // Shortest fixed-notation text of a finite value, e.g. "2.675", "-0.5", "100".

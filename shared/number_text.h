@@ -1,5 +1,6 @@
 #pragma once
 // Numbers as the database and the windows keep them: texts.
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -8,6 +9,13 @@ namespace vx {
 // ("12.5kg" gives 12.5, "-.5" gives -0.5, "1e3" gives 1000); a text without one
 // gives 0. Always the C locale, whatever the user's settings.
 double TextToNumber(const std::string& text);
+
+// The value of a text that is a decimal number and nothing else: blanks
+// around it, an optional sign, digits with at most one decimal point (at
+// least one digit). No exponent, no thousands separator, nothing after it;
+// such a text, and the empty one, gives nullopt. For amounts a user types
+// that are stored or posted.
+std::optional<double> ParseNumberText(const std::string& text);
 
 // The value rounded to `decimals` places (half away from zero on the decimal
 // value as written, so 2.675 gives 2.68), without thousands separators and

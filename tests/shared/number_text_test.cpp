@@ -17,6 +17,20 @@ TEST(NumberText, ReadsTheLongestDecimalPrefix) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(vx::TextToNumber(c.text), c.want) << c.text;
 }
 
+TEST(NumberText, ParsesATextThatIsANumberAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<double> want;
+  } cases[] = {
+      {"12.5", 12.5},        {" 99.995 ", 99.995}, {"-5", -5.0},           {"0", 0.0},
+      {"+3", 3.0},           {".5", 0.5},          {"7.", 7.0},            {"\t1\n", 1.0},
+      {"", std::nullopt},    {"  ", std::nullopt}, {"abc", std::nullopt},  {"12abc", std::nullopt},
+      {"1e3", std::nullopt}, {".", std::nullopt},  {"-", std::nullopt},    {"1.2.3", std::nullopt},
+      {"1,234.5", std::nullopt}, {"1 2", std::nullopt}, {"--1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vx::ParseNumberText(c.text), c.want) << c.text;
+}
+
 TEST(NumberText, FormatsFixedDecimalsOnTheDecimalValue) {
   struct Case {
     double value;
