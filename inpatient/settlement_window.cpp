@@ -1,6 +1,7 @@
 #include "inpatient/settlement_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QDialog>
 #include <QEvent>
@@ -242,9 +243,19 @@ void SettlementWindow::processSettlement() {
     ShowMessage(kSettlementPatientChanged);
     return;
   }
+  // The amount collected is stored and deducted: it must be a number. It is
+  // rounded to the cent once and shown so; the document stores that text and
+  // the deposit pays that value. A zero or negative amount goes as given.
+  const std::optional<double> typed = ParseNumberText(fieldText("实收总额"));
+  if (!typed) {
+    ShowMessage(kSettlementAmountNotNumber);
+    if (QWidget* box = component("实收总额")) box->setFocus();
+    return;
+  }
+  const double collected = RoundToCents(*typed);
+  setFieldText("实收总额", FormatFixed(collected, amountDecimals()));
   DatabaseRef& db = database();
   const std::string n = "住院号：" + patient;
-  const double collected = RoundToCents(TextToNumber(fieldText("实收总额")));
 
   double balance = DepositBalance(db, patient);
   const double unsettled = UnsettledCharges(db, patient);

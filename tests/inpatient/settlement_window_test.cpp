@@ -183,18 +183,68 @@ TEST_F(Settlement, ShortDepositCanBeRefusedOrSettledByDroppingLines) {
   EXPECT_EQ(w.fieldText("实收总额"), w.fieldText("已核应收总额"));
 
   // The cashier collects less than the line: both amounts are stored as
-  // shown, the deposit pays the typed amount, only the listed line settles.
+  // shown (to the cent), the deposit pays the typed amount, only the listed
+  // line settles.
   w.setFieldText("实收总额", "250");
   Click(w, "按钮7");
   const Messages done = TakeMessages();
   ASSERT_EQ(done.size(), 2u);  // the dropped line is still owed: collection is offered
   EXPECT_EQ(done[0], kDone);
   const std::string n = "JZ2603050001";
-  EXPECT_EQ(Settled(n, "实收总额"), "250");
+  EXPECT_EQ(Settled(n, "实收总额"), "250.00");
   EXPECT_EQ(Settled(n, "已核应收总额"), listed);
   EXPECT_EQ(LineState("ZY1", kept), "清");
   EXPECT_EQ(LineState("ZY1", dropped), "结");
   EXPECT_EQ(Deductions(), "250|住院结帐 - " + n + ";");
+}
+
+TEST_F(Settlement, TheAmountCollectedIsANumberStoredAndDeductedAlike) {
+  Deposit(1000);
+  vx::SettlementWindow w;
+  Create(w);
+  // Not a number: refused before anything is asked or written; the cashier
+  // corrects it where it is.
+  for (const char* typed : {"abc", "", "1e3", "12,5", "99.99元"}) {
+    w.setFieldText("实收总额", typed);
+    vx::FindComponent(w.window(), "按钮7")->setFocus();
+    Click(w, "按钮7");
+    EXPECT_EQ(TakeMessages(), Messages{"message:" + std::string(vx::kSettlementAmountNotNumber)})
+        << typed;
+    EXPECT_EQ(w.fieldText("实收总额"), typed);
+    EXPECT_EQ(w.window()->focusWidget(), w.component("实收总额")) << typed;
+  }
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_jz", "n"), "0");
+  EXPECT_EQ(LineState("ZY1", "Y01"), "结");
+
+  // A number is rounded to the cent once: the document, the window and the
+  // deduction hold the same amount. Zero and negative amounts go as given.
+  struct Case {
+    const char* typed;
+    const char* stored;
+    double deducted;
+  } cases[] = {{"99.995", "100.00", 100}, {" 800 ", "800.00", 800}, {"0", "0.00", 0},
+               {"-5", "-5.00", -5}};
+  for (const Case& c : cases) {
+    Exec("update jcb_sf_zy set [状态]='结',[业务号]='HS1' where [住院号]='ZY1' and [收费项目]<>'T00'");
+    Exec("delete from jcb_zy_yj where [描述]<>'预收押金 - YS1'");
+    FreeNumberLocks();
+    w.lookUpPatient("ZY1");  // 处理 reset the window: the lines again
+    const std::string n = w.fieldText("住院费用结帐号");
+    w.setFieldText("实收总额", c.typed);
+    Click(w, "按钮7");
+    EXPECT_EQ(TakeMessages().front(), kDone) << c.typed;
+    EXPECT_EQ(Settled(n, "实收总额"), c.stored) << c.typed;
+    EXPECT_EQ(LineState("ZY1", "Y01"), "清") << c.typed;
+    const std::vector<std::string> deductions = [&] {
+      std::vector<std::string> out;
+      vx::QueryResult r = vx::RunQuery(
+          db_, "select * from jcb_zy_yj where [描述]='住院结帐 - " + n + "'");
+      for (r.moveFirst(); !r.atEnd(); r.moveNext()) out.push_back(r.text("扣费金额"));
+      return out;
+    }();
+    ASSERT_EQ(deductions.size(), 1u) << c.typed;
+    EXPECT_EQ(vx::TextToNumber(deductions[0]), c.deducted) << c.typed;
+  }
 }
 
 TEST_F(Settlement, RefusalsLeaveEverythingAsItWas) {
