@@ -168,9 +168,6 @@ void ShowTicks(ListView& list, const std::vector<bool>& ticks) {
   PutRows(list, std::move(rows));
 }
 
-// A quantity as the list shows it: a plain number, to four decimals at most.
-std::string QuantityText(double q) { return PlainNumberText(std::round(q * 1e4) / 1e4); }
-
 }  // namespace
 
 void SetQuantityInput(QuantityInput input) { Input() = std::move(input); }
@@ -457,7 +454,7 @@ void InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) 
   for (int r = 0; r < returns->rowCount(); ++r) {
     const double left = ReturnableQuantity(TextToNumber(Cell(*returns, r, "总额")),
                                            TextToNumber(Cell(*returns, r, "单价")));
-    SetCellByCaption(*returns, r, "数量", QuantityText(left));
+    SetCellByCaption(*returns, r, "数量", ReturnQuantityText(left));
   }
   returnPatient_ = patient;
 }
@@ -486,11 +483,12 @@ void InpatientChargeAuditWindow::askReturnQuantity() {
   const double lineAmount = TextToNumber(Cell(*returns, row, "总额"));
   if (ExceedsReturnable(*q, lineAmount, price)) {
     const double left = ReturnableQuantity(lineAmount, price);
-    ShowMessage(std::string(kQuantityTooLarge) + "（" + QuantityText(left) + "）！谢谢！");
+    ShowMessage(std::string(kQuantityTooLarge) + "（" + ReturnQuantityText(left) + "）！谢谢！");
     return;
   }
-  SetCellByCaption(*returns, row, "数量", QuantityText(*q));
-  SetCellByCaption(*returns, row, "金额", FormatFixed(ReturnAmount(*q, price), amountDecimals()));
+  SetCellByCaption(*returns, row, "数量", ReturnQuantityText(*q));
+  SetCellByCaption(*returns, row, "金额",
+                   FormatFixed(ReturnAmount(*q, lineAmount, price), amountDecimals()));
 }
 
 void InpatientChargeAuditWindow::returnItems() {
@@ -549,7 +547,7 @@ void InpatientChargeAuditWindow::returnItems() {
           return false;
         case ReturnOutcome::Refused: {
           const double left = ReturnableQuantity(item.lineAmount, item.unitPrice);
-          RefuseWriteAction(std::string(kQuantityTooLarge) + "（" + QuantityText(left) +
+          RefuseWriteAction(std::string(kQuantityTooLarge) + "（" + ReturnQuantityText(left) +
                             "）！谢谢！");
           return false;
         }

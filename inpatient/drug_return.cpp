@@ -108,14 +108,24 @@ double ReturnableQuantity(double lineAmount, double unitPrice) {
   return lineAmount / unitPrice;
 }
 
+std::string ReturnQuantityText(double quantity) {
+  return PlainNumberText(std::round(quantity * 1e4) / 1e4);
+}
+
 bool ExceedsReturnable(double quantity, double lineAmount, double unitPrice) {
   if (quantity < -kTolerance) return true;
   if (std::fabs(unitPrice) <= kTolerance) return quantity > kTolerance;
-  return AmountInCents(ReturnAmount(quantity, unitPrice)) > AmountInCents(lineAmount);
+  return AmountInCents(quantity * unitPrice) > AmountInCents(lineAmount);
 }
 
-double ReturnAmount(double quantity, double unitPrice) {
-  return RoundToCents(quantity * unitPrice);
+double ReturnAmount(double quantity, double lineAmount, double unitPrice) {
+  const double amount = RoundToCents(quantity * unitPrice);
+  if (std::fabs(unitPrice) <= kTolerance) return amount;
+  const double rest = RoundToCents(RoundToCents(lineAmount) - amount);
+  // A rest that would show as quantity 0 could never be returned.
+  if (rest > 0 && ReturnQuantityText(ReturnableQuantity(rest, unitPrice)) == "0")
+    return RoundToCents(lineAmount);
+  return amount;
 }
 
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
@@ -123,7 +133,7 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
   if (item.quantity <= kTolerance ||
       ExceedsReturnable(item.quantity, item.lineAmount, item.unitPrice))
     return ReturnOutcome::Refused;
-  const double amount = ReturnAmount(item.quantity, item.unitPrice);
+  const double amount = ReturnAmount(item.quantity, item.lineAmount, item.unitPrice);
   const double remaining = RoundToCents(RoundToCents(item.lineAmount) - amount);
 
   // The charge line first, and only while it is as it was loaded: the rest

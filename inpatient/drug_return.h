@@ -36,6 +36,10 @@ bool PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
 // 0 for a unit price of 0 (nothing can be counted back without a price).
 double ReturnableQuantity(double lineAmount, double unitPrice);
 
+// A quantity to return as the return list shows it: at most four decimals,
+// no trailing zeros ("3", "1.2", "2.6667").
+std::string ReturnQuantityText(double quantity);
+
 // Whether `quantity` is more than may be returned of a charge line of
 // `lineAmount` at `unitPrice`: a negative quantity, an amount to return above
 // the line's amount (to the cent, so that a rounded quantity shown for what
@@ -75,7 +79,11 @@ enum class ReturnOutcome {
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
                                const ReturnItem& item, const DateTime& now);
 
-// The amount returned for a quantity: quantity × unit price, to the cent.
-double ReturnAmount(double quantity, double unitPrice);
+// The amount a return of `quantity` takes off a charge line of `lineAmount`:
+// quantity × unit price, to the cent. The last return of a line takes what
+// is left of its amount: when quantity × price would leave a rest too small
+// to show as a quantity (1000.00 at 333.33 returned 3 at a time would leave
+// 0.01, quantity 0), that rest goes with it.
+double ReturnAmount(double quantity, double lineAmount, double unitPrice);
 
 }  // namespace vx

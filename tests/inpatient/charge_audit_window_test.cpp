@@ -386,6 +386,37 @@ TEST_F(ChargeAudit, ReturningPartOfASettledDrugRefundsTheDepositAndRestocksTheBa
   EXPECT_EQ(Value("select count(*) as n from jcb_zy_yj", "n"), "1");
 }
 
+TEST_F(ChargeAudit, TheLastReturnOfALineTakesWhatIsLeftOfItsAmount) {
+  // 1000.00 at 333.33: the quantity is shown as 3, and 3 × 333.33 is 999.99.
+  PostedLine("医疗", "T1", "1000", "记", "333.33");
+  AccountAll();
+  Exec("update jcb_sf_zy set [状态]='清'");
+  // Two returns: 2 of 3, then the 1 left; what is left then, 333.34, goes
+  // whole with it.
+  vx::InpatientChargeAuditWindow w;
+  vx::ListView& returns = ShowReturnList(w);
+  const struct {
+    const char* shown;
+    double quantity;
+    const char* amount;
+  } steps[] = {{"3", 2, "666.66"}, {"1", 1, "333.34"}};
+  for (const auto& step : steps) {
+    w.loadPrescriptionReturnList();
+    EXPECT_EQ(ColumnOf(returns, "数量"), Strings{step.shown});
+    returns.selectRow(0);
+    quantity_ = step.quantity;
+    w.askReturnQuantity();
+    EXPECT_EQ(ColumnOf(returns, "金额"), Strings{step.amount});
+    Click(w, "按钮8");
+    EXPECT_EQ(TakeMessages(), Messages{kReturned});
+  }
+  EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_sf_zy", "金额")), 0);
+  double refunded = 0;
+  for (const std::string& r : Column("select * from jcb_zy_yj", "收押金金额"))
+    refunded += vx::TextToNumber(r);
+  EXPECT_DOUBLE_EQ(refunded, 1000);
+}
+
 TEST_F(ChargeAudit, ReturnOfAnAccountedTreatmentAndTheReturnRefusals) {
   PostedLine("医疗", "T1", "12");
   PostedLine("医疗", "T0", "8", "记", "0");  // no unit price: nothing to count back
@@ -516,6 +547,20 @@ TEST(ReturnQuantity, NoMoreThanTheLineHoldsAndNothingWithoutAUnitPrice) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(vx::ExceedsReturnable(c.quantity, c.lineAmount, c.unitPrice), c.exceeds)
+        << c.quantity << " of " << c.lineAmount << " at " << c.unitPrice;
+}
+
+TEST(ReturnQuantity, TheLastReturnOfALineTakesTheRestOfItsAmount) {
+  struct Case {
+    double quantity, lineAmount, unitPrice, amount;
+  };
+  const Case cases[] = {
+      {1, 30, 10, 10},          {3, 30, 10, 30},             {2.5, 30, 10, 25},
+      {3, 1000, 333.33, 1000},  {2, 1000, 333.33, 666.66},   {1, 333.34, 333.33, 333.34},
+      {2.6667, 8, 3, 8},        {1, 8, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(vx::ReturnAmount(c.quantity, c.lineAmount, c.unitPrice), c.amount)
         << c.quantity << " of " << c.lineAmount << " at " << c.unitPrice;
 }
 
