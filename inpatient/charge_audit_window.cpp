@@ -338,9 +338,9 @@ void InpatientChargeAuditWindow::processAccounting() {
   if (!accounting) return;
   if (Globals().documentStored == 1) return ShowMessage(kAlreadyProcessed);
   if (accounting->rowCount() == 0) return ShowMessage(kNothingToProcess);
-  if (fieldText("住院费用核算号").empty()) return ShowMessage(kNumberMissing);
+  if (!requiredFieldsPresent({{"住院费用核算号", kNumberMissing}, {"住院号", kPatientMissing}}))
+    return;
   const std::string patient = fieldText("住院号");
-  if (patient.empty()) return ShowMessage(kPatientMissing);
   // The lines listed belong to the patient looked up: another 住院号 typed
   // since would put them on the wrong patient.
   if (!PatientStillLookedUp(*this, lookedUpPatient_, kPatientChanged)) return;

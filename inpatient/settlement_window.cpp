@@ -227,10 +227,7 @@ void SettlementWindow::processSettlement() {
     ShowMessage(kSettlementAlreadyStored);
     return;
   }
-  if (fieldText("住院费用结帐号").empty()) {
-    ShowMessage("您好，住院费用结帐号不能为空！谢谢！");
-    return;
-  }
+  if (!requiredFieldsPresent({{"住院费用结帐号", "您好，住院费用结帐号不能为空！谢谢！"}})) return;
   auto* list = FindComponentAs<ListView>(window(), kAccountedList);
   if (!list || list->rowCount() == 0) {
     ShowMessage(kSettlementNoLines);

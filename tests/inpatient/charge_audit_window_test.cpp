@@ -257,6 +257,7 @@ TEST_F(ChargeAudit, RefusalsWriteNothing) {
   w.setFieldText("住院号", "");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{"message:您好，住院号不能为空，请核对！谢谢！"});
+  EXPECT_EQ(w.window()->focusWidget(), w.component("住院号"));  // where to type it
   EXPECT_EQ(Column("select * from list_sf_zy_hs", "ID"), Strings{});
   EXPECT_EQ(Column("select * from jcb_sf_zy", "ID"), Strings{});
   EXPECT_EQ(Value("select * from list_zyzljz_grd", "状态"), "记");
