@@ -1,6 +1,7 @@
 // Date, time and number texts as the database and the windows hold them. A
 // date that reads is a real date and reads back from its own text; a number
-// reads back from its plain text and formats without fault.
+// reads back from its plain text and formats without fault; an amount typed
+// as a plain number reads as the lenient reader reads it.
 #include <cmath>
 
 #include "fuzz/fuzz_support.h"
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const double value = vx::TextToNumber(text);
+  if (std::optional<double> typed = vx::ParseNumberText(text)) {
+    vx::fuzz::Require(*typed == value, "a plain number reads the same as the lenient reader gives it");
+  }
   for (int decimals : {0, 2, 4}) vx::FormatFixed(value, decimals);
   if (std::isfinite(value)) {
     vx::fuzz::Require(vx::TextToNumber(vx::PlainNumberText(value)) == value, "a number reads back from its text");
