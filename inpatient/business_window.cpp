@@ -402,7 +402,8 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
   const std::string previewed = fieldText(d_.numberField);
   long long id = 0;
   const std::optional<std::string> number =
-      SaveWithClaimedNumber(db_, d_.formName, [&](const std::string& claimed) {
+      SaveWithClaimedNumber(db_, d_.formName, [&](const ClaimedNumber& claim) {
+        const std::string& claimed = claim.number;
         std::string columns, values;
         for (const auto& [column, value] : documentValues(claimed, status)) {
           if (!columns.empty()) columns += ",";

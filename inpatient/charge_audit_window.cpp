@@ -364,7 +364,8 @@ void InpatientChargeAuditWindow::processAccounting() {
   // listed posting line goes from "记" to "结" as it was shown, or nothing
   // is stored.
   const std::optional<std::string> stored =
-      SaveWithClaimedNumber(db, kChargeAuditFormName, [&](const std::string& number) {
+      SaveWithClaimedNumber(db, kChargeAuditFormName, [&](const ClaimedNumber& claim) {
+        const std::string& number = claim.number;
         setFieldText("住院费用核算号", number);
         for (int r = 0; r < accounting->rowCount(); ++r) {
           if (AccountPostingLine(db, Cell(*accounting, r, "收费类型"), patient,

@@ -70,32 +70,12 @@ NumberLockWaiter& Waiter() {
 
 bool g_waiterRunning = false;
 NumberLockOutcome g_lastOutcome = NumberLockOutcome::Taken;
-// The number the last successful claim built, with its serial.
+// The number the last successful claim built, with its serial, and the lock
+// time the last lock taken wrote.
 ClaimedNumber g_lastClaim;
+std::string g_lastLockTime;
 
 // ---- lock times to the millisecond
-
-// Milliseconds since 1970-01-01 of a date-time text; the fraction of a
-// second after the seconds is kept to the millisecond.
-std::optional<long long> TimeInMilliseconds(const std::string& text) {
-  const std::optional<DateTime> t = ParseDateText(text);
-  if (!t) return std::nullopt;
-  long long ms = (DaysFromCivil(t->year, t->month, t->day) * 86400LL + t->hour * 3600LL +
-                  t->minute * 60LL + t->second) *
-                 1000LL;
-  const size_t first = text.find(':');
-  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
-  if (second != std::string::npos) {
-    size_t i = second + 1;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i < text.size() && text[i] == '.') {
-      long long scale = 100;
-      for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
-        ms += (text[i] - '0') * scale;
-    }
-  }
-  return ms;
-}
 
 std::string MillisecondText(long long ms) {
   const long long seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
@@ -207,9 +187,29 @@ std::string ReadNumberLockTime(DatabaseRef& db, const std::string& formName) {
   return SelectFieldByKey(db, "setup_biaodan", "获取时间", "表单名称", formName);
 }
 
+std::optional<long long> LockTimeMilliseconds(const std::string& text) {
+  const std::optional<DateTime> t = ParseDateText(text);
+  if (!t) return std::nullopt;
+  long long ms = (DaysFromCivil(t->year, t->month, t->day) * 86400LL + t->hour * 3600LL +
+                  t->minute * 60LL + t->second) *
+                 1000LL;
+  const size_t first = text.find(':');
+  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second != std::string::npos) {
+    size_t i = second + 1;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i < text.size() && text[i] == '.') {
+      long long scale = 100;
+      for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+        ms += (text[i] - '0') * scale;
+    }
+  }
+  return ms;
+}
+
 bool IsNumberLockHeld(const std::string& lockTimeText, const std::string& nowText) {
-  const std::optional<long long> lockTime = TimeInMilliseconds(lockTimeText);
-  const std::optional<long long> now = TimeInMilliseconds(nowText);
+  const std::optional<long long> lockTime = LockTimeMilliseconds(lockTimeText);
+  const std::optional<long long> now = LockTimeMilliseconds(nowText);
   if (!lockTime || !now) return false;
   const long long elapsed = *now - *lockTime;
   constexpr long long lease = kNumberLockSeconds * 1000LL;
@@ -223,7 +223,7 @@ bool IsNumberLockHeld(const std::string& lockTimeText, const DateTime& now) {
 std::string ServerLockTime(DatabaseRef& db) {
   QueryResult result = RunQuery(db, "select now(3)", 1);
   if (!result.ok() || result.atEnd()) return {};
-  const std::optional<long long> ms = TimeInMilliseconds(result.text(size_t{0}));
+  const std::optional<long long> ms = LockTimeMilliseconds(result.text(size_t{0}));
   return ms ? MillisecondText(*ms) : std::string();
 }
 
@@ -251,7 +251,10 @@ NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
   Wait(NumberingRandom(1, 200));
   const std::string seen = ReadNumberLockTime(db, formName);
   if (IsNumberLockHeld(seen, now)) return NumberLockOutcome::Held;
-  if (WriteNumberLock(db, formName, login, now, seen)) return NumberLockOutcome::Taken;
+  if (WriteNumberLock(db, formName, login, now, seen)) {
+    g_lastLockTime = now;
+    return NumberLockOutcome::Taken;
+  }
   if (LastAffectedRows(db) != 0) return NumberLockOutcome::WriteFailed;
   // Nothing changed: another claim wrote the lock after our read, unless the
   // form has no row at all; waiting for that would never end.
@@ -299,6 +302,7 @@ std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int
     built.serial = built.hasSerialRow ? serialRow.text("流水") : std::string();
   }
   built.number = ComposeDocumentNumber(group, rule, built.serial, today);
+  built.lockTime = g_lastLockTime;
   if (claim != 0) g_lastClaim = built;
   return built.number;
 }
@@ -348,14 +352,14 @@ void CommitDocumentSerial(DatabaseRef& db, const std::string& formName) {
 
 std::optional<std::string> SaveWithClaimedNumber(
     DatabaseRef& db, const std::string& formName,
-    const std::function<bool(const std::string& number)>& writes) {
+    const std::function<bool(const ClaimedNumber& claim)>& writes) {
   for (int attempt = 0; attempt < kNumberClaimAttempts; ++attempt) {
     const std::optional<ClaimedNumber> claim = ClaimDocumentNumber(db, formName);
     // No number could be claimed (said so already): nothing is stored.
     if (!claim || claim->number.empty()) return std::nullopt;
     bool serialMoved = false;
     const WriteActionResult result = RunWriteAction(db, [&] {
-      if (!writes(claim->number)) return false;
+      if (!writes(*claim)) return false;
       switch (AdvanceClaimedSerial(db, formName, *claim)) {
         case SerialAdvance::Advanced:
         case SerialAdvance::NoRow:

@@ -84,6 +84,9 @@ bool IsNumberLockHeld(const std::string& lockTimeText, const DateTime& now);
 // The server's date and time to the millisecond as the lock keeps it
 // ("2024-03-05 10:00:00.123"); "" when it cannot be read.
 std::string ServerLockTime(DatabaseRef& db);
+// Milliseconds since 1970-01-01 of a lock time (or any date-time text, its
+// fraction of a second kept to the millisecond); nullopt when unreadable.
+std::optional<long long> LockTimeMilliseconds(const std::string& text);
 // Writes the claimer and `nowText` only while the stored lock time still
 // equals `seenLockTime`: true when exactly that row changed.
 bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::string& login,
@@ -124,6 +127,7 @@ struct ClaimedNumber {
   std::string groupKey;   // the role's group without its "." ("" for the form's serial)
   std::string serial;     // the serial text the number was built from
   bool hasSerialRow = true;  // false: the group has no serial row to advance
+  std::string lockTime;      // the server time the claim wrote into the lock
 };
 
 // Claims a number as NextDocumentNumber(claim 1) does (the lock, waiting in
@@ -159,7 +163,7 @@ inline constexpr const char* kNumberTakenText =
 // been said).
 std::optional<std::string> SaveWithClaimedNumber(
     DatabaseRef& db, const std::string& formName,
-    const std::function<bool(const std::string& number)>& writes);
+    const std::function<bool(const ClaimedNumber& claim)>& writes);
 
 // ---- seams
 

@@ -302,7 +302,8 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
   // document, the lines and the deduction are one transaction: every listed
   // line is settled as it was shown, or nothing is stored.
   const std::optional<std::string> stored =
-      SaveWithClaimedNumber(db, kSettlementWindowForm, [&](const std::string& number) {
+      SaveWithClaimedNumber(db, kSettlementWindowForm, [&](const ClaimedNumber& claim) {
+        const std::string& number = claim.number;
         setFieldText("住院费用结帐号", number);
         const std::vector<std::pair<std::string, std::string>> values = {
             {"住院费用结帐号", number},

@@ -204,6 +204,33 @@ TEST_F(DepositCollection, DocumentProcessedElsewhereIsNotPostedAgain) {
   EXPECT_TRUE(Receipts().empty());
 }
 
+// A role whose number group has no serial row: two held collections share
+// their number, as the numbering rule gives it. Processing the second one
+// writes that one only and posts its receipt; the first stays held.
+TEST_F(DepositCollection, CollectionsSharingANumberAreProcessedOneByOne) {
+  Exec("insert into system_password ([登陆名],[角色策略]) values ('tester','收费员')");
+  Exec("insert into setup_biaodan_z_js ([角色策略],[业务名称],[分组号]) values "
+       "('收费员','押金收取','B')");
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  const std::string n = "B.YS2603050000";
+  for (const char* amount : {"100", "200"}) {
+    Click(w, "按钮2");
+    w.lookUpPatient("ZY1");
+    w.setFieldText("预收金额", amount);
+    Click(w, "按钮4");
+    FreeNumberLocks();
+    EXPECT_EQ(w.fieldText("押金收取号"), n);
+  }
+  EXPECT_EQ(TakeMessages(), (Messages{kDone, kDone}));
+  Click(w, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(Value("select * from list_yjsq where [预收金额]='100.00'", "状态"), "未处理");
+  EXPECT_EQ(Value("select * from list_yjsq where [预收金额]='200.00'", "状态"), "已处理");
+  EXPECT_EQ(Receipts(), std::vector<std::string>{"ZY1|200.00|2026-3-5|预收押金 - " + n + "|JT07"});
+}
+
 TEST_F(DepositCollection, FailedDocumentWriteMovesNoMoney) {
   // The form names a table that is not there: the insert fails.
   Exec("update setup_biaodan set [库]='list_yjsq_missing' where [表单名称]='押金收取'");
