@@ -52,6 +52,25 @@ QPixmap WindowPicture(QWidget* window) {
   return picture;
 }
 
+// Ends the program once the watched window has painted its first frame.
+class EndAfterFirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !ending_) {
+      ending_ = true;
+      // After this paint has been drawn.
+      QTimer::singleShot(0, [] { EndProgram(kExitNormal); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool ending_ = false;
+};
+
 }  // namespace
 
 void InstallProgramHooks() {
@@ -63,6 +82,8 @@ void InstallProgramHooks() {
 }
 
 void MainWindowShown(QWidget* window) {
+  const char* end = std::getenv("VX_END_WHEN_SHOWN");
+  if (end && std::strcmp(end, "1") == 0 && window) window->installEventFilter(new EndAfterFirstPaint(window));
   const char* file = std::getenv("VX_SCREENSHOT");
   if (!file || !*file || !window) return;
   const std::string path = file;

@@ -13,6 +13,18 @@
 namespace vx {
 namespace {
 
+StatementObserver& Observer() {
+  static StatementObserver observer;
+  return observer;
+}
+
+// Sends `sql` (already adapted) on `stmt`.
+SQLRETURN ExecuteText(SQLHSTMT stmt, const std::string& sql) {
+  if (Observer()) Observer()(sql);
+  return SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                       static_cast<SQLINTEGER>(sql.size()));
+}
+
 // A statement handle freed on every path.
 class Statement {
  public:
@@ -98,8 +110,7 @@ ExecResult Execute(DatabaseRef& ref, const std::string& sql) {
     SetDatabaseMessage(ref, result.message);
     return result;
   }
-  SQLRETURN rc = SQLExecDirect(stmt.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
-                               static_cast<SQLINTEGER>(sql.size()));
+  SQLRETURN rc = ExecuteText(stmt.handle(), sql);
   // A searched update or delete that matches no row answers SQL_NO_DATA.
   if (rc == SQL_NO_DATA) {
     result.ok = true;
@@ -135,6 +146,8 @@ FieldValue QueryResult::field(std::string_view columnName) const {
   if (index < 0) return std::nullopt;
   return field(static_cast<size_t>(index));
 }
+
+void SetStatementObserver(StatementObserver observer) { Observer() = std::move(observer); }
 
 bool SameColumnName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -224,9 +237,7 @@ QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows) {
   Statement stmt(ref);
   if (!stmt.handle()) return FailedResult(ref, stmt.message());
   std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
-  SQLRETURN rc = SQLExecDirect(stmt.handle(),
-                               reinterpret_cast<SQLCHAR*>(const_cast<char*>(adapted.c_str())),
-                               static_cast<SQLINTEGER>(adapted.size()));
+  SQLRETURN rc = ExecuteText(stmt.handle(), adapted);
   return ReadCurrentResult(ref, stmt, rc, maxRows);
 }
 
@@ -253,8 +264,7 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
     if (!batch.empty()) batch += ";\n";
     batch += adapted;
   }
-  SQLRETURN rc = SQLExecDirect(stmt.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(batch.c_str())),
-                               static_cast<SQLINTEGER>(batch.size()));
+  SQLRETURN rc = ExecuteText(stmt.handle(), batch);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     // The request ran as one: nothing of it counts.
     results.assign(statements.size(), ReadCurrentResult(ref, stmt, rc));

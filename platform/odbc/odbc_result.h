@@ -3,6 +3,7 @@
 // connection's engine before it runs. Query results are read whole into
 // memory (every field as text, long texts complete) and closed on the
 // driver's side before the call returns.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,12 @@ bool RunsQueriesInOneRequest(const DatabaseRef& ref);
 // Runs a statement already written for the connection's engine (schema
 // scripts), without adapting it.
 ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql);
+
+// Sees the text of every statement this module sends to an engine, as sent
+// (after adaptation), before it runs: for tracing and for measuring what a
+// piece of work sends. An empty observer (the default) sees nothing.
+using StatementObserver = std::function<void(std::string_view sentText)>;
+void SetStatementObserver(StatementObserver observer);
 
 // ASCII case-insensitive, otherwise exact comparison of column names.
 bool SameColumnName(std::string_view a, std::string_view b);

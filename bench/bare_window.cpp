@@ -1,0 +1,57 @@
+// The floor of the start-up: a bare Qt main window shown maximised on the
+// same platform, ending once it has painted its first frame (as vx_his does
+// under VX_END_WHEN_SHOWN). With --password-check it first checks one
+// password against an Argon2id hash of the parameters the login uses.
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "suite/passgate/password_hash.h"
+
+namespace {
+
+class EndAfterFirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !ending_) {
+      ending_ = true;
+      QTimer::singleShot(0, [] {
+        std::fflush(nullptr);
+        _exit(0);
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool ending_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--hash") == 0) {
+    std::printf("%s\n", vx::HashPassword("vxdemo").value_or("").c_str());
+    return 0;
+  }
+  QApplication app(argc, argv);
+  // The stored hash of an account is given; the check runs where the login
+  // runs it, after the application object exists.
+  if (argc > 2 && std::strcmp(argv[1], "--password-check") == 0 && !vx::VerifyPassword(argv[2], "vxdemo")) {
+    std::fprintf(stderr, "bare_window: the password does not match\n");
+    return 1;
+  }
+  QMainWindow window;
+  window.setWindowTitle("bare");
+  if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  window.installEventFilter(new EndAfterFirstPaint(&window));
+  window.showMaximized();
+  return app.exec();
+}
