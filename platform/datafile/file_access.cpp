@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace vx::datafile {
 namespace {
@@ -29,10 +30,37 @@ mode_t DefaultFileMode() {
   return 0666 & ~mask;
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity id;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.size = static_cast<int64_t>(st.st_size);
+  id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return id;
+}
+
 }  // namespace
 
+std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return IdentityOf(st);
+}
+
+int64_t FileClockNs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool IdentityIsSettled(const FileIdentity& identity, int64_t readBeganNs) {
+  constexpr int64_t kGrainNs = 2000000000;  // wider than any local file system's time grain
+  return identity.modifiedNs <= readBeganNs - kGrainNs;
+}
+
 DataFileStatus ReadWholeFile(const std::string& path, std::string& out, size_t maxSize,
-                             bool* missing) {
+                             bool* missing, FileIdentity* identity) {
   // Non-blocking so that a pipe or device put in place of the file cannot
   // hold the reader; a regular file reads the same either way.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -43,6 +71,7 @@ DataFileStatus ReadWholeFile(const std::string& path, std::string& out, size_t m
     close(fd);
     return DataFileStatus::OpenFailed;
   }
+  if (identity) *identity = IdentityOf(st);
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize) {
     close(fd);
     return DataFileStatus::ReadFailed;

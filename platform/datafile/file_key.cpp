@@ -2,8 +2,7 @@
 
 #include <sodium.h>
 
-#include <list>
-#include <mutex>
+#include "platform/keycache/file_key_cache.h"
 
 namespace vx::datafile {
 namespace {
@@ -13,52 +12,18 @@ bool SodiumReady() {
   return ready;
 }
 
-struct CachedKey {
-  std::string password;
-  std::string salt;
-  uint8_t profile;
-  FileKey key;
-};
-
-// A handful of files are open in a session; a small list, most recent first.
-constexpr size_t kCacheSize = 32;
-
-std::mutex& CacheMutex() {
-  static std::mutex m;
-  return m;
-}
-std::list<CachedKey>& Cache() {
-  static std::list<CachedKey> cache;
-  return cache;
-}
-
 }  // namespace
 
 std::optional<FileKey> DeriveFileKey(const std::string& password, const std::string& salt,
                                      uint8_t profile) {
-  if (!SodiumReady() || salt.size() != kSaltSize || profile != kKeyProfileArgon2id16M)
-    return std::nullopt;
-  {
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    auto& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-      if (it->profile == profile && it->salt == salt && it->password == password) {
-        cache.splice(cache.begin(), cache, it);
-        return cache.front().key;
-      }
-    }
-  }
   FileKey key{};
-  if (crypto_pwhash(key.data(), key.size(), password.data(), password.size(),
-                    reinterpret_cast<const unsigned char*>(salt.data()), 2, 16u << 20,
-                    crypto_pwhash_ALG_ARGON2ID13) != 0)
+  if (vx_file_key(password.data(), password.size(), reinterpret_cast<const unsigned char*>(salt.data()),
+                  salt.size(), profile, key.data()) != 0)
     return std::nullopt;
-  std::lock_guard<std::mutex> lock(CacheMutex());
-  auto& cache = Cache();
-  cache.push_front(CachedKey{password, salt, profile, key});
-  if (cache.size() > kCacheSize) cache.pop_back();
   return key;
 }
+
+unsigned long FileKeyDerivations() { return vx_file_key_derivations(); }
 
 std::string RandomBytes(size_t n) {
   std::string out(n, '\0');

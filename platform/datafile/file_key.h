@@ -1,10 +1,10 @@
 #pragma once
 // Keys of the password-protected data files. A key is derived from the
 // password and the file's random salt with Argon2id (16 MiB, two passes: about
-// 15 ms); derived keys are remembered for the process, because the same files
-// are read again and again during a session (the connection settings before
-// many statements), and a remembered key makes every later read cost only the
-// decryption.
+// 15 ms); derived keys are remembered once for the whole process, by the
+// program and every module library alike (libvx_keycache.so), because the
+// same files are read again and again during a session, and a remembered key
+// makes every later read cost only the decryption.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -26,6 +26,8 @@ using FileKey = std::array<unsigned char, kKeySize>;
 // nullopt when the profile is unknown or the derivation fails (out of memory).
 std::optional<FileKey> DeriveFileKey(const std::string& password, const std::string& salt,
                                      uint8_t profile);
+// How many keys the process has derived so far (remembered ones not counted).
+unsigned long FileKeyDerivations();
 
 // Random bytes for salts and nonces.
 std::string RandomBytes(size_t n);

@@ -2,15 +2,20 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "platform/datafile/file_key.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
+#include "platform/module/module_call.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -194,6 +199,128 @@ TEST(DataFiles, RewritesThroughASymbolicLinkKeepTheLink) {
   EXPECT_EQ(vx::WriteProtectedValues(dangling, kPassword, SampleValues(), false), DataFileStatus::OpenFailed);
   EXPECT_TRUE(fs::is_symlink(dangling));
   EXPECT_FALSE(fs::exists(dir.file("shared/none.dat")));
+}
+
+// ---- what the process keeps of the files
+
+// Sets the file's modification time to `when` (by default a minute ago, as
+// if it had been written then).
+void SetModified(const std::string& path, timespec when) {
+  const timespec times[2] = {{0, UTIME_OMIT}, when};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+timespec MinuteAgo() { return {::time(nullptr) - 60, 0}; }
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st;
+}
+std::vector<DataValue> Texts(const std::string& a, const std::string& b) {
+  return {{DataValue::Text, a}, {DataValue::Text, b}};
+}
+const std::vector<DataValue::Kind> kTwoTexts = {DataValue::Text, DataValue::Text};
+
+TEST(ProtectedValueFile, AFileThatWouldNotChangeIsNotWritten) {
+  TempDir dir;
+  const std::string path = dir.file("Connect.dat");
+  ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, Texts("甲", "乙"), false), DataFileStatus::Ok);
+  SetModified(path, MinuteAgo());
+  const struct stat before = StatOf(path);
+  const std::string header = ReadFile(path).substr(0, 22);
+
+  ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, Texts("甲", "乙")), DataFileStatus::Ok);
+  EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
+  EXPECT_EQ(StatOf(path).st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+  // Other values are written (a new file renamed over it) under the file's
+  // own salt, whose key the process knows already.
+  const unsigned long derived = vx::datafile::FileKeyDerivations();
+  ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, Texts("甲", "丙")), DataFileStatus::Ok);
+  EXPECT_NE(StatOf(path).st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile(path).substr(0, 22), header);
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived);
+  std::vector<DataValue> read;
+  ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::Ok);
+  EXPECT_EQ(read[1].data, "丙");
+  // A file another password opens is written anew.
+  ASSERT_EQ(vx::WriteProtectedValues(path, "other", Texts("甲", "丙")), DataFileStatus::Ok);
+  EXPECT_NE(ReadFile(path).substr(0, 22), header);
+  EXPECT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::ReadFailed);
+}
+
+TEST(ProtectedValueFile, AChangedFileIsReadAgainWhateverKeepsItsLook) {
+  struct Case {
+    const char* name;
+    bool settled;  // the file was written long enough ago to be kept
+    // Changes `path` to the values of `other` (same size, another salt).
+    std::function<void(const std::string& path, const std::string& other)> change;
+  };
+  const std::vector<Case> cases = {
+      {"replaced by a file of the same size and time", true,
+       [](const std::string& path, const std::string& other) {
+         const timespec old = StatOf(path).st_mtim;
+         ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+         SetModified(path, old);
+       }},
+      {"rewritten in place to the same size and time", true,
+       [](const std::string& path, const std::string& other) {
+         const timespec old = StatOf(path).st_mtim;
+         WriteFile(path, ReadFile(other));
+         SetModified(path, old);
+       }},
+      {"rewritten in place a moment after it was written", false,
+       [](const std::string& path, const std::string& other) { WriteFile(path, ReadFile(other)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("userinfo.dat"), other = dir.file("other.dat");
+    ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, Texts("甲", "admin"), false), DataFileStatus::Ok);
+    ASSERT_EQ(vx::WriteProtectedValues(other, kPassword, Texts("乙", "clerk"), false), DataFileStatus::Ok);
+    ASSERT_EQ(ReadFile(path).size(), ReadFile(other).size());
+    if (c.settled) SetModified(path, MinuteAgo());
+    std::vector<DataValue> read;
+    ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::Ok);
+    EXPECT_EQ(vx::ReadProtectedValues(path, "wrong", kTwoTexts, read), DataFileStatus::ReadFailed);
+    EXPECT_EQ(vx::ReadProtectedValues(path, kPassword, {DataValue::Text}, read), DataFileStatus::ReadFailed);
+    c.change(path, other);
+    ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::Ok);
+    EXPECT_EQ(read[1].data, "clerk");
+    fs::remove(path);
+    EXPECT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::OpenFailed);
+  }
+}
+
+TEST(FileKeys, OneDerivationPerFileAndSaltForTheWholeProcess) {
+  const char* modules = std::getenv("VX_FIXTURE_MODULE_DIR");
+  ASSERT_TRUE(modules);
+  TempDir dir;
+  const std::string path = dir.file("systeminfo.dat");
+  ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, Texts("甲", "乙"), false), DataFileStatus::Ok);
+  const unsigned long derived = vx::datafile::FileKeyDerivations();
+  auto moduleRead = [&](const std::string& file, const std::string& first) {
+    return vx::CallModuleFunction(modules, "file_key_module.so", "读取首值", 0, file, first, kPassword);
+  };
+  // The writer's key serves this process's reads, the module's included.
+  std::vector<DataValue> read;
+  ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::Ok);
+  EXPECT_EQ(moduleRead(path, "甲"), static_cast<int>(derived));
+  EXPECT_EQ(moduleRead(path, "乙"), -1);
+
+  // A file with a salt the process has never seen (written by another
+  // process): derived once, by whichever copy reads it first.
+  const std::string fresh = dir.file("userinfo.dat");
+  if (pid_t child = fork(); child == 0) {
+    _exit(vx::WriteProtectedValues(fresh, kPassword, Texts("丙", "丁"), false) == DataFileStatus::Ok ? 0 : 1);
+  } else {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+  }
+  EXPECT_EQ(moduleRead(fresh, "丙"), static_cast<int>(derived) + 1);
+  ASSERT_EQ(vx::ReadProtectedValues(fresh, kPassword, kTwoTexts, read), DataFileStatus::Ok);
+  EXPECT_EQ(read[0].data, "丙");
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 1);
 }
 
 // ---- record tables

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -129,6 +130,13 @@ TEST_F(LocalFilesTest, WritingValueOneKeepsTheOthersByteForByte) {
   for (int i = 1; i < 7; ++i) EXPECT_EQ(after[i], before[i]) << "value " << i + 1;
   EXPECT_EQ(vx::DecryptText(after[0], vx::LoadSecuritySettings().cipherKey),
             "DRIVER={PostgreSQL ANSI};DATABASE=his;");
+  // The same string again (the next connection that works) leaves the file
+  // as it is: not even rewritten.
+  struct stat written {}, again {};
+  stat(Path("lib/Connect.dat").c_str(), &written);
+  vx::WriteConnectionFile(std::string("DRIVER={PostgreSQL ANSI};DATABASE=his;"));
+  stat(Path("lib/Connect.dat").c_str(), &again);
+  EXPECT_EQ(again.st_ino, written.st_ino);
 
   vx::WriteConnectionFile(std::nullopt, std::string("10.0.0.5"), std::nullopt, std::nullopt, std::nullopt,
                           std::nullopt, std::string("0"));

@@ -1,0 +1,23 @@
+#pragma once
+// The one cache of data-file keys in a process. The program and each module
+// library it loads link the platform code statically, each with its own
+// copy of every module-level value; the keys must not follow that rule,
+// because deriving one costs far more than anything else a file read does
+// (Argon2id). So the derivation and its cache live in this small shared
+// library, libvx_keycache.so beside the program: the dynamic loader maps it
+// once per process, every copy of the platform code reaches the same cache,
+// and it stays loaded while the program runs (the program itself needs it),
+// whatever the module libraries do.
+#include <stddef.h>
+
+#define VX_KEYCACHE_API extern "C" __attribute__((visibility("default")))
+
+// Copies into `key` (32 bytes) the key of `password` and `salt` under the key
+// profile `profile`: remembered when this process derived it before, else
+// derived now and remembered. 0 on success; -1 when the profile or the salt
+// size is unknown or the derivation failed (out of memory).
+VX_KEYCACHE_API int vx_file_key(const char* password, size_t passwordSize, const unsigned char* salt,
+                                size_t saltSize, unsigned profile, unsigned char* key);
+
+// How many keys this process has derived so far (not those found remembered).
+VX_KEYCACHE_API unsigned long vx_file_key_derivations(void);
