@@ -29,6 +29,7 @@
 #include "desktop/reminders.h"
 #include "desktop/navigation_tree_handlers.h"
 #include "desktop/navigation_trees.h"
+#include "desktop/program_hooks.h"
 #include "desktop/shell_database.h"
 #include "desktop/shell_globals.h"
 #include "desktop/splash_window.h"
@@ -217,8 +218,9 @@ void MainWindow::WindowCreated() {
   BuildWorkbench(db, w, FindComponentAs<PictureButton>(w, "真_工作台"));
 
   // Daily pass, seeds, first count and the refresh period of 时钟2.
+  // The pop-up, when reminders are due, opens over the main window.
   StartReminders(db, FindComponentAs<TimerComponent>(w, "时钟2"),
-                 FindComponentAs<QLabel>(w, "提醒数"));
+                 FindComponentAs<QLabel>(w, "提醒数"), [this] { ShowMaximised(); });
 
   // The reminder list, unread rows only.
   FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText()));
@@ -241,11 +243,18 @@ void MainWindow::WindowCreated() {
   // The stored console page; the back button shows above the home page.
   RestoreConsolePage(w);
 
-  // The beginner's wizard.
-  if (WizardRunsAtStart())
+  // The beginner's wizard, over the main window.
+  if (WizardRunsAtStart()) {
+    ShowMaximised();
     CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
+  }
 }
 
-void MainWindow::ShowMaximised() { ShowMainWindowMaximised(window_); }
+void MainWindow::ShowMaximised() {
+  if (shown_) return;
+  shown_ = true;
+  ShowMainWindowMaximised(window_);
+  MainWindowShown(window_);
+}
 
 }  // namespace vx

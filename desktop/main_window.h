@@ -17,15 +17,19 @@ class MainWindow : public QObject {
 
  public:
   // Loads the stored window without a parent and runs its created handler;
-  // the handler ends the program on the failures it names. The window is not
-  // shown yet: ShowMaximised() does that once the handler has returned, so
-  // the first size change follows the filled window.
+  // the handler ends the program on the failures it names. The handler shows
+  // the window (ShowMaximised) before it calls an outside module that opens a
+  // window of its own (the reminder pop-up, the beginner's wizard), so that
+  // the main window is on screen behind it; otherwise the window is not shown
+  // yet and ShowMaximised() does that once the handler has returned. Either
+  // way the first size change follows the filled status bar.
   static MainWindow* Load();
 
   QMainWindow* window() const { return window_; }
   // The platform handle modules receive as their first argument.
   intptr_t handle() const;
 
+  // Shows the window maximised, once (later calls do nothing).
   void ShowMaximised();
 
  private:
@@ -41,6 +45,7 @@ class MainWindow : public QObject {
   void ListRowActivated(ListView* list, bool reportList);
 
   QMainWindow* window_ = nullptr;
+  bool shown_ = false;
 };
 
 // The one main window (nullptr before it is loaded).

@@ -119,20 +119,25 @@ int CountDueReminders(DatabaseRef& db) {
   return static_cast<int>(DueReminders(db, ReadUserInfoFile(), *now).size());
 }
 
-std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel) {
+std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel,
+                                 const std::function<void()>& beforePopUp) {
   const int n = CountDueReminders(db);
   const std::string text = std::to_string(n);
   if (countLabel) countLabel->setText(QString::fromStdString(text));
   // The pop-up reads the connection through the address it is given, for the
   // length of the call only.
-  if (n != 0) CallModuleExport("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&db));
+  if (n != 0) {
+    if (beforePopUp) beforePopUp();
+    CallModuleExport("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&db));
+  }
   return text;
 }
 
-std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel) {
+std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel,
+                           const std::function<void()>& beforePopUp) {
   RunDailyPassOncePerDay(db);
   SeedReminderRows(db);
-  const std::string count = RefreshReminderCount(db, countLabel);
+  const std::string count = RefreshReminderCount(db, countLabel, beforePopUp);
   if (timer)
     timer->setInterval(ReminderPeriodMilliseconds(
         SelectFieldByKey(db, "system_info", "项目值", "项目", "提醒刷新周期")));

@@ -4,6 +4,7 @@
 // (`提醒_超级框`), the refresh timer `时钟2`, and the outside viewer and
 // pop-up. At start-up it also runs the daily pass once per server day and
 // keeps the two rows other modules rely on (object 联系人, form 事务).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,14 @@ void SeedReminderRows(DatabaseRef& db);
 int CountDueReminders(DatabaseRef& db);
 
 // Counts, shows the count in `countLabel` and, when it is not 0, calls the
-// outside pop-up 提醒实时弹窗 with the address of `db`. The count as text.
-std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel);
+// outside pop-up 提醒实时弹窗 with the address of `db` (after `beforePopUp`,
+// when given). The count as text.
+std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel,
+                                 const std::function<void()>& beforePopUp = {});
 
 // Start-up: daily pass, seeds, first count, the timer's period. The count as text.
-std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel);
+std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel,
+                           const std::function<void()>& beforePopUp = {});
 
 // Reloads `提醒_超级框` of the main window on the main connection: at most the
 // number in `编辑框1` rows, only unread ones while `选择框1` is checked.

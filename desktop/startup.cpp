@@ -5,7 +5,6 @@
 
 #include "desktop/main_window.h"
 #include "desktop/module_launcher.h"
-#include "desktop/program_hooks.h"
 #include "desktop/shell_globals.h"
 #include "desktop/single_instance.h"
 
@@ -38,9 +37,8 @@ StartupSteps ProgramStartupSteps() {
       CallLoginModule,
       EnsureSingleInstance,
       [] {
-        MainWindow* shell = MainWindow::Load();
-        shell->ShowMaximised();
-        MainWindowShown(shell->window());
+        // Shown by now when the pop-up or the wizard ran over it.
+        MainWindow::Load()->ShowMaximised();
       },
   };
 }
