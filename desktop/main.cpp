@@ -4,11 +4,17 @@
 
 #include "desktop/program_hooks.h"
 #include "desktop/startup.h"
+#include "platform/datafile/file_key.h"
 #include "platform/os/end_program.h"
+#include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
 #include "shared/local_files.h"
 #include "shared/qt_message_port.h"
 
 int main(int argc, char** argv) {
+  // The keys of the files under lib/ are derived beside the start-up's own
+  // work (each costs a costly derivation the first time it is read).
+  vx::datafile::PrefetchFileKeys(vx::ProgramPath("lib"), vx::LoadSecuritySettings().datafilePassword);
   QApplication app(argc, argv);
   vx::InstallQtMessagePort();
   vx::InstallProgramHooks();

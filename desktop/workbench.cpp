@@ -127,7 +127,7 @@ void BuildRun(DatabaseRef& db, const std::string& table, const char* idColumn,
     if (CompareNumbers(TextToNumber(id), last) > 0) break;
     PictureButton* member = RunMember(first, i);
     QueryResult row = RunQuery(db, "select * from " + table + " where [" + idColumn + "]=" +
-                                       Quote(id) + " and [流程子夹]=" + Quote(page) + ";");
+                                       Quote(id) + " and [流程子夹]=" + Quote(page) + ";", 1);
     if (!row.ok() || row.atEnd())
       member->setVisible(false);
     else

@@ -81,7 +81,7 @@ bool PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
                      key))
     return false;
   QueryResult existing = RunQuery(db, std::string("select * from ") + kPharmacyStockTable +
-                                          " where " + key);
+                                          " where " + key, 1);
   if (existing.ok() && existing.rowCount() == 0) {
     if (!InsertRecord(db, kPharmacyStockTable,
                       "([药品编号],[药品名称],[数量],[药房],[单位],[批号],[条形码]) values (" +

@@ -89,7 +89,7 @@ LockRecord LatestLockOf(DatabaseRef& db, const std::string& patientNumber) {
   // A registration locked more than once has several lock rows: the one it
   // is locked by now is the newest.
   QueryResult rows = RunQuery(db, "select * from " + table + " where " +
-                                      PatientCondition(patientNumber) + " order by [ID] desc");
+                                      PatientCondition(patientNumber) + " order by [ID] desc", 1);
   rows.moveFirst();
   if (rows.atEnd()) return lock;
   if (const auto date = ParseDateText(rows.text("锁定日期"))) lock.date = DateText(*date, 0);

@@ -29,68 +29,6 @@ long long IdValue(const std::string& text) {
   return negative ? -value : value;
 }
 
-bool IsWordChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (static_cast<unsigned char>(c) & 0x80);
-}
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-// True when a LIMIT/OFFSET clause appended to `statement` pages its whole
-// result: a single SELECT (or WITH) statement, no comment or statement
-// separator that could swallow or split the clause, and no clause at the top
-// level that a paging clause may not follow.
-bool AcceptsTrailingPaging(const std::string& statement) {
-  int depth = 0;
-  std::vector<std::string> topWords;
-  std::string word;
-  auto endWord = [&] {
-    if (!word.empty() && depth == 0) topWords.push_back(LowerAscii(word));
-    word.clear();
-  };
-  for (std::size_t i = 0; i < statement.size(); ++i) {
-    const char c = statement[i];
-    if (c == '\'' || c == '"' || c == '`' || c == '[') {
-      endWord();
-      const char close = c == '[' ? ']' : c;
-      std::size_t j = i + 1;
-      for (;; ++j) {
-        if (j >= statement.size()) return false;  // unterminated
-        if (statement[j] == close) {
-          if (close != ']' && j + 1 < statement.size() && statement[j + 1] == close) {
-            ++j;  // a doubled quote inside the literal
-            continue;
-          }
-          break;
-        }
-      }
-      i = j;
-      continue;
-    }
-    if (c == ';' || c == '#') return false;
-    if (c == '-' && i + 1 < statement.size() && statement[i + 1] == '-') return false;
-    if (c == '/' && i + 1 < statement.size() && statement[i + 1] == '*') return false;
-    if (IsWordChar(c)) {
-      word += c;
-      continue;
-    }
-    endWord();
-    if (c == '(') ++depth;
-    if (c == ')' && --depth < 0) return false;
-  }
-  endWord();
-  if (depth != 0 || topWords.empty()) return false;
-  if (topWords.front() != "select" && topWords.front() != "with") return false;
-  for (const std::string& w : topWords)
-    if (w == "limit" || w == "offset" || w == "fetch" || w == "for" || w == "into" || w == "lock" ||
-        w == "procedure")
-      return false;
-  return true;
-}
-
 std::string CountPerTitle(const std::vector<std::string>& titles) {
   std::string columns;
   for (std::size_t i = 0; i < titles.size(); ++i) {
@@ -98,11 +36,6 @@ std::string CountPerTitle(const std::vector<std::string>& titles) {
     columns += "count(case when [屏蔽字段名称]=" + Quote(titles[i]) + " then 1 end)";
   }
   return columns;
-}
-
-// The engines whose dialect has "limit N offset M".
-bool HasLimitClause(Dbms dbms) {
-  return dbms == Dbms::SQLite || dbms == Dbms::PostgreSQL || dbms == Dbms::MariaDB;
 }
 
 int ReadQuantityDecimals(DatabaseRef& db) {
@@ -117,7 +50,7 @@ std::optional<std::string> EnginePagedStatement(const std::string& statement, Db
   if (!HasLimitClause(dbms)) return std::nullopt;
   // Without a row count the clause would need an engine-specific "no limit".
   if (rowCount <= 0 || offset < 0) return std::nullopt;
-  if (!AcceptsTrailingPaging(statement)) return std::nullopt;
+  if (!TakesTrailingLimit(statement)) return std::nullopt;
   return statement + " limit " + std::to_string(rowCount) + " offset " + std::to_string(offset);
 }
 
@@ -240,7 +173,7 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
   // plain statement, safe to send together with the settings.
   ListSettings settings;
   QueryResult result = ReadSettingsAndRows(db, titles, paged ? *paged : page.statement,
-                                           paged || AcceptsTrailingPaging(page.statement), settings);
+                                           paged || TakesTrailingLimit(page.statement), settings);
   if (!paged) SkipRecords(db, result, page.offset);
 
   std::vector<int> fields;

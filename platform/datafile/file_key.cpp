@@ -1,6 +1,13 @@
 #include "platform/datafile/file_key.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "platform/keycache/file_key_cache.h"
 
@@ -24,6 +31,47 @@ std::optional<FileKey> DeriveFileKey(const std::string& password, const std::str
 }
 
 unsigned long FileKeyDerivations() { return vx_file_key_derivations(); }
+
+namespace {
+
+// The salt of a protected data file of the current key profile, from its
+// header: "VXPV", version, profile, salt (value files) or "VXRT", version,
+// flags, profile, salt (record tables, when protected). Empty otherwise.
+std::string SaltOf(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  struct stat st {};
+  char head[7 + kSaltSize] = {};
+  const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head);
+  close(fd);
+  if (!read || head[4] != 1) return {};
+  if (std::memcmp(head, "VXPV", 4) == 0 && head[5] == kKeyProfileArgon2id16M) return std::string(head + 6, kSaltSize);
+  if (std::memcmp(head, "VXRT", 4) == 0 && head[5] == 1 && head[6] == kKeyProfileArgon2id16M)
+    return std::string(head + 7, kSaltSize);
+  return {};
+}
+
+}  // namespace
+
+void PrefetchFileKeys(const std::string& folder, const std::string& password) {
+  // The files the start-up reads first come first.
+  std::string salts;
+  const char* first[] = {"systeminfo.dat", "Connect.dat", "userinfo.dat", "images.dat"};
+  for (const char* name : first) salts += SaltOf(folder + "/" + name);
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0 &&
+          std::find(std::begin(first), std::end(first), name) == std::end(first))
+        salts += SaltOf(folder + "/" + name);
+    }
+    closedir(dir);
+  }
+  if (!salts.empty())
+    vx_prefetch_file_keys(password.data(), password.size(), reinterpret_cast<const unsigned char*>(salts.data()),
+                          salts.size() / kSaltSize, kKeyProfileArgon2id16M);
+}
 
 std::string RandomBytes(size_t n) {
   std::string out(n, '\0');

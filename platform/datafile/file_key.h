@@ -29,6 +29,12 @@ std::optional<FileKey> DeriveFileKey(const std::string& password, const std::str
 // How many keys the process has derived so far (remembered ones not counted).
 unsigned long FileKeyDerivations();
 
+// Starts deriving, beside the caller's thread, the keys of the protected data
+// files in `folder` (value files and protected record tables) under
+// `password`, so that their first reads find their keys ready; returns at
+// once. A file that changes meanwhile is simply read with its new key.
+void PrefetchFileKeys(const std::string& folder, const std::string& password);
+
 // Random bytes for salts and nonces.
 std::string RandomBytes(size_t n);
 

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,18 +29,27 @@ struct CachedKey {
   std::array<unsigned char, kKeySize> key;
 };
 
-std::mutex g_mutex;
-std::condition_variable g_derived;
-std::list<CachedKey> g_cache;
-// Keys being derived right now, as password + salt + profile.
-std::list<std::string> g_inFlight;
-unsigned long g_derivations = 0;
+// Never destroyed: a prefetching thread may still use it while the process
+// ends.
+struct State {
+  std::mutex mutex;
+  std::condition_variable derived;
+  std::list<CachedKey> cache;
+  // Keys being derived right now, as password + salt + profile.
+  std::list<std::string> inFlight;
+  unsigned long derivations = 0;
+};
+State& S() {
+  static State* state = new State;
+  return *state;
+}
 
 bool Remembered(const std::string& password, const std::string& salt, unsigned profile, unsigned char* key) {
-  for (auto it = g_cache.begin(); it != g_cache.end(); ++it) {
+  auto& cache = S().cache;
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
     if (it->profile == profile && it->salt == salt && it->password == password) {
-      g_cache.splice(g_cache.begin(), g_cache, it);
-      std::memcpy(key, g_cache.front().key.data(), kKeySize);
+      cache.splice(cache.begin(), cache, it);
+      std::memcpy(key, cache.front().key.data(), kKeySize);
       return true;
     }
   }
@@ -54,26 +67,60 @@ int vx_file_key(const char* password, size_t passwordSize, const unsigned char* 
   {
     // A caller wanting a key that another thread is deriving waits for it
     // instead of deriving it again.
-    std::unique_lock<std::mutex> lock(g_mutex);
-    g_derived.wait(lock, [&] { return std::find(g_inFlight.begin(), g_inFlight.end(), id) == g_inFlight.end(); });
+    std::unique_lock<std::mutex> lock(S().mutex);
+    auto& inFlight = S().inFlight;
+    S().derived.wait(lock, [&] { return std::find(inFlight.begin(), inFlight.end(), id) == inFlight.end(); });
     if (Remembered(pw, s, profile, key)) return 0;
-    g_inFlight.push_back(id);
+    inFlight.push_back(id);
   }
   CachedKey entry{pw, s, profile, {}};
   const bool derived = crypto_pwhash(entry.key.data(), kKeySize, pw.data(), pw.size(), salt, 2, 16u << 20,
                                      crypto_pwhash_ALG_ARGON2ID13) == 0;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_inFlight.remove(id);
-  g_derived.notify_all();
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().inFlight.remove(id);
+  S().derived.notify_all();
   if (!derived) return -1;
-  ++g_derivations;
+  ++S().derivations;
   std::memcpy(key, entry.key.data(), kKeySize);
-  g_cache.push_front(std::move(entry));
-  if (g_cache.size() > kCacheSize) g_cache.pop_back();
+  S().cache.push_front(std::move(entry));
+  if (S().cache.size() > kCacheSize) S().cache.pop_back();
   return 0;
 }
 
+void vx_prefetch_file_keys(const char* password, size_t passwordSize, const unsigned char* salts, size_t count,
+                           unsigned profile) {
+  struct Work {
+    std::mutex mutex;
+    std::string password;
+    std::deque<std::string> salts;  // in the order they are wanted
+    unsigned profile;
+  };
+  auto work = std::make_shared<Work>();
+  work->password.assign(password, passwordSize);
+  for (size_t i = 0; i < count; ++i)
+    work->salts.emplace_back(reinterpret_cast<const char*>(salts) + i * kSaltSize, kSaltSize);
+  work->profile = profile;
+  // Two at a time: each derivation holds 16 MiB while it runs.
+  for (size_t t = 0; t < std::min<size_t>(2, count); ++t) {
+    std::thread([work] {
+      for (;;) {
+        std::string salt;
+        {
+          std::lock_guard<std::mutex> lock(work->mutex);
+          if (work->salts.empty()) return;
+          salt = std::move(work->salts.front());
+          work->salts.pop_front();
+        }
+        unsigned char key[kKeySize];
+        vx_file_key(work->password.data(), work->password.size(),
+                    reinterpret_cast<const unsigned char*>(salt.data()), salt.size(), work->profile, key);
+        sodium_memzero(key, sizeof key);
+      }
+    }).detach();
+  }
+}
+
 unsigned long vx_file_key_derivations(void) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_derivations;
+  std::lock_guard<std::mutex> lock(S().mutex);
+  return S().derivations;
 }

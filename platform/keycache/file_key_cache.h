@@ -19,5 +19,13 @@
 VX_KEYCACHE_API int vx_file_key(const char* password, size_t passwordSize, const unsigned char* salt,
                                 size_t saltSize, unsigned profile, unsigned char* key);
 
+// Starts deriving the keys of `count` salts (16 bytes each, one after the
+// other in `salts`) of `password` under `profile` on two threads of its own
+// and returns at once; a later vx_file_key for one of them waits for its
+// derivation instead of deriving it again. For reading files whose salts are
+// known before they are needed, while the caller does other work.
+VX_KEYCACHE_API void vx_prefetch_file_keys(const char* password, size_t passwordSize,
+                                           const unsigned char* salts, size_t count, unsigned profile);
+
 // How many keys this process has derived so far (not those found remembered).
 VX_KEYCACHE_API unsigned long vx_file_key_derivations(void);

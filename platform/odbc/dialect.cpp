@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -134,6 +135,71 @@ std::string AdaptStatement(std::string_view sql, Dbms dbms) {
     ++i;
   }
   return out;
+}
+
+bool TakesTrailingLimit(std::string_view statement) {
+  int depth = 0;
+  std::vector<std::string> topWords;
+  std::string word;
+  auto endWord = [&] {
+    if (!word.empty() && depth == 0) {
+      for (char& ch : word) ch = AsciiLower(ch);
+      topWords.push_back(word);
+    }
+    word.clear();
+  };
+  for (std::size_t i = 0; i < statement.size(); ++i) {
+    const char c = statement[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      endWord();
+      const char close = c == '[' ? ']' : c;
+      std::size_t j = i + 1;
+      for (;; ++j) {
+        if (j >= statement.size()) return false;  // unterminated
+        if (statement[j] == close) {
+          if (close != ']' && j + 1 < statement.size() && statement[j + 1] == close) {
+            ++j;  // a doubled quote inside the literal
+            continue;
+          }
+          break;
+        }
+      }
+      i = j;
+      continue;
+    }
+    if (c == ';' || c == '#') return false;
+    if (c == '-' && i + 1 < statement.size() && statement[i + 1] == '-') return false;
+    if (c == '/' && i + 1 < statement.size() && statement[i + 1] == '*') return false;
+    if (IsWordChar(c)) {
+      word += c;
+      continue;
+    }
+    endWord();
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return false;
+  }
+  endWord();
+  if (depth != 0 || topWords.empty()) return false;
+  if (topWords.front() != "select" && topWords.front() != "with") return false;
+  for (const std::string& w : topWords)
+    if (w == "limit" || w == "offset" || w == "fetch" || w == "for" || w == "into" || w == "lock" ||
+        w == "procedure")
+      return false;
+  return true;
+}
+
+
+bool HasLimitClause(Dbms dbms) {
+  return dbms == Dbms::SQLite || dbms == Dbms::PostgreSQL || dbms == Dbms::MariaDB;
+}
+
+std::optional<std::string> LimitedStatement(std::string_view statement, Dbms dbms, size_t rows) {
+  if (!HasLimitClause(dbms)) return std::nullopt;
+  std::string_view body = statement;
+  while (!body.empty() && (body.back() == ';' || std::isspace(static_cast<unsigned char>(body.back()))))
+    body.remove_suffix(1);
+  if (!TakesTrailingLimit(body)) return std::nullopt;
+  return std::string(body) + " limit " + std::to_string(rows);
 }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 // brackets, texts in single quotes, and the clock functions now(), curdate(),
 // curtime() and sysdate(). Each connection adapts a statement to its engine
 // just before it runs, so no code above this layer writes engine-specific SQL.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,21 @@ Dbms DbmsFromProductName(std::string_view productName);
 // On MariaDB a backslash in a literal is an ordinary character because the
 // session runs with NO_BACKSLASH_ESCAPES.
 std::string AdaptStatement(std::string_view sql, Dbms dbms);
+
+// The engines whose dialect ends a query with "limit N [offset M]".
+bool HasLimitClause(Dbms dbms);
+
+// True when a LIMIT/OFFSET clause appended to `statement` (of the system's
+// dialect) bounds its whole result: a single SELECT (or WITH) statement, no
+// comment or statement separator that could swallow or split the clause, and
+// no clause at the top level that such a clause may not follow (its own
+// limit or offset, fetch, for, into, lock, procedure).
+bool TakesTrailingLimit(std::string_view statement);
+
+// `statement` asking the engine for no more than `rows` rows: its closing ";"
+// and blanks taken off and " limit " + rows appended, where the engine and the
+// statement's shape allow it (the rows that come back are the first `rows` of
+// the statement's result); nullopt otherwise.
+std::optional<std::string> LimitedStatement(std::string_view statement, Dbms dbms, size_t rows);
 
 }  // namespace vx

@@ -236,7 +236,17 @@ QueryResult FailedResult(DatabaseRef& ref, const std::string& message) {
 QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows) {
   Statement stmt(ref);
   if (!stmt.handle()) return FailedResult(ref, stmt.message());
-  std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
+  // A reader of the first rows asks the engine for no more: the drivers
+  // otherwise fetch the whole result into memory before the first row is
+  // read. Where no limit can be appended the driver is told the most rows
+  // to send.
+  std::optional<std::string> limited;
+  if (maxRows != kAllRows) {
+    limited = LimitedStatement(sql, DatabaseDbms(ref), maxRows);
+    if (!limited)
+      SQLSetStmtAttr(stmt.handle(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRows)), 0);
+  }
+  std::string adapted = AdaptStatement(limited ? *limited : sql, DatabaseDbms(ref));
   SQLRETURN rc = ExecuteText(stmt.handle(), adapted);
   return ReadCurrentResult(ref, stmt, rc, maxRows);
 }

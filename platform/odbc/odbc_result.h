@@ -74,8 +74,9 @@ struct ExecResult {
 // Runs a statement of the system's dialect (adapted to the engine). Also sets
 // ref.lastAffectedRows and, on failure, ref.lastMessage.
 ExecResult RunStatement(DatabaseRef& ref, std::string_view sql);
-// A reader that needs only the first rows says so: reading stops there and the
-// rest of the result is never fetched.
+// A reader that needs only the first rows says so: the engine is asked for no
+// more (a trailing limit where the statement takes one) and reading stops
+// there.
 constexpr size_t kAllRows = static_cast<size_t>(-1);
 QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows = kAllRows);
 

@@ -25,7 +25,7 @@ std::optional<FormDocument> ReadFormDocument(DatabaseRef& db, const std::string&
   if (!IsSafeIdentifier(table) || !IsSafeIdentifier(column) || number.empty())
     return std::nullopt;
   QueryResult r =
-      RunQuery(db, "select * from " + table + " where [" + column + "]=" + Quote(number) + ";");
+      RunQuery(db, "select * from " + table + " where [" + column + "]=" + Quote(number) + ";", 1);
   r.moveFirst();
   if (!r.ok() || r.atEnd()) return std::nullopt;
   FormDocument doc{formName, number, {}};

@@ -13,7 +13,7 @@ LoginOutcome CheckLogin(DatabaseRef& db, const std::string& login, const std::st
     return outcome;
   }
   QueryResult rows =
-      RunQuery(db, "select * from system_password where [登陆名]=" + Quote(login));
+      RunQuery(db, "select * from system_password where [登陆名]=" + Quote(login), 1);
   if (!rows.ok()) return outcome;
   if (rows.atEnd()) {
     // Hash anyway, so that a missing account takes as long as a wrong password.

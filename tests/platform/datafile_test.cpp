@@ -323,6 +323,32 @@ TEST(FileKeys, OneDerivationPerFileAndSaltForTheWholeProcess) {
   EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 1);
 }
 
+TEST(FileKeys, KeysDerivedAheadAreDerivedOnceWhoeverWantsThemFirst) {
+  TempDir dir;
+  // Files of salts the process has never seen: written by another process.
+  if (pid_t child = fork(); child == 0) {
+    const bool ok = vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) ==
+                        DataFileStatus::Ok &&
+                    vx::CreateRecordTable(dir.file("b.dat"), {{"键", DataValue::Text, 0}}, kPassword) ==
+                        DataFileStatus::Ok &&
+                    vx::CreateRecordTable(dir.file("log.dat"), {{"信息", DataValue::Text, 0}}, std::nullopt) ==
+                        DataFileStatus::Ok;
+    _exit(ok ? 0 : 1);
+  } else {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+  }
+  WriteFile(dir.file("notes.txt"), "VXPV");
+  const unsigned long derived = vx::datafile::FileKeyDerivations();
+  vx::datafile::PrefetchFileKeys(dir.path(), kPassword);
+  std::vector<DataValue> values;
+  ASSERT_EQ(vx::ReadProtectedValues(dir.file("a.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
+  vx::RecordTableContent table;
+  ASSERT_EQ(vx::ReadRecordTable(dir.file("b.dat"), kPassword, table), DataFileStatus::Ok);
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
+}
+
 // ---- record tables
 
 const std::vector<vx::RecordField> kLogFields = {

@@ -66,6 +66,41 @@ TEST(Dialect, RewritesEachStatementForEachEngine) {
   }
 }
 
+TEST(Dialect, AFirstRowReadAsksForOneRowWhereTheStatementTakesALimit) {
+  struct LimitCase {
+    const char* sql;
+    const char* limited;  // nullptr: no limit can be appended
+  } cases[] = {
+      {"select * from t where [a]='x';", "select * from t where [a]='x' limit 1"},
+      {"select * from t where [a]='x' order by [ID] desc ; \n", "select * from t where [a]='x' order by [ID] desc limit 1"},
+      {"select count([ID]) from t", "select count([ID]) from t limit 1"},
+      {"select now()", "select now() limit 1"},
+      {"with r as (select 1) select * from r", "with r as (select 1) select * from r limit 1"},
+      // Words and marks inside texts and names do not count.
+      {"select * from t where [a]='limit 5; -- x'", "select * from t where [a]='limit 5; -- x' limit 1"},
+      {"select [for] from t where (select 1 limit 1)=1", "select [for] from t where (select 1 limit 1)=1 limit 1"},
+      // Statements a trailing limit would break or not bound.
+      {"select * from t limit 5", nullptr},
+      {"select * from t LIMIT 5 offset 2", nullptr},
+      {"select * from t for update", nullptr},
+      {"select * from t; delete from t", nullptr},
+      {"select * from t -- note", nullptr},
+      {"select * from t /* note */", nullptr},
+      {"update t set [a]='1'", nullptr},
+      {"select * from t where [a]='open", nullptr},
+      {"select * from t where (a", nullptr},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    for (Dbms dbms : {Dbms::SQLite, Dbms::PostgreSQL, Dbms::MariaDB}) {
+      const std::optional<std::string> limited = vx::LimitedStatement(c.sql, dbms, 1);
+      EXPECT_EQ(limited.has_value(), c.limited != nullptr);
+      if (limited && c.limited) EXPECT_EQ(*limited, c.limited);
+    }
+    EXPECT_FALSE(vx::LimitedStatement(c.sql, Dbms::Unknown, 1));
+  }
+}
+
 TEST(Dialect, KnowsTheEnginesByProductName) {
   EXPECT_EQ(vx::DbmsFromProductName("SQLite"), Dbms::SQLite);
   EXPECT_EQ(vx::DbmsFromProductName("PostgreSQL"), Dbms::PostgreSQL);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/datafile/record_table.h"
@@ -115,6 +116,31 @@ TEST_F(SqlOperations, CountsAndExistence) {
   EXPECT_EQ(vx::SelectField(db_, "system_setup", "设置", "[项目]='重量小数位'"), "2");
   EXPECT_EQ(vx::SelectField(db_, "system_setup", "设置", "[项目]='none'"), "");
   EXPECT_TRUE(port_.entries.empty());  // reads report nothing
+}
+
+TEST_F(SqlOperations, SingleValueReadsAskTheEngineForOneRow) {
+  for (const char* v : {"a", "b", "c"})
+    ASSERT_EQ(vx::InsertRecord(db_, "system_setup", "([项目],[设置]) values ('重量小数位'," + Quote(v) + ")"), 1);
+  std::vector<std::string> sent;
+  vx::SetStatementObserver([&sent](std::string_view text) { sent.emplace_back(text); });
+  struct Read {
+    const char* name;
+    std::function<std::string()> read;
+    const char* value;
+  } reads[] = {
+      {"SelectField", [&] { return vx::SelectField(db_, "system_setup", "设置", "[项目]='重量小数位' order by [ID] desc"); }, "c"},
+      {"SelectFieldByKey", [&] { return vx::SelectFieldByKey(db_, "system_setup", "ID", "设置", "b"); }, "2"},
+      {"CountRecords", [&] { return vx::CountRecords(db_, "system_setup", "[设置]<>'a'"); }, "2"},
+      {"ServerDateTime", [&] { return std::to_string(vx::ServerDateTime(db_).has_value()); }, "1"},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.name);
+    sent.clear();
+    EXPECT_EQ(r.read(), r.value);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].ends_with(" limit 1")) << sent[0];
+  }
+  vx::SetStatementObserver(nullptr);
 }
 
 TEST_F(SqlOperations, WritesTellHowManyRowsChanged) {

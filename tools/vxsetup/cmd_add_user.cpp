@@ -67,7 +67,7 @@ int RunAddUser(const CommandArgs& args) {
     return 1;
   }
   QueryResult existing =
-      RunQuery(db, "select [登陆名] from system_password where [登陆名]=" + Quote(login));
+      RunQuery(db, "select [登陆名] from system_password where [登陆名]=" + Quote(login), 1);
   if (!existing.ok()) {
     std::cerr << "vxsetup add-user: " << existing.message() << "\n";
     return 1;
