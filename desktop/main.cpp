@@ -12,12 +12,15 @@
 #include "shared/qt_message_port.h"
 
 int main(int argc, char** argv) {
-  // The keys of the files under lib/ are derived beside the start-up's own
-  // work (each costs a costly derivation the first time it is read).
-  vx::datafile::PrefetchFileKeys(vx::ProgramPath("lib"), vx::LoadSecuritySettings().datafilePassword);
   QApplication app(argc, argv);
   vx::InstallQtMessagePort();
   vx::InstallProgramHooks();
+
+  // The keys of the files under lib/ are derived beside the start-up's own
+  // work (each costs a costly derivation the first time it is read). The
+  // settings are read once the message boxes can show what may be wrong
+  // with them.
+  vx::datafile::PrefetchFileKeys(vx::ProgramPath("lib"), vx::LoadSecuritySettings().datafilePassword);
 
   // Both reads of lib/systeminfo.dat end the program when it is missing.
   vx::InitMessageCaption();
