@@ -2,7 +2,9 @@
 
 #include <QFont>
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "platform/odbc/odbc_connection.h"
 #include "platform/ui/list_view.h"
@@ -42,6 +44,16 @@ int ReadQuantityDecimals(DatabaseRef& db) {
   return QuantityDecimals(SelectFieldByKey(db, "system_setup", "设置", "项目", "重量小数位"));
 }
 
+// The font and the "*" column of PrepareListView, without removing the rows.
+void PrepareListColumns(ListView& list) {
+  const QFont font(QStringLiteral("宋体"), 9, QFont::Normal);
+  if (list.font() != font) list.setFont(font);
+  if (list.columnTitle(0) != "*")
+    list.insertColumnAt(0, "*", 20);
+  else
+    list.setColumnWidth(0, 20);
+}
+
 }  // namespace
 
 std::optional<std::string> EnginePagedStatement(const std::string& statement, Dbms dbms,
@@ -55,13 +67,8 @@ std::optional<std::string> EnginePagedStatement(const std::string& statement, Db
 }
 
 void PrepareListView(ListView& list) {
-  const QFont font(QStringLiteral("宋体"), 9, QFont::Normal);
-  if (list.font() != font) list.setFont(font);
+  PrepareListColumns(list);
   list.clearRows();
-  if (list.columnTitle(0) != "*")
-    list.insertColumnAt(0, "*", 20);
-  else
-    list.setColumnWidth(0, 20);
 }
 
 void SkipRecords(DatabaseRef& /*db*/, QueryResult& result, long long count) {
@@ -95,20 +102,13 @@ std::vector<bool> HiddenColumns(DatabaseRef& db, const std::string& loginName,
 
 namespace {
 
-// The one statement that reads the decimals and one count per title.
-std::string ListSettingsStatement(const std::string& loginName, const std::vector<std::string>& titles) {
-  return "select (select [设置] from system_setup where [项目]='重量小数位' limit 1)," +
-         CountPerTitle(titles) + " from system_col_limit where [用户名]=" + Quote(loginName);
-}
-
-bool TakeListSettings(const QueryResult& result, std::size_t titleCount, ListSettings& settings) {
-  if (!result.ok() || result.rowCount() != 1 || result.columns().size() != titleCount + 1) return false;
-  settings.quantityDecimals = QuantityDecimals(result.text(std::size_t{0}));
-  settings.hidden.clear();
-  for (std::size_t i = 0; i < titleCount; ++i)
-    settings.hidden.push_back(ParseCount(result.text(i + 1)) != 0);  // unreadable hides too
-  return true;
-}
+// What a fill reads besides its rows, in one statement prepared once per
+// connection: the decimals row(s) marked 1, then the user's hidden column
+// titles marked 2. The titles are compared here, exactly, as the server
+// compares them (the schema's text columns compare byte for byte).
+const char kListSettingsStatement[] =
+    "select 1,[设置] from system_setup where [项目]='重量小数位' union all "
+    "select 2,[屏蔽字段名称] from system_col_limit where [用户名]=?";
 
 ListSettings ReadListSettingsApart(DatabaseRef& db, const std::string& loginName,
                                    const std::vector<std::string>& titles) {
@@ -118,42 +118,31 @@ ListSettings ReadListSettingsApart(DatabaseRef& db, const std::string& loginName
   return settings;
 }
 
-// The settings and the page's rows. Where the engine takes several statements
-// in one request both travel together, saving a round trip to the server; a
-// failure there falls back to reading them one by one, so that a missing
-// settings table still shows the rows.
-QueryResult ReadSettingsAndRows(DatabaseRef& db, const std::vector<std::string>& titles,
-                                const std::string& statement, bool batchable, ListSettings& settings) {
-  if (titles.empty()) {
-    settings = ListSettings{ReadQuantityDecimals(db), {}};
-    return RunQuery(db, statement);
-  }
-  const std::string loginName = ReadUserInfoFile();
-  if (batchable && RunsQueriesInOneRequest(db)) {
-    std::vector<QueryResult> results =
-        RunQueries(db, {ListSettingsStatement(loginName, titles), statement});
-    if (results.size() == 2 && results[1].ok() && TakeListSettings(results[0], titles.size(), settings))
-      return std::move(results[1]);
-  }
-  settings = ReadListSettings(db, loginName, titles);
-  return RunQuery(db, statement);
-}
-
 }  // namespace
 
 ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
                               const std::vector<std::string>& titles) {
+  const QueryResult result = RunPreparedQuery(db, kListSettingsStatement, {loginName});
+  if (!result.ok() || result.columns().size() != 2) return ReadListSettingsApart(db, loginName, titles);
+  std::optional<std::string> decimals;
+  std::set<std::string> hiddenTitles;
+  for (std::size_t r = 0; r < result.rowCount(); ++r) {
+    const std::vector<FieldValue>& row = result.row(r);
+    if (!row[0] || !row[1]) continue;
+    if (*row[0] == "1" && !decimals) decimals = *row[1];
+    if (*row[0] == "2") hiddenTitles.insert(*row[1]);
+  }
   ListSettings settings;
-  if (!titles.empty() && HasLimitClause(DatabaseDbms(db)) &&
-      TakeListSettings(RunQuery(db, ListSettingsStatement(loginName, titles)), titles.size(), settings))
-    return settings;
-  return ReadListSettingsApart(db, loginName, titles);
+  settings.quantityDecimals = QuantityDecimals(decimals.value_or(std::string()));
+  for (const std::string& title : titles) settings.hidden.push_back(hiddenTitles.count(title) > 0);
+  return settings;
 }
 
 int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int iconIndex) {
   list.setVisible(false);
   sql = WithDefaultOrder(sql);
-  PrepareListView(list);
+  // The rows go last, all at once, in place of the old ones.
+  PrepareListColumns(list);
   list.setIconSet(ListIconSet());
 
   const int columns = list.columnCount();
@@ -168,54 +157,62 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
   const std::optional<std::string> paged =
       page.present ? EnginePagedStatement(page.statement, DatabaseDbms(db), page.rowCount, page.offset)
                    : std::nullopt;
-  // The decimals and the hidden columns are read before the rows (nothing the
-  // fill does changes them). A statement that passed the paging check is one
-  // plain statement, safe to send together with the settings.
-  ListSettings settings;
-  QueryResult result = ReadSettingsAndRows(db, titles, paged ? *paged : page.statement,
-                                           paged || TakesTrailingLimit(page.statement), settings);
-  if (!paged) SkipRecords(db, result, page.offset);
+  // The decimals and the hidden columns are read anew at every fill, before
+  // the rows (nothing the fill does changes them).
+  const ListSettings settings =
+      ReadListSettings(db, titles.empty() ? std::string() : ReadUserInfoFile(), titles);
 
+  // The rows are read straight into the texts of the list's rows, as the
+  // driver hands them over.
   std::vector<int> fields;
-  for (const std::string& title : titles) fields.push_back(result.columnIndex(title));
-  const int idField = result.columnIndex("ID");
-  // A field shown once is moved out of the result instead of copied; one that
+  int idField = -1;
+  // A field shown once is moved into its cell instead of copied; one that
   // more columns show (or that is the ID) is copied until its last use.
   std::vector<bool> lastUse(titles.size(), false);
-  for (std::size_t k = 0; k < titles.size(); ++k) {
-    lastUse[k] = fields[k] >= 0 && fields[k] != idField;
-    for (std::size_t later = k + 1; lastUse[k] && later < titles.size(); ++later)
-      if (fields[later] == fields[k]) lastUse[k] = false;
-  }
-
-  // The rows are built first and handed to the list in one step.
+  auto takeColumns = [&](std::vector<std::string>&& names) {
+    auto indexOf = [&names](std::string_view name) {
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (SameColumnName(names[i], name)) return static_cast<int>(i);
+      return -1;
+    };
+    for (const std::string& title : titles) fields.push_back(indexOf(title));
+    idField = indexOf("ID");
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+      lastUse[k] = fields[k] >= 0 && fields[k] != idField;
+      for (std::size_t later = k + 1; lastUse[k] && later < titles.size(); ++later)
+        if (fields[later] == fields[k]) lastUse[k] = false;
+    }
+  };
   std::vector<ListRow> rows;
-  long long n = 0;
-  while (result.ok() && !result.atEnd()) {
+  const long long skip = paged ? 0 : std::max(0LL, page.offset);
+  long long skipped = 0, n = 0;
+  auto takeRow = [&](std::vector<FieldValue>& record) {
+    if (skipped < skip) {
+      ++skipped;
+      return true;
+    }
     ++n;
     ListRow row;
     row.iconIndex = iconIndex;
-    row.data = idField >= 0 ? IdValue(result.text(static_cast<std::size_t>(idField))) : 0;
+    row.data = idField >= 0 ? IdValue(record[static_cast<std::size_t>(idField)].value_or(std::string())) : 0;
     row.texts.reserve(static_cast<std::size_t>(columns));
     row.texts.push_back(std::to_string(n));
     for (std::size_t k = 0; k < titles.size(); ++k) {
       std::string value;
       if (fields[k] >= 0) {
-        const auto field = static_cast<std::size_t>(fields[k]);
-        value = lastUse[k] ? result.takeField(field).value_or(std::string()) : result.text(field);
+        FieldValue& field = record[static_cast<std::size_t>(fields[k])];
+        if (field) value = lastUse[k] ? std::move(*field) : *field;
       }
       row.texts.push_back(FormatListCell(rules[k], std::move(value), settings.quantityDecimals));
     }
+    // Hidden columns are blanked on screen only; the true value stays.
+    row.blanked.assign(row.texts.size(), false);
+    for (std::size_t k = 0; k < titles.size(); ++k) row.blanked[k + 1] = settings.hidden[k];
     rows.push_back(std::move(row));
-    if (page.rowCount > 0 && n >= page.rowCount) break;
-    result.moveNext();
-  }
-  list.appendRows(std::move(rows));
-
-  for (std::size_t k = 0; k < titles.size(); ++k) {
-    if (!settings.hidden[k]) continue;
-    for (int row = 0; row < list.rowCount(); ++row) list.blankCell(row, static_cast<int>(k) + 1);
-  }
+    return !(page.rowCount > 0 && n >= page.rowCount);
+  };
+  if (!StreamQuery(db, paged ? *paged : page.statement, takeColumns, takeRow).ok()) rows.clear();
+  list.setRows(std::move(rows));
   list.setVisible(true);
   return list.rowCount();
 }

@@ -10,8 +10,9 @@
 namespace vx {
 
 inline constexpr uint32_t kDatabaseRefMagic = 0x42445856;  // "VXDB" in memory order
-inline constexpr uint32_t kDatabaseRefVersion = 1;
+inline constexpr uint32_t kDatabaseRefVersion = 2;
 inline constexpr size_t kDatabaseRefMessageSize = 1024;
+inline constexpr size_t kPreparedQueries = 4;
 
 struct DatabaseRef {
   uint32_t magic = kDatabaseRefMagic;
@@ -28,6 +29,12 @@ struct DatabaseRef {
   int64_t lastAffectedRows = -1;  // rows changed by the last write (-1: unknown or failed)
   // The driver's message of the last failed statement, without any password.
   char lastMessage[kDatabaseRefMessageSize] = {};
+  // Queries prepared once on this connection (RunPreparedQuery), freed with
+  // it: each a statement handle and the text it was prepared from, the text
+  // allocated with malloc so that whichever module closes the connection
+  // frees it.
+  void* preparedHandles[kPreparedQueries] = {};
+  char* preparedTexts[kPreparedQueries] = {};
 
   DatabaseRef() = default;
   ~DatabaseRef();

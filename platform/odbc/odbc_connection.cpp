@@ -106,6 +106,7 @@ bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
 }
 
 void CloseDatabase(DatabaseRef& ref) {
+  FreePreparedQueries(ref);
   if (!ref.owner) return;
   // Disconnecting ends an open transaction without writing it.
   ref.transaction = 0;

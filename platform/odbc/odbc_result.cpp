@@ -3,8 +3,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/odbc_connection.h"
@@ -60,6 +63,8 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   SQLHSTMT handle() const { return handle_; }
+  // Hands the statement over to the caller, who frees it.
+  SQLHSTMT release() { return std::exchange(handle_, static_cast<SQLHSTMT>(SQL_NULL_HSTMT)); }
   const std::string& message() const { return message_; }
   std::string diagnostics() const {
     std::string d = DiagnosticText(SQL_HANDLE_STMT, handle_);
@@ -170,57 +175,74 @@ ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql) {
 
 namespace {
 
-// Reads the current result of `stmt` (columns and up to `maxRows` rows as
-// text) after an execution or SQLMoreResults that answered `rc`.
-QueryResult ReadCurrentResult(DatabaseRef& ref, const Statement& stmt, SQLRETURN rc,
-                              size_t maxRows = kAllRows) {
-  QueryResult result;
-  if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
-    result.message_ = ScrubSecrets(stmt.diagnostics());
-    SetDatabaseMessage(ref, result.message_);
-    return result;
-  }
+using ColumnsReader = std::function<void(std::vector<std::string>&&)>;
+using RowReader = std::function<bool(std::vector<FieldValue>&)>;
+
+std::string StatementDiagnostics(SQLHSTMT h) {
+  std::string d = DiagnosticText(SQL_HANDLE_STMT, h);
+  return d.empty() ? "the statement failed without a driver message" : d;
+}
+
+// Reads the current result of `h` after an execution or SQLMoreResults that
+// answered `rc`: the column names go to `columns`, then the fields of up to
+// `maxRows` rows, one row at a time as each is fetched, to `row` (which may
+// move them out, and returns false to stop). False on a failure, whose
+// message lands in `message` and in `ref`; what was handed over before it
+// counts for nothing then.
+bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const ColumnsReader& columns,
+              const RowReader& row, std::string& message, long long& affectedRows) {
+  auto fail = [&] {
+    message = ScrubSecrets(StatementDiagnostics(h));
+    SetDatabaseMessage(ref, message);
+    return false;
+  };
+  if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) return fail();
   SQLSMALLINT count = 0;
-  if (rc != SQL_NO_DATA) SQLNumResultCols(stmt.handle(), &count);
+  if (rc != SQL_NO_DATA) SQLNumResultCols(h, &count);
   if (count == 0) {
     SQLLEN rows = 0;
-    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(stmt.handle(), &rows))) rows = -1;
-    result.affectedRows_ = rows;
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(h, &rows))) rows = -1;
+    affectedRows = rows;
     ref.lastAffectedRows = rows;
   }
+  std::vector<std::string> names;
   for (SQLSMALLINT c = 1; c <= count; ++c) {
     SQLCHAR name[1024] = {};
     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    SQLDescribeCol(stmt.handle(), c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
-    result.columns_.emplace_back(reinterpret_cast<char*>(name));
+    SQLDescribeCol(h, c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
+    names.emplace_back(reinterpret_cast<char*>(name));
   }
-  if (count > 0) {
-    while (result.rows_.size() < maxRows) {
-      rc = SQLFetch(stmt.handle());
-      if (rc == SQL_NO_DATA) break;
-      if (!SQL_SUCCEEDED(rc)) {
-        result.message_ = ScrubSecrets(stmt.diagnostics());
-        SetDatabaseMessage(ref, result.message_);
-        result.rows_.clear();
-        result.columns_.clear();
-        return result;
-      }
-      std::vector<FieldValue> row;
-      row.reserve(count);
-      bool failed = false;
-      for (SQLSMALLINT c = 1; c <= count; ++c) row.push_back(ReadField(stmt.handle(), c, failed));
-      if (failed) {
-        result.message_ = ScrubSecrets(stmt.diagnostics());
-        SetDatabaseMessage(ref, result.message_);
-        result.rows_.clear();
-        result.columns_.clear();
-        return result;
-      }
-      result.rows_.push_back(std::move(row));
-    }
+  if (columns) columns(std::move(names));
+  std::vector<FieldValue> fields;
+  for (size_t read = 0; count > 0 && read < maxRows; ++read) {
+    rc = SQLFetch(h);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) return fail();
+    fields.resize(static_cast<size_t>(count));
+    bool failed = false;
+    for (SQLSMALLINT c = 1; c <= count; ++c) fields[static_cast<size_t>(c - 1)] = ReadField(h, c, failed);
+    if (failed) return fail();
+    if (!row(fields)) break;
   }
-  result.ok_ = true;
+  return true;
+}
+
+// The current result of `h` (columns and up to `maxRows` rows) kept whole.
+QueryResult ReadCurrentResult(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows = kAllRows) {
+  QueryResult result;
+  const bool ok = ReadRows(
+      ref, h, rc, maxRows, [&](std::vector<std::string>&& names) { result.columns_ = std::move(names); },
+      [&](std::vector<FieldValue>& fields) {
+        result.rows_.push_back(std::move(fields));
+        return true;
+      },
+      result.message_, result.affectedRows_);
+  if (!ok) {
+    result.rows_.clear();
+    result.columns_.clear();
+  }
+  result.ok_ = ok;
   return result;
 }
 
@@ -233,22 +255,99 @@ QueryResult FailedResult(DatabaseRef& ref, const std::string& message) {
 
 }  // namespace
 
-QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows) {
-  Statement stmt(ref);
-  if (!stmt.handle()) return FailedResult(ref, stmt.message());
-  // A reader of the first rows asks the engine for no more: the drivers
-  // otherwise fetch the whole result into memory before the first row is
-  // read. Where no limit can be appended the driver is told the most rows
-  // to send.
+namespace {
+
+// Sends `sql` on `stmt`, asking for no more than `maxRows` rows: a reader of
+// the first rows asks the engine for no more, because the drivers otherwise
+// fetch the whole result into memory before the first row is read. Where no
+// limit can be appended the driver is told the most rows to send.
+SQLRETURN SendQuery(DatabaseRef& ref, const Statement& stmt, std::string_view sql, size_t maxRows) {
   std::optional<std::string> limited;
   if (maxRows != kAllRows) {
     limited = LimitedStatement(sql, DatabaseDbms(ref), maxRows);
     if (!limited)
       SQLSetStmtAttr(stmt.handle(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRows)), 0);
   }
-  std::string adapted = AdaptStatement(limited ? *limited : sql, DatabaseDbms(ref));
-  SQLRETURN rc = ExecuteText(stmt.handle(), adapted);
-  return ReadCurrentResult(ref, stmt, rc, maxRows);
+  return ExecuteText(stmt.handle(), AdaptStatement(limited ? *limited : sql, DatabaseDbms(ref)));
+}
+
+}  // namespace
+
+QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows) {
+  Statement stmt(ref);
+  if (!stmt.handle()) return FailedResult(ref, stmt.message());
+  return ReadCurrentResult(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows);
+}
+
+QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
+                        const std::function<void(std::vector<std::string>&& columns)>& columns,
+                        const std::function<bool(std::vector<FieldValue>& fields)>& row, size_t maxRows) {
+  Statement stmt(ref);
+  if (!stmt.handle()) return FailedResult(ref, stmt.message());
+  QueryResult result;
+  result.ok_ = ReadRows(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows, columns, row,
+                        result.message_, result.affectedRows_);
+  return result;
+}
+
+namespace {
+
+void FreePrepared(DatabaseRef& ref, size_t slot) {
+  if (ref.preparedHandles[slot]) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(ref.preparedHandles[slot]));
+  std::free(ref.preparedTexts[slot]);
+  ref.preparedHandles[slot] = nullptr;
+  ref.preparedTexts[slot] = nullptr;
+}
+
+}  // namespace
+
+void FreePreparedQueries(DatabaseRef& ref) {
+  for (size_t slot = 0; slot < kPreparedQueries; ++slot) FreePrepared(ref, slot);
+}
+
+QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::vector<std::string>& parameters) {
+  if (!IsDatabaseOpen(ref)) return FailedResult(ref, "the database connection is not open");
+  const std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
+  size_t slot = 0;
+  while (slot < kPreparedQueries && !(ref.preparedTexts[slot] && adapted == ref.preparedTexts[slot])) ++slot;
+  if (slot == kPreparedQueries) {
+    // A free place, else the one prepared longest ago (the places fill in order).
+    slot = 0;
+    while (slot < kPreparedQueries && ref.preparedHandles[slot]) ++slot;
+    if (slot == kPreparedQueries) {
+      FreePrepared(ref, 0);
+      for (size_t i = 1; i < kPreparedQueries; ++i) {
+        ref.preparedHandles[i - 1] = ref.preparedHandles[i];
+        ref.preparedTexts[i - 1] = ref.preparedTexts[i];
+      }
+      slot = kPreparedQueries - 1;
+      ref.preparedHandles[slot] = nullptr;
+      ref.preparedTexts[slot] = nullptr;
+    }
+    Statement stmt(ref);
+    if (!stmt.handle()) return FailedResult(ref, stmt.message());
+    if (!SQL_SUCCEEDED(SQLPrepare(stmt.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(adapted.c_str())),
+                                  static_cast<SQLINTEGER>(adapted.size()))))
+      return FailedResult(ref, ScrubSecrets(stmt.diagnostics()));
+    ref.preparedTexts[slot] = strdup(adapted.c_str());
+    ref.preparedHandles[slot] = stmt.release();
+  }
+  const auto h = static_cast<SQLHSTMT>(ref.preparedHandles[slot]);
+  std::vector<SQLLEN> lengths(parameters.size());
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    lengths[i] = static_cast<SQLLEN>(parameters[i].size());
+    SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                     std::max<SQLULEN>(1, parameters[i].size()), 0,
+                     const_cast<char*>(parameters[i].data()), lengths[i], &lengths[i]);
+  }
+  if (Observer()) Observer()(adapted);
+  QueryResult result = ReadCurrentResult(ref, h, SQLExecute(h));
+  SQLFreeStmt(h, SQL_CLOSE);
+  SQLFreeStmt(h, SQL_RESET_PARAMS);
+  // A statement that failed is prepared anew next time (what it reads may
+  // be there by then).
+  if (!result.ok()) FreePrepared(ref, slot);
+  return result;
 }
 
 bool RunsQueriesInOneRequest(const DatabaseRef& ref) { return DatabaseDbms(ref) == Dbms::PostgreSQL; }
@@ -277,7 +376,7 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
   SQLRETURN rc = ExecuteText(stmt.handle(), batch);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     // The request ran as one: nothing of it counts.
-    results.assign(statements.size(), ReadCurrentResult(ref, stmt, rc));
+    results.assign(statements.size(), ReadCurrentResult(ref, stmt.handle(), rc));
     return results;
   }
   for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -289,7 +388,7 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
         return results;
       }
     }
-    results.push_back(ReadCurrentResult(ref, stmt, rc));
+    results.push_back(ReadCurrentResult(ref, stmt.handle(), rc));
     if (!results.back().ok()) {
       // The request ran as one unit: a failure anywhere fails all of it.
       for (QueryResult& earlier : results) earlier = results.back();

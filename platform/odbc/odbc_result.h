@@ -80,6 +80,27 @@ ExecResult RunStatement(DatabaseRef& ref, std::string_view sql);
 constexpr size_t kAllRows = static_cast<size_t>(-1);
 QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows = kAllRows);
 
+// Runs a query and hands its rows over one at a time as they are fetched,
+// instead of keeping them: `columns` sees the result's column names first,
+// then `row` sees the fields of each row (NULL as nullopt), may move them out,
+// and returns false to stop reading. `maxRows` as RunQuery's. The result
+// tells ok() and message() as RunQuery's, without rows; a failure after some
+// rows were handed over fails the whole query (the caller drops them).
+QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
+                        const std::function<void(std::vector<std::string>&& columns)>& columns,
+                        const std::function<bool(std::vector<FieldValue>& fields)>& row,
+                        size_t maxRows = kAllRows);
+
+// Runs a query prepared once per connection: the first call on `ref` with a
+// text prepares it (adapted to the engine) and keeps the prepared statement
+// with the connection, which frees it when it closes; later calls with the
+// same text only bind `parameters` (texts, in the order of the "?" marks) and
+// run it. A connection keeps a few such statements (kPreparedQueries), the
+// one prepared longest ago giving way to a new text.
+QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::vector<std::string>& parameters);
+// Frees the statements RunPreparedQuery kept on `ref` (CloseDatabase does).
+void FreePreparedQueries(DatabaseRef& ref);
+
 // Runs several queries of the system's dialect, each a single statement, and
 // gives one result per statement, in order. Where the engine takes several
 // statements in one request (RunsQueriesInOneRequest) they travel together:

@@ -140,17 +140,31 @@ int ListView::appendRow(const std::string& caption, int iconIndex) {
   return static_cast<int>(rows_.size()) - 1;
 }
 
+ListView::StoredRow ListView::Stored(ListRow&& given) {
+  StoredRow row;
+  row.cells = std::move(given.texts);
+  if (row.cells.empty()) row.cells.emplace_back();
+  row.blanked = std::move(given.blanked);
+  row.blanked.resize(row.cells.size(), false);
+  row.iconIndex = given.iconIndex;
+  row.data = given.data;
+  return row;
+}
+
 void ListView::appendRows(std::vector<ListRow>&& rows) {
   rows_.reserve(rows_.size() + rows.size());
-  for (ListRow& given : rows) {
-    StoredRow row;
-    row.cells = std::move(given.texts);
-    if (row.cells.empty()) row.cells.emplace_back();
-    row.blanked.assign(row.cells.size(), false);
-    row.iconIndex = given.iconIndex;
-    row.data = given.data;
-    rows_.push_back(std::move(row));
-  }
+  for (ListRow& given : rows) rows_.push_back(Stored(std::move(given)));
+  syncRowCount();
+}
+
+void ListView::setRows(std::vector<ListRow>&& rows) {
+  std::vector<StoredRow> stored;
+  stored.reserve(rows.size());
+  for (ListRow& given : rows) stored.push_back(Stored(std::move(given)));
+  rows_.swap(stored);
+  // The table holds no items for the rows: emptying its contents only resets
+  // its model (selection, current cell), and the row count follows the store.
+  clearContents();
   syncRowCount();
 }
 

@@ -29,6 +29,7 @@ struct ListRow {
   std::vector<std::string> texts;
   int iconIndex = 0;
   long long data = 0;
+  std::vector<bool> blanked;  // cells shown empty (true value kept); none when empty
 };
 
 class ListView : public QTableWidget {
@@ -55,6 +56,9 @@ class ListView : public QTableWidget {
   int appendRow(const std::string& caption, int iconIndex = 0);
   // Appends many rows at once (one update of the table for all of them).
   void appendRows(std::vector<ListRow>&& rows);
+  // Replaces every row by `rows` in one step: the table is reset once (no
+  // row stays selected or current) and its row count follows.
+  void setRows(std::vector<ListRow>&& rows);
   // Sets both the shown text and the true value.
   void setCell(int row, int column, const std::string& text);
   // Empties the cell on screen; its true value stays.
@@ -83,6 +87,7 @@ class ListView : public QTableWidget {
     int iconIndex = 0;
     long long data = 0;
   };
+  static StoredRow Stored(ListRow&& given);
   const StoredRow* storedRow(int row) const;
   StoredRow* storedRow(int row);
   void applyStoredWidths(int fromColumn, int toColumn);
