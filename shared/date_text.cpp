@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -65,7 +66,14 @@ std::string TwoDigits(int value) {
 
 std::string DateText(const DateTime& dt, long long days) {
   const DateTime d = days == 0 ? dt : AddDays(dt, days);
-  return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+  // Written in place: a list shows one per row.
+  char text[40];
+  char* end = std::to_chars(text, text + 12, d.year).ptr;
+  *end++ = '-';
+  end = std::to_chars(end, end + 12, d.month).ptr;
+  *end++ = '-';
+  end = std::to_chars(end, end + 12, d.day).ptr;
+  return std::string(text, end);
 }
 
 std::string DateTimeText(const DateTime& dt) {

@@ -50,7 +50,7 @@ void PrepareListColumns(ListView& list) {
   if (list.font() != font) list.setFont(font);
   if (list.columnTitle(0) != "*")
     list.insertColumnAt(0, "*", 20);
-  else
+  else if (list.columnWidth(0) != 20)
     list.setColumnWidth(0, 20);
 }
 
@@ -183,7 +183,9 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
         if (fields[later] == fields[k]) lastUse[k] = false;
     }
   };
+  const bool anyHidden = std::find(settings.hidden.begin(), settings.hidden.end(), true) != settings.hidden.end();
   std::vector<ListRow> rows;
+  if (page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
   const long long skip = paged ? 0 : std::max(0LL, page.offset);
   long long skipped = 0, n = 0;
   auto takeRow = [&](std::vector<FieldValue>& record) {
@@ -206,8 +208,10 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
       row.texts.push_back(FormatListCell(rules[k], std::move(value), settings.quantityDecimals));
     }
     // Hidden columns are blanked on screen only; the true value stays.
-    row.blanked.assign(row.texts.size(), false);
-    for (std::size_t k = 0; k < titles.size(); ++k) row.blanked[k + 1] = settings.hidden[k];
+    if (anyHidden) {
+      row.blanked.assign(row.texts.size(), false);
+      for (std::size_t k = 0; k < titles.size(); ++k) row.blanked[k + 1] = settings.hidden[k];
+    }
     rows.push_back(std::move(row));
     return !(page.rowCount > 0 && n >= page.rowCount);
   };

@@ -152,9 +152,29 @@ ListCellRule ListCellRuleFor(const std::string& title, bool rightAligned) {
   return rule;
 }
 
+namespace {
+
+// True when `text` is already what FormatAmount gives for it: an optional
+// minus, a whole part without leading zeros of at most 13 digits (a double
+// holds such a number's 15 digits exactly), a point and two digits, and not
+// "-0.00". The servers give amount columns in this form.
+bool IsAmountText(const std::string& text) {
+  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  const std::size_t whole = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const std::size_t digits = i - whole;
+  if (digits == 0 || digits > 13 || (digits > 1 && text[whole] == '0')) return false;
+  if (text.size() != i + 3 || text[i] != '.' || text[i + 1] < '0' || text[i + 1] > '9' || text[i + 2] < '0' ||
+      text[i + 2] > '9')
+    return false;
+  return !(whole == 1 && text == "-0.00");
+}
+
+}  // namespace
+
 std::string FormatListCell(const ListCellRule& rule, std::string text, int quantityDecimals) {
   if (text.empty() && rule.rightAligned) text = "0";
-  if (rule.amount) text = FormatAmount(TextToNumber(text));
+  if (rule.amount && !IsAmountText(text)) text = FormatAmount(TextToNumber(text));
   if (rule.quantity) text = FormatFixed(TextToNumber(text), quantityDecimals);
   if (rule.date && !text.empty() && (text[0] == '1' || text[0] == '2')) {
     auto date = ParseDateText(text);

@@ -1,6 +1,8 @@
 #include "platform/os/ini_file.h"
 
 #include <cctype>
+#include <list>
+#include <optional>
 #include <vector>
 
 #include "platform/datafile/file_access.h"
@@ -56,12 +58,41 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // The lines of an ini file; a byte-order mark at its start is not part of the
 // first line. `exists` false for a file that is not there; false when the file
 // is there but cannot be read (no permission, not a regular file, too large).
+// The lines of files read lately, each kept with the identity of the file it
+// came from and used again while the file keeps that identity (settings are
+// read again and again: the data-file password before every file read).
+struct RememberedLines {
+  std::string path;
+  datafile::FileIdentity identity;
+  std::vector<std::string> lines;
+  bool mark = false;
+};
+std::list<RememberedLines>& Remembered() {
+  static std::list<RememberedLines> remembered;
+  return remembered;
+}
+
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& exists, bool& mark) {
+  auto& remembered = Remembered();
+  for (auto it = remembered.begin(); it != remembered.end(); ++it) {
+    if (it->path != path) continue;
+    if (datafile::IdentifyFile(path) == std::optional<datafile::FileIdentity>(it->identity)) {
+      remembered.splice(remembered.begin(), remembered, it);
+      lines = remembered.front().lines;
+      mark = remembered.front().mark;
+      exists = true;
+      return true;
+    }
+    remembered.erase(it);
+    break;
+  }
   lines.clear();
   mark = false;
   std::string text;
   bool missing = false;
-  const DataFileStatus status = datafile::ReadWholeFile(path, text, kMaxIniFileSize, &missing);
+  const int64_t began = datafile::FileClockNs();
+  datafile::FileIdentity identity;
+  const DataFileStatus status = datafile::ReadWholeFile(path, text, kMaxIniFileSize, &missing, &identity);
   exists = !missing;
   if (status != DataFileStatus::Ok) return missing;
   if (text.compare(0, 3, kByteOrderMark) == 0) {
@@ -76,6 +107,10 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& e
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     at = end + 1;
+  }
+  if (datafile::IdentityIsSettled(identity, began)) {
+    remembered.push_front({path, identity, lines, mark});
+    if (remembered.size() > 4) remembered.pop_back();
   }
   return true;
 }

@@ -39,7 +39,7 @@ class ListViewDelegate : public QStyledItemDelegate {
     const ListView::StoredRow* row = list_->storedRow(index.row());
     if (!row) return;
     const auto column = static_cast<size_t>(index.column());
-    if (column < row->cells.size() && !row->blanked[column]) {
+    if (column < row->cells.size() && !row->isBlanked(column)) {
       option->text = Q(row->cells[column]);
       option->features |= QStyleOptionViewItem::HasDisplay;
     }
@@ -107,7 +107,7 @@ void ListView::insertColumnAt(int column, const std::string& title, int width,
   for (StoredRow& row : rows_) {
     if (static_cast<size_t>(column) > row.cells.size()) continue;
     row.cells.insert(row.cells.begin() + column, std::string());
-    row.blanked.insert(row.blanked.begin() + column, false);
+    if (!row.blanked.empty()) row.blanked.insert(row.blanked.begin() + column, false);
   }
   insertingColumn_ = true;
   insertColumn(column);
@@ -132,7 +132,6 @@ void ListView::clearRows() {
 int ListView::appendRow(const std::string& caption, int iconIndex) {
   StoredRow row;
   row.cells.assign(static_cast<size_t>(std::max(columnCount(), 1)), std::string());
-  row.blanked.assign(row.cells.size(), false);
   row.cells[0] = caption;
   row.iconIndex = iconIndex;
   rows_.push_back(std::move(row));
@@ -144,8 +143,11 @@ ListView::StoredRow ListView::Stored(ListRow&& given) {
   StoredRow row;
   row.cells = std::move(given.texts);
   if (row.cells.empty()) row.cells.emplace_back();
-  row.blanked = std::move(given.blanked);
-  row.blanked.resize(row.cells.size(), false);
+  // No blanked cell: no flags at all.
+  if (std::find(given.blanked.begin(), given.blanked.end(), true) != given.blanked.end()) {
+    row.blanked = std::move(given.blanked);
+    row.blanked.resize(row.cells.size(), false);
+  }
   row.iconIndex = given.iconIndex;
   row.data = given.data;
   return row;
@@ -174,16 +176,17 @@ void ListView::setCell(int row, int column, const std::string& text) {
   const auto c = static_cast<size_t>(column);
   if (c >= stored->cells.size()) {
     stored->cells.resize(c + 1);
-    stored->blanked.resize(c + 1, false);
+    if (!stored->blanked.empty()) stored->blanked.resize(c + 1, false);
   }
   stored->cells[c] = text;
-  stored->blanked[c] = false;
+  if (c < stored->blanked.size()) stored->blanked[c] = false;
   viewport()->update(visualRect(model()->index(row, column)));
 }
 
 void ListView::blankCell(int row, int column) {
   StoredRow* stored = storedRow(row);
   if (!stored || column < 0 || static_cast<size_t>(column) >= stored->cells.size()) return;
+  stored->blanked.resize(stored->cells.size(), false);
   stored->blanked[static_cast<size_t>(column)] = true;
   viewport()->update(visualRect(model()->index(row, column)));
 }
@@ -192,7 +195,7 @@ std::string ListView::cellText(int row, int column) const {
   const StoredRow* stored = storedRow(row);
   if (!stored || column < 0 || static_cast<size_t>(column) >= stored->cells.size()) return {};
   const auto c = static_cast<size_t>(column);
-  return stored->blanked[c] ? std::string() : stored->cells[c];
+  return stored->isBlanked(c) ? std::string() : stored->cells[c];
 }
 
 std::string ListView::trueValue(int row, int column) const {

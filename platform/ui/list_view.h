@@ -83,7 +83,8 @@ class ListView : public QTableWidget {
  private:
   struct StoredRow {
     std::vector<std::string> cells;  // true values, one per column
-    std::vector<bool> blanked;       // cells shown empty
+    std::vector<bool> blanked;       // cells shown empty; none when empty
+    bool isBlanked(size_t column) const { return column < blanked.size() && blanked[column]; }
     int iconIndex = 0;
     long long data = 0;
   };

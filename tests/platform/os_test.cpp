@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -86,6 +87,40 @@ TEST(IniFile, SkipsAByteOrderMarkAndKeepsItOnWrite) {
 
 // A settings file that is there but cannot be read ends the program with an
 // error instead of giving the defaults, and is never written over.
+TEST(IniFile, AChangedFileIsReadAgainWhateverKeepsItsLook) {
+  // Each case rewrites a file read a minute after it was written (read
+  // from memory from then on) so that it looks the same but for one mark.
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& ini)> change;
+  } cases[] = {
+      {"rewritten in place to the same size and time",
+       [](const std::string& ini) {
+         struct stat st {};
+         ::stat(ini.c_str(), &st);
+         vx::testing::WriteFile(ini, "[security]\nadmin_login=clerk\n");
+         const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+         ::utimensat(AT_FDCWD, ini.c_str(), times, 0);
+       }},
+      {"replaced by a write of the key", [](const std::string& ini) {
+         ASSERT_TRUE(vx::IniWrite(ini, "security", "admin_login", "clerk"));
+       }},
+      {"removed", [](const std::string& ini) { fs::remove(ini); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string ini = dir.file("sysset.ini");
+    vx::testing::WriteFile(ini, "[security]\nadmin_login=admin\n");
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), times, 0), 0);
+    EXPECT_EQ(vx::IniRead(ini, "security", "admin_login", "none"), "admin");
+    EXPECT_EQ(vx::IniRead(ini, "Security", "ADMIN_LOGIN", "none"), "admin");
+    c.change(ini);
+    EXPECT_EQ(vx::IniRead(ini, "security", "admin_login", "none"), fs::exists(ini) ? "clerk" : "none");
+  }
+}
+
 TEST(IniFileDeathTest, AFileThatCannotBeReadIsAnErrorNeverTheDefaults) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
