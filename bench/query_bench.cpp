@@ -112,11 +112,18 @@ bool Measure(const std::string& engine, Figures& out) {
   ResetPeakMemory();
   const double first = Milliseconds(select);
   out.singleMemory = static_cast<double>(std::max(0LL, PeakSinceReset() - floorPeak));
-  // A read of seconds is timed a few times only.
-  const int selectRepeats = first > 500 ? 3 : repeats;
-  for (int i = 0; i < selectRepeats + (first > 500 ? 0 : 3); ++i) {
-    const double ms = Milliseconds(select);
-    if (first > 500 || i >= 3) selectTimes.push_back(ms);
+  // A read of seconds is timed a few times only, apart from its floor; a
+  // quick one in turns with it, so that both see the same load.
+  if (first > 50) {
+    for (int i = 0; i < 3; ++i) selectTimes.push_back(Milliseconds(select));
+  } else {
+    floorTimes.clear();
+    for (int i = 0; i < repeats + 3; ++i) {
+      const double s = Milliseconds(select), f = Milliseconds(floor);
+      if (i < 3) continue;
+      selectTimes.push_back(s);
+      floorTimes.push_back(f);
+    }
   }
   out.single = Median(selectTimes);
   out.singleFloor = Median(floorTimes);

@@ -215,7 +215,10 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     rows.push_back(std::move(row));
     return !(page.rowCount > 0 && n >= page.rowCount);
   };
-  if (!StreamQuery(db, paged ? *paged : page.statement, takeColumns, takeRow).ok()) rows.clear();
+  // A list filled again with the same statement (a refresh, the next look at
+  // the same page) runs it prepared.
+  if (!StreamPreparedQuery(db, paged ? *paged : page.statement, {}, takeColumns, takeRow, PrepareWhen::Repeated).ok())
+    rows.clear();
   list.setRows(std::move(rows));
   list.setVisible(true);
   return list.rowCount();

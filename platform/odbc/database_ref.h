@@ -12,7 +12,7 @@ namespace vx {
 inline constexpr uint32_t kDatabaseRefMagic = 0x42445856;  // "VXDB" in memory order
 inline constexpr uint32_t kDatabaseRefVersion = 2;
 inline constexpr size_t kDatabaseRefMessageSize = 1024;
-inline constexpr size_t kPreparedQueries = 4;
+inline constexpr size_t kPreparedQueries = 8;
 
 struct DatabaseRef {
   uint32_t magic = kDatabaseRefMagic;
@@ -30,9 +30,10 @@ struct DatabaseRef {
   // The driver's message of the last failed statement, without any password.
   char lastMessage[kDatabaseRefMessageSize] = {};
   // Queries prepared once on this connection (RunPreparedQuery), freed with
-  // it: each a statement handle and the text it was prepared from, the text
-  // allocated with malloc so that whichever module closes the connection
-  // frees it.
+  // it, the most recently used first: each a statement handle (none for a
+  // text run once, not prepared yet) and the text it was prepared from, the
+  // text allocated with malloc so that whichever module closes the
+  // connection frees it.
   void* preparedHandles[kPreparedQueries] = {};
   char* preparedTexts[kPreparedQueries] = {};
 

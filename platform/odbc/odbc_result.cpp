@@ -292,61 +292,135 @@ QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
 
 namespace {
 
-void FreePrepared(DatabaseRef& ref, size_t slot) {
-  if (ref.preparedHandles[slot]) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(ref.preparedHandles[slot]));
-  std::free(ref.preparedTexts[slot]);
-  ref.preparedHandles[slot] = nullptr;
-  ref.preparedTexts[slot] = nullptr;
+// The statements kept on a connection live in its fixed-layout places, the
+// most recently used first. A place with a text but no handle holds a text
+// run once without being prepared (see PrepareWhen::Repeated).
+void FreePlace(DatabaseRef& ref, size_t place) {
+  if (ref.preparedHandles[place]) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(ref.preparedHandles[place]));
+  std::free(ref.preparedTexts[place]);
+  ref.preparedHandles[place] = nullptr;
+  ref.preparedTexts[place] = nullptr;
+}
+
+// Moves the place to the front (most recently used) and returns 0.
+size_t ToFront(DatabaseRef& ref, size_t place) {
+  void* handle = ref.preparedHandles[place];
+  char* text = ref.preparedTexts[place];
+  for (size_t i = place; i > 0; --i) {
+    ref.preparedHandles[i] = ref.preparedHandles[i - 1];
+    ref.preparedTexts[i] = ref.preparedTexts[i - 1];
+  }
+  ref.preparedHandles[0] = handle;
+  ref.preparedTexts[0] = text;
+  return 0;
+}
+
+// The place of `text`, or kPreparedQueries.
+size_t FindPlace(const DatabaseRef& ref, const std::string& text) {
+  for (size_t i = 0; i < kPreparedQueries; ++i)
+    if (ref.preparedTexts[i] && text == ref.preparedTexts[i]) return i;
+  return kPreparedQueries;
+}
+
+// A new front place for `text`: the least recently used one gives way.
+void TakePlace(DatabaseRef& ref, const std::string& text) {
+  FreePlace(ref, kPreparedQueries - 1);
+  ToFront(ref, kPreparedQueries - 1);
+  ref.preparedTexts[0] = strdup(text.c_str());
+}
+
+// Prepares the front place's text; false (and the message in `ref`) when the
+// engine refuses it.
+bool PrepareFront(DatabaseRef& ref, std::string& message) {
+  Statement stmt(ref);
+  if (!stmt.handle()) {
+    message = stmt.message();
+    return false;
+  }
+  const char* text = ref.preparedTexts[0];
+  if (!SQL_SUCCEEDED(SQLPrepare(stmt.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)),
+                                static_cast<SQLINTEGER>(std::strlen(text))))) {
+    message = ScrubSecrets(stmt.diagnostics());
+    return false;
+  }
+  ref.preparedHandles[0] = stmt.release();
+  return true;
 }
 
 }  // namespace
 
 void FreePreparedQueries(DatabaseRef& ref) {
-  for (size_t slot = 0; slot < kPreparedQueries; ++slot) FreePrepared(ref, slot);
+  for (size_t place = 0; place < kPreparedQueries; ++place) FreePlace(ref, place);
+}
+
+QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::vector<std::string>& parameters,
+                                const std::function<void(std::vector<std::string>&& columns)>& columns,
+                                const std::function<bool(std::vector<FieldValue>& fields)>& row, PrepareWhen when) {
+  if (!IsDatabaseOpen(ref)) return FailedResult(ref, "the database connection is not open");
+  const std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
+  size_t place = FindPlace(ref, adapted);
+  const bool keptBefore = place < kPreparedQueries && ref.preparedHandles[place];
+  if (place < kPreparedQueries) {
+    ToFront(ref, place);
+  } else {
+    TakePlace(ref, adapted);
+    if (when == PrepareWhen::Repeated && parameters.empty()) {
+      // Run once as it is; prepared if it comes again.
+      Statement stmt(ref);
+      if (!stmt.handle()) return FailedResult(ref, stmt.message());
+      QueryResult result;
+      result.ok_ = ReadRows(ref, stmt.handle(), ExecuteText(stmt.handle(), adapted), kAllRows, columns, row,
+                            result.message_, result.affectedRows_);
+      return result;
+    }
+  }
+  std::string message;
+  if (!ref.preparedHandles[0] && !PrepareFront(ref, message)) {
+    FreePlace(ref, 0);
+    return FailedResult(ref, message);
+  }
+  for (int attempt = 0;; ++attempt) {
+    const auto h = static_cast<SQLHSTMT>(ref.preparedHandles[0]);
+    std::vector<SQLLEN> lengths(parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      lengths[i] = static_cast<SQLLEN>(parameters[i].size());
+      SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                       std::max<SQLULEN>(1, parameters[i].size()), 0, const_cast<char*>(parameters[i].data()),
+                       lengths[i], &lengths[i]);
+    }
+    if (Observer()) Observer()(adapted);
+    const SQLRETURN rc = SQLExecute(h);
+    // A statement kept from before may have gone stale (the tables it reads
+    // changed): it is prepared anew once.
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && keptBefore && attempt == 0) {
+      SQLFreeHandle(SQL_HANDLE_STMT, h);
+      ref.preparedHandles[0] = nullptr;
+      if (PrepareFront(ref, message)) continue;
+      FreePlace(ref, 0);
+      return FailedResult(ref, message);
+    }
+    QueryResult result;
+    result.ok_ = ReadRows(ref, h, rc, kAllRows, columns, row, result.message_, result.affectedRows_);
+    SQLFreeStmt(h, SQL_CLOSE);
+    SQLFreeStmt(h, SQL_RESET_PARAMS);
+    // A statement that failed is prepared anew next time (what it reads may
+    // be there by then).
+    if (!result.ok()) FreePlace(ref, 0);
+    return result;
+  }
 }
 
 QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::vector<std::string>& parameters) {
-  if (!IsDatabaseOpen(ref)) return FailedResult(ref, "the database connection is not open");
-  const std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
-  size_t slot = 0;
-  while (slot < kPreparedQueries && !(ref.preparedTexts[slot] && adapted == ref.preparedTexts[slot])) ++slot;
-  if (slot == kPreparedQueries) {
-    // A free place, else the one prepared longest ago (the places fill in order).
-    slot = 0;
-    while (slot < kPreparedQueries && ref.preparedHandles[slot]) ++slot;
-    if (slot == kPreparedQueries) {
-      FreePrepared(ref, 0);
-      for (size_t i = 1; i < kPreparedQueries; ++i) {
-        ref.preparedHandles[i - 1] = ref.preparedHandles[i];
-        ref.preparedTexts[i - 1] = ref.preparedTexts[i];
-      }
-      slot = kPreparedQueries - 1;
-      ref.preparedHandles[slot] = nullptr;
-      ref.preparedTexts[slot] = nullptr;
-    }
-    Statement stmt(ref);
-    if (!stmt.handle()) return FailedResult(ref, stmt.message());
-    if (!SQL_SUCCEEDED(SQLPrepare(stmt.handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(adapted.c_str())),
-                                  static_cast<SQLINTEGER>(adapted.size()))))
-      return FailedResult(ref, ScrubSecrets(stmt.diagnostics()));
-    ref.preparedTexts[slot] = strdup(adapted.c_str());
-    ref.preparedHandles[slot] = stmt.release();
-  }
-  const auto h = static_cast<SQLHSTMT>(ref.preparedHandles[slot]);
-  std::vector<SQLLEN> lengths(parameters.size());
-  for (size_t i = 0; i < parameters.size(); ++i) {
-    lengths[i] = static_cast<SQLLEN>(parameters[i].size());
-    SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                     std::max<SQLULEN>(1, parameters[i].size()), 0,
-                     const_cast<char*>(parameters[i].data()), lengths[i], &lengths[i]);
-  }
-  if (Observer()) Observer()(adapted);
-  QueryResult result = ReadCurrentResult(ref, h, SQLExecute(h));
-  SQLFreeStmt(h, SQL_CLOSE);
-  SQLFreeStmt(h, SQL_RESET_PARAMS);
-  // A statement that failed is prepared anew next time (what it reads may
-  // be there by then).
-  if (!result.ok()) FreePrepared(ref, slot);
+  QueryResult result;
+  QueryResult run = StreamPreparedQuery(
+      ref, sql, parameters, [&](std::vector<std::string>&& names) { result.columns_ = std::move(names); },
+      [&](std::vector<FieldValue>& fields) {
+        result.rows_.push_back(std::move(fields));
+        return true;
+      });
+  if (!run.ok()) return run;
+  result.ok_ = true;
+  result.affectedRows_ = run.affectedRows_;
   return result;
 }
 

@@ -96,8 +96,22 @@ QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
 // with the connection, which frees it when it closes; later calls with the
 // same text only bind `parameters` (texts, in the order of the "?" marks) and
 // run it. A connection keeps a few such statements (kPreparedQueries), the
-// one prepared longest ago giving way to a new text.
+// one used longest ago giving way to a new text. A kept statement that the
+// engine refuses to run (the tables it reads changed) is prepared anew once.
 QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::vector<std::string>& parameters);
+
+// When StreamPreparedQuery prepares a text: at once, or only when the same
+// text comes again on the connection (a text run once, such as a list's
+// statement for one patient, costs no more than running it directly).
+enum class PrepareWhen { Always, Repeated };
+
+// RunPreparedQuery with the rows handed over as StreamQuery hands them.
+// PrepareWhen::Repeated applies to texts without parameters.
+QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::vector<std::string>& parameters,
+                                const std::function<void(std::vector<std::string>&& columns)>& columns,
+                                const std::function<bool(std::vector<FieldValue>& fields)>& row,
+                                PrepareWhen when = PrepareWhen::Always);
+
 // Frees the statements RunPreparedQuery kept on `ref` (CloseDatabase does).
 void FreePreparedQueries(DatabaseRef& ref);
 
