@@ -358,6 +358,12 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
                                 const std::function<bool(std::vector<FieldValue>& fields)>& row, PrepareWhen when) {
   if (!IsDatabaseOpen(ref)) return FailedResult(ref, "the database connection is not open");
   const std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
+  // The SQLite driver keeps describing a prepared statement's result as it
+  // was when prepared, even after its tables changed ("select *" would miss
+  // a new column): there a statement prepared only for being repeated runs
+  // directly instead.
+  if (when == PrepareWhen::Repeated && DatabaseDbms(ref) != Dbms::PostgreSQL && DatabaseDbms(ref) != Dbms::MariaDB)
+    return StreamQuery(ref, sql, columns, row);
   size_t place = FindPlace(ref, adapted);
   const bool keptBefore = place < kPreparedQueries && ref.preparedHandles[place];
   if (place < kPreparedQueries) {

@@ -102,7 +102,9 @@ QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::
 
 // When StreamPreparedQuery prepares a text: at once, or only when the same
 // text comes again on the connection (a text run once, such as a list's
-// statement for one patient, costs no more than running it directly).
+// statement for one patient, costs no more than running it directly) and
+// only on the engines whose drivers describe a kept statement's result as it
+// is now (PostgreSQL, MariaDB); elsewhere such a text always runs directly.
 enum class PrepareWhen { Always, Repeated };
 
 // RunPreparedQuery with the rows handed over as StreamQuery hands them.

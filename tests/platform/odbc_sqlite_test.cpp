@@ -81,3 +81,41 @@ TEST_F(SqliteFile, AnotherModuleWorksThroughTheConnectionRef) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t KeptStatements(const vx::DatabaseRef& ref) {
+  size_t kept = 0;
+  for (size_t i = 0; i < vx::kPreparedQueries; ++i) kept += ref.preparedHandles[i] != nullptr;
+  return kept;
+}
+
+TEST_F(SqliteFile, PreparedQueriesAreKeptWithTheConnectionAndFreedWithIt) {
+  ASSERT_TRUE(vx::RunStatement(a_, "insert into t ([Name],[项目]) values ('a','甲'),('b','乙'),('b','丙')").ok);
+  // More texts than the connection keeps: each still gives its own rows,
+  // with parameters as texts (a quote in one is only a character).
+  for (int round = 0; round < 2; ++round) {
+    for (size_t n = 0; n < vx::kPreparedQueries + 2; ++n) {
+      SCOPED_TRACE(n);
+      const vx::QueryResult r = vx::RunPreparedQuery(
+          a_, "select [项目], " + std::to_string(n) + " from t where [Name]=? order by [ID]", {"b"});
+      ASSERT_TRUE(r.ok()) << r.message();
+      ASSERT_EQ(r.rowCount(), 2u);
+      EXPECT_EQ(r.row(1)[0], "丙");
+      EXPECT_EQ(r.row(1)[1], std::to_string(n));
+    }
+  }
+  EXPECT_EQ(KeptStatements(a_), vx::kPreparedQueries);
+  EXPECT_EQ(vx::RunPreparedQuery(a_, "select count(*) from t where [Name]=?", {"x' or '1'='1"}).row(0)[0], "0");
+  // A statement the engine refuses is not kept; the connection's others are.
+  EXPECT_FALSE(vx::RunPreparedQuery(a_, "select * from nosuch where [Name]=?", {"a"}).ok());
+  EXPECT_EQ(KeptStatements(a_), vx::kPreparedQueries - 1);
+  vx::CloseDatabase(a_);
+  EXPECT_EQ(KeptStatements(a_), 0u);
+  for (size_t i = 0; i < vx::kPreparedQueries; ++i) EXPECT_EQ(a_.preparedTexts[i], nullptr);
+  // Open again: prepared anew on the new connection.
+  ASSERT_TRUE(vx::OpenDatabase(a_, connection_));
+  EXPECT_EQ(vx::RunPreparedQuery(a_, "select count(*) from t where [Name]=?", {"b"}).row(0)[0], "2");
+}
+
+}  // namespace

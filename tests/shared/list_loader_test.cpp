@@ -44,6 +44,11 @@ class ListLoader : public ::testing::Test {
                     .ok)
         << vx::LastDatabaseMessage(db_);
   }
+  void Insert2(int id, const std::string& item) {
+    ASSERT_TRUE(vx::RunStatement(db_, "insert into list_rows ([ID],[收费项目]) values (" + std::to_string(id) + "," +
+                                          vx::Quote(item) + ")")
+                    .ok);
+  }
   void InsertNumbered(int count) {
     for (int id = 1; id <= count; ++id) Insert(id, "项目" + std::to_string(id));
   }
@@ -221,6 +226,49 @@ TEST_F(ListLoader, ReadsTheSettingsAnewOnEveryFill) {
   EXPECT_EQ(list_->cellText(0, 1), "");
   EXPECT_EQ(list_->trueValue(0, 1), "项目2");
   EXPECT_EQ(list_->cellText(0, 4), "1.000");
+  // Filled again and again with the same statement (its statements kept
+  // prepared on the connection by now): every change is still seen.
+  struct Change {
+    const char* what;
+    std::string statement;
+    const char* item;      // shown in column 1 of row 0
+    const char* quantity;  // shown in column 4 of row 0
+  } changes[] = {
+      {"nothing", "select 1", "", "1.000"},
+      {"the hidden column shown", "delete from system_col_limit", "项目2", "1.000"},
+      {"the decimals", "update system_setup set [设置]='2' where [项目]='重量小数位'", "项目2", "1.00"},
+      {"the row", "update list_rows set [收费项目]='换了',[投料量]='2.5' where [ID]=2", "换了", "2.50"},
+      {"the decimals row removed", "delete from system_setup", "换了", "3"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vx::RunStatement(db_, c.statement).ok) << vx::LastDatabaseMessage(db_);
+    sql = "select * from list_rows order by [ID] limit 2 offset 1";
+    ASSERT_EQ(Fill(sql), 2);
+    EXPECT_EQ(list_->cellText(0, 1), c.item);
+    EXPECT_EQ(list_->cellText(0, 4), c.quantity);
+  }
+}
+
+TEST_F(ListLoader, ATableChangedUnderAKeptStatementIsReadAsItIsNow) {
+  InsertNumbered(2);
+  list_->appendColumn("备注2", 80);
+  std::string sql = "select * from list_rows";
+  for (int fill = 0; fill < 3; ++fill) ASSERT_EQ(Fill(sql = "select * from list_rows"), 2);
+  EXPECT_EQ(list_->cellText(0, 6), "");
+  // A column more: the statement kept from before reads "*" anew.
+  ASSERT_TRUE(vx::RunStatement(db_, "alter table list_rows add [备注2] varchar(20)").ok) << vx::LastDatabaseMessage(db_);
+  ASSERT_TRUE(vx::RunStatement(db_, "update list_rows set [备注2]='新列'").ok);
+  ASSERT_EQ(Fill(sql = "select * from list_rows"), 2);
+  EXPECT_EQ(list_->cellText(0, 6), "新列");
+  // The table gone: an empty list, and once it is back its rows again.
+  ASSERT_TRUE(vx::RunStatement(db_, "drop table list_rows").ok);
+  EXPECT_EQ(Fill(sql = "select * from list_rows"), 0);
+  ASSERT_TRUE(vx::RunStatement(db_, "create table list_rows ([ID] integer primary key, [收费项目] varchar(40))").ok);
+  Insert2(7, "回来了");
+  ASSERT_EQ(Fill(sql = "select * from list_rows"), 1);
+  EXPECT_EQ(list_->cellText(0, 1), "回来了");
+  EXPECT_EQ(list_->rowData(0), 7);
 }
 
 // Several queries in one call: the results come in order; where the engine
