@@ -397,8 +397,9 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
     if (Observer()) Observer()(adapted);
     const SQLRETURN rc = SQLExecute(h);
     // A statement kept from before may have gone stale (the tables it reads
-    // changed): it is prepared anew once.
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && keptBefore && attempt == 0) {
+    // changed): it is prepared anew once, outside a transaction (inside one
+    // the failure stands, as any other).
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && keptBefore && attempt == 0 && ref.transaction == 0) {
       SQLFreeHandle(SQL_HANDLE_STMT, h);
       ref.preparedHandles[0] = nullptr;
       if (PrepareFront(ref, message)) continue;
