@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -32,10 +33,22 @@ namespace {
 
 using namespace vx::bench;
 
-// Sends each statement on its own statement handle and fetches every row.
+// Sends each statement on its own statement handle and fetches every row;
+// "begin", "commit" and "rollback" are asked of the driver as the save asked
+// them.
 void SendPlain(vx::DatabaseRef& db, const std::vector<std::string>& statements) {
   char buffer[1024];
+  const auto hdbc = static_cast<SQLHDBC>(db.hdbc);
   for (const std::string& sql : statements) {
+    if (sql == "begin" || sql == "commit" || sql == "rollback") {
+      if (sql == "begin") {
+        SQLSetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+      } else {
+        SQLEndTran(SQL_HANDLE_DBC, hdbc, sql == "commit" ? SQL_COMMIT : SQL_ROLLBACK);
+        SQLSetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+      }
+      continue;
+    }
     SQLHSTMT st = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st);
     SQLRETURN rc = SQLExecDirect(st, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
@@ -106,11 +119,18 @@ SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const s
     // Every claim leaves its form's number lock held for a few seconds.
     Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
     std::vector<std::string> sent;
-    vx::SetStatementObserver([&sent](std::string_view text) { sent.emplace_back(text); });
+    std::vector<double> at;
+    const auto start = std::chrono::steady_clock::now();
+    vx::SetStatementObserver([&](std::string_view text) {
+      sent.emplace_back(text);
+      at.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    });
     const double ms = Milliseconds(press);
     vx::SetStatementObserver(nullptr);
     Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
     const double plainMs = Milliseconds([&] { SendPlain(plain, sent); });
+    if (i == 2 && std::getenv("VX_BENCH_SHOW_STATEMENTS"))
+      for (size_t k = 0; k < sent.size(); ++k) std::fprintf(stderr, "    %7.3f ms sent: %.100s\n", at[k], sent[k].c_str());
     if (i < 2) continue;  // warming up
     saves.push_back(ms);
     plains.push_back(plainMs);

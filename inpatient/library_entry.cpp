@@ -6,6 +6,7 @@
 
 #include "inpatient/module_globals.h"
 #include "inpatient/retry_countdown_window.h"
+#include "shared/busy_window.h"
 #include "shared/local_files.h"
 #include "shared/qt_message_port.h"
 
@@ -142,6 +143,9 @@ int RunExport(int ordinal, intptr_t window, const char* connectionRef, const cha
     Globals().databaseRefAddress = ConnectionRefAddress(ref);
   }
   --g_exportDepth;
+  // The library may be unloaded once the call returns: nothing built by its
+  // code stays behind.
+  if (g_exportDepth == 0) ReleaseBusyWindow();
   return result;
 }
 

@@ -23,10 +23,14 @@ void ShowBusyWindow(QWidget* first, QWidget* second);
 // The usual call: the button just pressed.
 inline void ShowBusyWindow(QWidget* pressedButton) { ShowBusyWindow(nullptr, pressedButton); }
 
-// Destroys the busy window when it is open (its destroy step re-enables the
-// remembered button); nothing otherwise.
+// Takes the busy window off screen when it is open (its destroy step
+// re-enables the remembered button); nothing otherwise. The window itself is
+// kept for the next step (it is loaded once).
 void CloseBusyWindow();
 // The open busy window, or nullptr.
 QWidget* OpenBusyWindow();
+// Destroys the kept window: before the code that built it goes away (a
+// module library at the end of its call).
+void ReleaseBusyWindow();
 
 }  // namespace vx

@@ -161,6 +161,7 @@ bool BeginTransaction(DatabaseRef& ref) {
     // every transaction wait its turn instead.
     if (!RunNativeStatement(ref, "BEGIN IMMEDIATE").ok) return false;
   } else {
+    ObserveSent("begin");
     SetAutocommit(ref, false);
   }
   ref.transaction = 1;
@@ -177,6 +178,7 @@ bool CommitTransaction(DatabaseRef& ref) {
   if (DatabaseDbms(ref) == Dbms::SQLite) {
     committed = RunNativeStatement(ref, "COMMIT").ok;
   } else {
+    ObserveSent("commit");
     committed = EndServerTransaction(ref, SQL_COMMIT);
   }
   if (!committed) {
@@ -201,6 +203,7 @@ bool RollbackTransaction(DatabaseRef& ref) {
   if (DatabaseDbms(ref) == Dbms::SQLite) {
     rolledBack = RunNativeStatement(ref, "ROLLBACK").ok;
   } else {
+    ObserveSent("rollback");
     rolledBack = EndServerTransaction(ref, SQL_ROLLBACK);
     SetAutocommit(ref, true);
   }

@@ -154,6 +154,10 @@ FieldValue QueryResult::field(std::string_view columnName) const {
 
 void SetStatementObserver(StatementObserver observer) { Observer() = std::move(observer); }
 
+void ObserveSent(std::string_view text) {
+  if (Observer()) Observer()(text);
+}
+
 bool SameColumnName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -130,8 +130,10 @@ bool RunsQueriesInOneRequest(const DatabaseRef& ref);
 ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql);
 
 // Sees the text of every statement this module sends to an engine, as sent
-// (after adaptation), before it runs: for tracing and for measuring what a
-// piece of work sends. An empty observer (the default) sees nothing.
+// (after adaptation), before it runs, and the transaction requests it makes
+// of a server's driver as the words "begin", "commit" and "rollback": for
+// tracing and for measuring what a piece of work sends. An empty observer
+// (the default) sees nothing.
 using StatementObserver = std::function<void(std::string_view sentText)>;
 void SetStatementObserver(StatementObserver observer);
 

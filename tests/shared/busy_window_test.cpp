@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <cstdlib>
 
@@ -84,6 +85,32 @@ TEST_F(BusyWindowTest, ButtonGoneBeforeTheWindowCloses) {
   ShowMessage("");  // nothing to re-enable, nothing to crash on
   EXPECT_EQ(OpenBusyWindow(), nullptr);
   EXPECT_EQ(busyButtons().second, nullptr);
+}
+
+TEST_F(BusyWindowTest, OneWindowServesEveryStepUntilItsLibraryLetsItGo) {
+  QPushButton hold{"挂单(&S)"};
+  ShowBusyWindow(&save);
+  QWidget* first = OpenBusyWindow();
+  ASSERT_TRUE(first);
+  ShowMessage("");
+  ShowBusyWindow(&hold);
+  EXPECT_EQ(OpenBusyWindow(), first);  // the same window, shown again
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_TRUE(save.isEnabled());
+  EXPECT_FALSE(hold.isEnabled());
+  // Closed by the user this time: the button of this step comes back.
+  first->close();
+  EXPECT_EQ(OpenBusyWindow(), nullptr);
+  EXPECT_TRUE(hold.isEnabled());
+  QPointer<QWidget> kept = first;
+  ReleaseBusyWindow();
+  EXPECT_TRUE(kept.isNull());
+  ShowBusyWindow(&save);
+  ASSERT_TRUE(OpenBusyWindow());
+  EXPECT_EQ(FindComponentAs<QLabel>(OpenBusyWindow(), "透明标签1")->text(), QStringLiteral("正在处理数据,请稍候 ..."));
+  // Let go while open: the button comes back.
+  ReleaseBusyWindow();
+  EXPECT_TRUE(save.isEnabled());
 }
 
 TEST_F(BusyWindowTest, NoButtonShowsNothing) {
