@@ -30,14 +30,15 @@ void WentOffScreen() {
 }
 
 // Whichever way the window leaves the screen (closed by its owner, closed
-// by the user, destroyed), the remembered button is enabled again.
+// by the user, destroyed), the remembered button is enabled again; a window
+// that only hides for a moment (while its flags change) stays open.
 class OffScreenWatcher : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide) WentOffScreen();
+    if (event->type() == QEvent::Close) WentOffScreen();
     return QObject::eventFilter(watched, event);
   }
 };
