@@ -5,36 +5,12 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/ui/first_paint.h"
 #include "suite/passgate/password_hash.h"
-
-namespace {
-
-class EndAfterFirstPaint : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !ending_) {
-      ending_ = true;
-      QTimer::singleShot(0, [] {
-        std::fflush(nullptr);
-        _exit(0);
-      });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool ending_ = false;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--hash") == 0) {
@@ -51,7 +27,10 @@ int main(int argc, char** argv) {
   QMainWindow window;
   window.setWindowTitle("bare");
   if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  window.installEventFilter(new EndAfterFirstPaint(&window));
+  new vx::AfterFirstPaint(&window, [] {
+    std::fflush(nullptr);
+    _exit(0);
+  });
   window.showMaximized();
   return app.exec();
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/os/end_program.h"
+#include "platform/ui/first_paint.h"
 #include "platform/ui/message_port.h"
 
 namespace vx {
@@ -52,25 +53,6 @@ QPixmap WindowPicture(QWidget* window) {
   return picture;
 }
 
-// Ends the program once the watched window has painted its first frame.
-class EndAfterFirstPaint : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !ending_) {
-      ending_ = true;
-      // After this paint has been drawn.
-      QTimer::singleShot(0, [] { EndProgram(kExitNormal); });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool ending_ = false;
-};
-
 }  // namespace
 
 void InstallProgramHooks() {
@@ -83,7 +65,7 @@ void InstallProgramHooks() {
 
 void MainWindowShown(QWidget* window) {
   const char* end = std::getenv("VX_END_WHEN_SHOWN");
-  if (end && std::strcmp(end, "1") == 0 && window) window->installEventFilter(new EndAfterFirstPaint(window));
+  if (end && std::strcmp(end, "1") == 0 && window) new AfterFirstPaint(window, [] { EndProgram(kExitNormal); });
   const char* file = std::getenv("VX_SCREENSHOT");
   if (!file || !*file || !window) return;
   const std::string path = file;
