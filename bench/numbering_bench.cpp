@@ -3,14 +3,15 @@
 // by VX_TEST_PG and VX_TEST_MARIADB, "server|port|database|user|password", as
 // scripts/test-servers sets them). For N = 2, 5 and 20 workstation processes
 // it runs for a bounded time (VX_BENCH_SECONDS, 30 by default); every third
-// save (the first of every third workstation) takes longer than the number lock's lease (5 s
-// between its claim and its commit). It prints:
+// save (the first of every third workstation) takes twice the number lock's
+// lease, 8 s between its claim and its commit. It prints:
 //   duplicates  numbers stored more than once (must be 0)
 //   saves/s     documents stored per second of the run (from the first save's
 //               start to the last one's end), and that figure against the
 //               lease's ceiling of one claim per four seconds
 //   abandoned   saves still waiting for a number when the run ended
-//   reclaims    saves that found their serial taken and claimed again
+//   reclaims    claims rolled back because another claim took their serial
+//               meanwhile (the save claims again)
 //   gap         the shortest time between two successful claims, from the
 //               lock times they wrote (the lease lasts four seconds, so never
 //               below 4.0 s)
@@ -48,7 +49,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* kForm = "押金收取";
-constexpr int kSlowSaveMs = 5000;  // longer than the four-second lease
+constexpr int kSlowSaveMs = 8000;  // twice the four-second lease
 constexpr int kSlowEvery = 3;
 constexpr double kLeaseCeiling = 1.0 / vx::kNumberLockSeconds;  // claims per second
 
@@ -199,7 +200,9 @@ void Report(vx::DatabaseRef& db, int n, const std::vector<Save>& saves) {
     if (s.stored) ++stored; else ++abandoned;
     first = first == 0 ? s.start : std::min(first, s.start);
     last = std::max(last, s.end);
-    if (s.claims.size() > 1) reclaims += static_cast<int>(s.claims.size()) - 1;
+    // Every claimed number but the one stored was rolled back: its serial
+    // had been taken by another claim meanwhile.
+    reclaims += static_cast<int>(s.claims.size()) - (s.stored ? 1 : 0);
     longestWait = std::max(longestWait, (s.numbered > 0 ? s.numbered : s.end) - s.start);
     longestSave = std::max(longestSave, s.end - s.start);
     claims.insert(claims.end(), s.claims.begin(), s.claims.end());
@@ -236,7 +239,7 @@ void Measure(const std::string& self, const char* engine, int seconds) {
   vx::RunStatement(db, std::string("insert into setup_biaodan ([表单名称],[库],[码头],[年],[月],"
                                    "[日],[流水位数],[流水]) values ('") +
                            kForm + "','list_yjsq','YS','','','','6','1')");
-  std::printf("%s (%d s per run, every %d. save %d s between claim and commit)\n", engine,
+  std::printf("%s (%d s per run, one save in %d takes %d s from claim to commit)\n", engine,
               seconds, kSlowEvery, kSlowSaveMs / 1000);
   for (int n : {2, 5, 20}) {
     vx::RunStatement(db, "delete from list_yjsq");

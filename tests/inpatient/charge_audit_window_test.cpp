@@ -450,6 +450,15 @@ TEST_F(ChargeAudit, ReturnOfAnAccountedTreatmentAndTheReturnRefusals) {
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
   QCoreApplication::sendEvent(&returns, &del);
   ASSERT_EQ(ColumnOf(returns, "收费项目编号"), Strings{"T1"});
+  // Settled on another workstation after the list was loaded: the return
+  // names the item and writes nothing.
+  Exec("update jcb_sf_zy set [状态]='清' where [收费项目]='T1'");
+  Click(w, "按钮8");
+  EXPECT_EQ(TakeMessages(),
+            Messages{"message:您好，收费项目T1名（T1）已在其他工作站变动，请重新查找病人！谢谢！"});
+  EXPECT_EQ(Value("select * from jcb_sf_zy where [收费项目]='T1'", "备注"), "");
+  EXPECT_EQ(Value("select * from list_sf_zy_hs_grd where [收费项目编号]='T1'", "状态"), "结");
+  Exec("update jcb_sf_zy set [状态]='结' where [收费项目]='T1'");
   Click(w, "按钮8");
   EXPECT_EQ(TakeMessages(), Messages{kReturned});
   EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_sf_zy where [收费项目]='T1'", "金额")), 0);
