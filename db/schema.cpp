@@ -90,16 +90,29 @@ std::vector<SchemaTable> ParseSchema(std::string_view text, std::string* error) 
       if (!IsPlainTableName(second)) return fail("table names are lower-case ASCII: " + second);
       for (const auto& t : tables)
         if (t.name == second) return fail("table defined twice: " + second);
-      tables.push_back({second, {}, {}});
+      tables.push_back({second, {}, {}, {}});
       continue;
     }
     if (tables.empty()) return fail("column outside a table: " + line);
     SchemaTable& table = tables.back();
+    auto known = [&](const std::string& column) {
+      for (const auto& c : table.columns)
+        if (c.name == column) return true;
+      return false;
+    };
     if (first == "index") {
-      bool known = false;
-      for (const auto& c : table.columns) known = known || c.name == second;
-      if (!known) return fail("index on an unknown column: " + second);
+      if (!known(second)) return fail("index on an unknown column: " + second);
       table.indexes.push_back(second);
+      continue;
+    }
+    if (first == "unique") {
+      std::vector<std::string> key;
+      std::istringstream columns(second);
+      for (std::string column; std::getline(columns, column, ',');) {
+        if (!known(column)) return fail("unique key on an unknown column: " + column);
+        key.push_back(column);
+      }
+      table.uniqueKeys.push_back(std::move(key));
       continue;
     }
     ColumnType type;
@@ -151,6 +164,13 @@ std::vector<std::string> SchemaStatements(const std::vector<SchemaTable>& tables
     for (size_t i = 0; i < t.indexes.size(); ++i) {
       out.push_back("CREATE INDEX IF NOT EXISTS ix_" + t.name + "_" + std::to_string(i + 1) +
                     " ON " + t.name + " (" + QuoteName(t.indexes[i], dbms) + ")");
+    }
+    for (size_t i = 0; i < t.uniqueKeys.size(); ++i) {
+      std::string columns;
+      for (const std::string& c : t.uniqueKeys[i])
+        columns += (columns.empty() ? "" : ", ") + QuoteName(c, dbms);
+      out.push_back("CREATE UNIQUE INDEX IF NOT EXISTS ux_" + t.name + "_" + std::to_string(i + 1) +
+                    " ON " + t.name + " (" + columns + ")");
     }
   }
   return out;

@@ -25,6 +25,8 @@ struct SchemaTable {
   std::string name;
   std::vector<SchemaColumn> columns;  // without the key "ID"
   std::vector<std::string> indexes;   // indexed column names
+  // Keys no two rows may share, each its column names in order.
+  std::vector<std::vector<std::string>> uniqueKeys;
 };
 
 // The text of db/schema.txt as compiled in.
@@ -42,8 +44,8 @@ const std::vector<SchemaTable>& Schema();
 // or column the schema does not describe.
 int TextColumnLimit(const std::string& table, const std::string& column);
 
-// CREATE TABLE / CREATE INDEX statements for `dbms` (SQLite for Unknown), each
-// creating only what is missing, in the engine's own dialect.
+// CREATE TABLE / CREATE [UNIQUE] INDEX statements for `dbms` (SQLite for
+// Unknown), each creating only what is missing, in the engine's own dialect.
 std::vector<std::string> SchemaStatements(const std::vector<SchemaTable>& tables, Dbms dbms);
 
 // Makes every table of the schema that is missing on the open connection.

@@ -512,8 +512,9 @@ void InpatientChargeAuditWindow::returnItems() {
 
   // Every row of the list is returned in one transaction, each from its own
   // charge line as it was loaded: a line another workstation settled,
-  // returned or changed since stops the whole return, which then writes
-  // nothing and says which item changed.
+  // returned or changed since, or a batch another workstation booked while
+  // this return was restocking it, stops the whole return, which then
+  // writes nothing and says which item or batch changed.
   std::vector<int> rows;
   std::vector<ReturnItem> items;
   for (int r = 0; r < returns->rowCount(); ++r) {
@@ -539,12 +540,16 @@ void InpatientChargeAuditWindow::returnItems() {
   const WriteActionResult result = RunWriteAction(db, [&] {
     for (std::size_t k = 0; k < items.size(); ++k) {
       const ReturnItem& item = items[k];
-      switch (ReturnChargeItem(db, patient, item, now)) {
+      IssuedBatch batch;
+      switch (ReturnChargeItem(db, patient, item, now, &batch)) {
         case ReturnOutcome::Returned:
           continue;
         case ReturnOutcome::Changed:
           RefuseWriteAction(
               ChargeLineChangedText(item.itemCode, Cell(*returns, rows[k], "收费项目名称")));
+          return false;
+        case ReturnOutcome::StockChanged:
+          RefuseWriteAction(StockChangedText(item.itemCode, batch));
           return false;
         case ReturnOutcome::Refused: {
           const double left = ReturnableQuantity(item.lineAmount, item.unitPrice);

@@ -29,13 +29,9 @@ std::string BatchCondition(const std::string& drugCode, const std::string& pharm
 
 // The issued line of a drug on the patient's issue of the prescription: the
 // batch, bar code, name, pharmacy and unit it left the pharmacy with.
-struct IssuedLine {
-  std::string batch, barCode, name, pharmacy, unit;
-};
-
-std::optional<IssuedLine> FindIssuedLine(DatabaseRef& db, const std::string& patientNumber,
-                                         const std::string& prescription,
-                                         const std::string& drugCode) {
+std::optional<IssuedBatch> FindIssuedLine(DatabaseRef& db, const std::string& patientNumber,
+                                          const std::string& prescription,
+                                          const std::string& drugCode) {
   const std::string header = FormTable(db, kPharmacyIssueForm);
   const std::string detail = FormDetailTable(db, kPharmacyIssueForm);
   if (header.empty() || detail.empty()) return std::nullopt;
@@ -50,7 +46,7 @@ std::optional<IssuedLine> FindIssuedLine(DatabaseRef& db, const std::string& pat
   if (!rows.ok() || rows.rowCount() == 0) return std::nullopt;
   // The last issued line of the drug decides, as it was read last.
   rows.moveFirst();
-  IssuedLine line;
+  IssuedBatch line;
   while (!rows.atEnd()) {
     line = {rows.text("批号"), rows.text("条形码"), rows.text("药品名称"), rows.text("药房"),
             rows.text("药房单位")};
@@ -61,37 +57,63 @@ std::optional<IssuedLine> FindIssuedLine(DatabaseRef& db, const std::string& pat
 
 }  // namespace
 
-double PharmacyStockQuantity(DatabaseRef& db, const std::string& pharmacy,
-                             const std::string& drugCode, const std::string& batch) {
-  const std::string text =
-      SelectField(db, kPharmacyStockTable, "数量", BatchCondition(drugCode, pharmacy, batch));
-  return text.empty() ? 0 : TextToNumber(text);
+double PharmacyStock::quantity() const {
+  return quantityText.empty() ? 0 : TextToNumber(quantityText);
 }
 
-bool PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
-                       const std::string& pharmacy, const std::string& drugCode,
-                       const std::string& drugName, const std::string& barCode, double quantity,
-                       double newStock, const std::string& unit, const std::string& batch,
-                       const DateTime& date, const std::string& summary) {
+std::optional<PharmacyStock> ReadPharmacyStock(DatabaseRef& db, const std::string& pharmacy,
+                                               const std::string& drugCode,
+                                               const std::string& batch) {
+  QueryResult row = RunQuery(db, std::string("select [数量] from ") + kPharmacyStockTable +
+                                     " where " + BatchCondition(drugCode, pharmacy, batch), 1);
+  if (!row.ok()) return std::nullopt;
+  if (row.atEnd()) return PharmacyStock{};
+  return PharmacyStock{true, row.text(size_t{0})};
+}
+
+double PharmacyStockQuantity(DatabaseRef& db, const std::string& pharmacy,
+                             const std::string& drugCode, const std::string& batch) {
+  const auto stock = ReadPharmacyStock(db, pharmacy, drugCode, batch);
+  return stock ? stock->quantity() : 0;
+}
+
+StockPosting PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
+                               const std::string& pharmacy, const std::string& drugCode,
+                               const std::string& drugName, const std::string& barCode,
+                               double quantity, double newStock, const std::string& unit,
+                               const std::string& batch, const DateTime& date,
+                               const std::string& summary, const PharmacyStock& read) {
   const std::string key = BatchCondition(drugCode, pharmacy, batch);
   const std::string stock = PlainNumberText(newStock);
-  if (!UpdateRecords(db, kPharmacyStockTable,
-                     "[药品名称]=" + Quote(drugName) + ",[数量]=" + Quote(stock) +
-                         ",[单位]=" + Quote(unit),
-                     key))
-    return false;
-  QueryResult existing = RunQuery(db, std::string("select * from ") + kPharmacyStockTable +
-                                          " where " + key, 1);
-  if (existing.ok() && existing.rowCount() == 0) {
-    if (!InsertRecord(db, kPharmacyStockTable,
-                      "([药品编号],[药品名称],[数量],[药房],[单位],[批号],[条形码]) values (" +
-                          Quote(drugCode) + "," + Quote(drugName) + "," + Quote(stock) + "," +
-                          Quote(pharmacy) + "," + Quote(unit) + "," + Quote(batch) + "," +
-                          Quote(barCode) + ")"))
-      return false;
+  if (read.stocked) {
+    // Compare-and-swap on the text read: a receipt always changes it, so no
+    // row changed means another workstation wrote the batch meanwhile (or
+    // took its row away).
+    const int written = UpdateOneRecord(
+        db, kPharmacyStockTable,
+        "[药品名称]=" + Quote(drugName) + ",[数量]=" + Quote(stock) + ",[单位]=" + Quote(unit),
+        key + " and [数量]=" + Quote(read.quantityText));
+    if (written < 0) return StockPosting::Failed;
+    if (written == 0) return StockPosting::Changed;
+  } else {
+    // The batch had no row when it was read: a row there now, or one another
+    // workstation is making (the unique key of the batch makes that insert
+    // wait for it and then fail), was made meanwhile.
+    QueryResult existing = RunQuery(db, std::string("select [ID] from ") + kPharmacyStockTable +
+                                            " where " + key, 1);
+    if (!existing.ok()) return StockPosting::Failed;
+    if (!existing.atEnd()) return StockPosting::Changed;
+    const int made = InsertRecordUnlessKeyTaken(
+        db, kPharmacyStockTable,
+        "([药品编号],[药品名称],[数量],[药房],[单位],[批号],[条形码]) values (" +
+            Quote(drugCode) + "," + Quote(drugName) + "," + Quote(stock) + "," +
+            Quote(pharmacy) + "," + Quote(unit) + "," + Quote(batch) + "," + Quote(barCode) +
+            ")");
+    if (made < 0) return StockPosting::Changed;
+    if (made == 0) return StockPosting::Failed;
   }
   if (!UpdateRecords(db, kPharmacyStockTable, "[最新入库日期]=" + Quote(DateText(date)), key))
-    return false;
+    return StockPosting::Failed;
   return InsertRecord(
              db, kStockLedgerTable,
              "([药品编号],[药品名称],[结存数量],[药房],[单位],[入库数量],[出库数量],[流水号],"
@@ -100,7 +122,14 @@ bool PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
                  Quote(pharmacy) + "," + Quote(unit) + "," + Quote(PlainNumberText(quantity)) +
                  ",'0'," + Quote(documentNumber) + "," + Quote(DateText(date)) + "," +
                  Quote(kStockReceipt) + "," + Quote(summary) + "," + Quote(batch) + "," +
-                 Quote(barCode) + ")") == 1;
+                 Quote(barCode) + ")") == 1
+             ? StockPosting::Posted
+             : StockPosting::Failed;
+}
+
+std::string StockChangedText(const std::string& drugCode, const IssuedBatch& batch) {
+  return "您好，" + batch.pharmacy + "药品" + batch.name + "（" + drugCode + "）批号" +
+         batch.batch + "的库存已在其他工作站变动，请重新查找病人！谢谢！";
 }
 
 double ReturnableQuantity(double lineAmount, double unitPrice) {
@@ -129,7 +158,8 @@ double ReturnAmount(double quantity, double lineAmount, double unitPrice) {
 }
 
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
-                               const ReturnItem& item, const DateTime& now) {
+                               const ReturnItem& item, const DateTime& now,
+                               IssuedBatch* restocked) {
   if (item.quantity <= kTolerance ||
       ExceedsReturnable(item.quantity, item.lineAmount, item.unitPrice))
     return ReturnOutcome::Refused;
@@ -175,13 +205,17 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
     return ReturnOutcome::Failed;
   if (item.category == kCategoryDrug) {
     if (const auto issued = FindIssuedLine(db, patientNumber, item.prescription, item.itemCode)) {
-      const double stock =
-          PharmacyStockQuantity(db, issued->pharmacy, item.itemCode, issued->batch) +
-          item.quantity;
-      if (!PostPharmacyStock(db, item.prescription, issued->pharmacy, item.itemCode,
-                             issued->name, issued->barCode, item.quantity, stock, issued->unit,
-                             issued->batch, now, kDrugReturnSummary))
-        return ReturnOutcome::Failed;
+      if (restocked) *restocked = *issued;
+      const auto read = ReadPharmacyStock(db, issued->pharmacy, item.itemCode, issued->batch);
+      if (!read) return ReturnOutcome::Failed;
+      switch (PostPharmacyStock(db, item.prescription, issued->pharmacy, item.itemCode,
+                                issued->name, issued->barCode, item.quantity,
+                                read->quantity() + item.quantity, issued->unit, issued->batch,
+                                now, kDrugReturnSummary, *read)) {
+        case StockPosting::Posted: break;
+        case StockPosting::Changed: return ReturnOutcome::StockChanged;
+        case StockPosting::Failed: return ReturnOutcome::Failed;
+      }
     }
   }
   return ReturnOutcome::Returned;

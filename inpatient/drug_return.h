@@ -4,6 +4,7 @@
 // prescription lines marked "退", a settled charge refunded to the deposit,
 // and a returned drug booked back into the stock of the batch it was issued
 // from (shop_num_yf_yp, with a row in the stock ledger jcb_yf_yp).
+#include <optional>
 #include <string>
 
 #include "platform/odbc/database_ref.h"
@@ -19,18 +20,44 @@ inline constexpr const char* kDrugReturnSummary = "住院退药";
 inline constexpr const char* kPharmacyIssueForm = "住院部发药";
 inline constexpr const char* kIssuedStatus = "已发药";
 
+// A batch's stock in a pharmacy as read before a receipt is booked into it:
+// whether it has a stock row, and that row's 数量 text as stored.
+struct PharmacyStock {
+  bool stocked = false;
+  std::string quantityText;
+  // The quantity: 0 without a row or with an empty text.
+  double quantity() const;
+};
+
+// Reads a batch's stock; nullopt when the read failed.
+std::optional<PharmacyStock> ReadPharmacyStock(DatabaseRef& db, const std::string& pharmacy,
+                                               const std::string& drugCode,
+                                               const std::string& batch);
+
 // The quantity of a batch in a pharmacy; 0 without a row or with an empty text.
 double PharmacyStockQuantity(DatabaseRef& db, const std::string& pharmacy,
                              const std::string& drugCode, const std::string& batch);
 
+enum class StockPosting {
+  Posted,   // the stock row and the ledger row are written
+  Changed,  // the batch's stock is no longer as `read` (another workstation
+            // booked it meanwhile): nothing more is written
+  Failed,   // a write failed (reported)
+};
+
 // Books a receipt of `quantity` into the batch's stock, which becomes
-// `newStock` (computed by the caller), and appends its ledger row. A batch
-// without a stock row gets one. Stops at the first failed write: false.
-bool PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
-                       const std::string& pharmacy, const std::string& drugCode,
-                       const std::string& drugName, const std::string& barCode, double quantity,
-                       double newStock, const std::string& unit, const std::string& batch,
-                       const DateTime& date, const std::string& summary);
+// `newStock` (computed by the caller from `read`), and appends its ledger
+// row. The stock row is written only while it still holds the quantity text
+// read, and a batch without a stock row gets one only while no other row
+// has been made for it, so that two workstations booking the same batch at
+// once never write over each other's figure. Stops at the first failed or
+// refused write. Runs inside the caller's transaction, which undoes the rest.
+StockPosting PostPharmacyStock(DatabaseRef& db, const std::string& documentNumber,
+                               const std::string& pharmacy, const std::string& drugCode,
+                               const std::string& drugName, const std::string& barCode,
+                               double quantity, double newStock, const std::string& unit,
+                               const std::string& batch, const DateTime& date,
+                               const std::string& summary, const PharmacyStock& read);
 
 // What is left to return of a charge line: its amount over the unit price;
 // 0 for a unit price of 0 (nothing can be counted back without a price).
@@ -65,8 +92,16 @@ enum class ReturnOutcome {
   Returned,  // every write of the item ran
   Changed,   // the charge line is gone or no longer holds the amount and state
              // it was loaded with (returned or settled meanwhile): nothing written
+  StockChanged,  // another workstation booked the drug's batch between the
+                 // stock's read and its write: the return must be undone
   Refused,   // the quantity is not above 0 or more than is left: nothing written
   Failed,    // a write failed (reported); the caller's transaction undoes the rest
+};
+
+// The batch a returned drug goes back to: the issued line it left the
+// pharmacy with.
+struct IssuedBatch {
+  std::string batch, barCode, name, pharmacy, unit;
 };
 
 // Returns one item of the patient: its own charge line (by ID) is lowered
@@ -74,10 +109,16 @@ enum class ReturnOutcome {
 // is never returned twice from two lists loaded before either return; then
 // the accounting row and the prescription lines become "退", a settled ("清")
 // charge is refunded to the deposit, and a drug goes back into stock when
-// its issue is found. Amounts are rounded to the cent. Runs inside the
-// return's transaction: a Failed item stops the whole return.
+// its issue is found (the batch in `restocked`, when given). Amounts are
+// rounded to the cent. Runs inside the return's transaction: an item that is
+// not Returned stops the whole return.
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
-                               const ReturnItem& item, const DateTime& now);
+                               const ReturnItem& item, const DateTime& now,
+                               IssuedBatch* restocked = nullptr);
+
+// Says that the stock of a drug's batch changed on another workstation
+// while it was being returned into it.
+std::string StockChangedText(const std::string& drugCode, const IssuedBatch& batch);
 
 // The amount a return of `quantity` takes off a charge line of `lineAmount`:
 // quantity × unit price, to the cent. The last return of a line takes what

@@ -80,6 +80,8 @@ std::string FirstValue(DatabaseRef& ref, const std::string& statement,
 
 void SetWriteHook(WriteHook hook) { Hook() = std::move(hook); }
 
+bool HasHeldWriteFailure() { return HeldFailure().has_value(); }
+
 bool ShowHeldWriteFailure() {
   std::optional<std::string> details = std::exchange(HeldFailure(), std::nullopt);
   if (details) ShowErrorDialog(kWriteFailedMessage, *details);
@@ -93,6 +95,15 @@ void ReportFailedTransaction(DatabaseRef& ref, const std::string& step) {
 int InsertRecord(DatabaseRef& ref, const std::string& table, const std::string& values) {
   const std::string statement = "insert into " + table + " " + values + ";";
   if (RunWrite(ref, table, statement)) return 1;
+  ReportFailedWrite(ref, "对数据表" + table + "保存数据记录时操作错误！保存数据", statement);
+  return 0;
+}
+
+int InsertRecordUnlessKeyTaken(DatabaseRef& ref, const std::string& table,
+                               const std::string& values) {
+  const std::string statement = "insert into " + table + " " + values + ";";
+  if (RunWrite(ref, table, statement)) return 1;
+  if (LastFailureBrokeUniqueKey(ref)) return -1;
   ReportFailedWrite(ref, "对数据表" + table + "保存数据记录时操作错误！保存数据", statement);
   return 0;
 }

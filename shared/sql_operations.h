@@ -20,6 +20,13 @@ namespace vx {
 // "insert into " + table + " " + values + ";"  -> 1 executed, 0 failed.
 int InsertRecord(DatabaseRef& ref, const std::string& table, const std::string& values);
 
+// InsertRecord for a row that may have been made meanwhile by another
+// workstation: -1 (neither logged nor reported) when the row would share a
+// unique key with a row that is there, else as InsertRecord. Either failure
+// fails the transaction around it.
+int InsertRecordUnlessKeyTaken(DatabaseRef& ref, const std::string& table,
+                               const std::string& values);
+
 // "update " + table + " set " + assignments + " where " + condition + ";"
 // After it, LastAffectedRows(ref) (platform/odbc/odbc_connection.h) tells how
 // many rows changed, for compare-and-swap writes.
@@ -85,6 +92,8 @@ bool IsBuiltInAdministrator(const std::string& login);
 // Shows the error dialog of a write that failed inside a transaction, held
 // back until the transaction ended; false when none failed.
 bool ShowHeldWriteFailure();
+// True while such a dialog is held back.
+bool HasHeldWriteFailure();
 // Logs and reports (as a failed write) a step of a transaction the database
 // refused ("begin", "commit", or a read inside it), with the driver's
 // message.

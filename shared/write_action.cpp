@@ -40,7 +40,11 @@ WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<bool()>& w
     failedStep = "commit";
     result = CommitTransaction(db) ? WriteActionResult::Committed : WriteActionResult::Failed;
   } else {
-    result = TransactionFailed(db) ? WriteActionResult::Failed : WriteActionResult::Refused;
+    // A statement that failed without a report (a key another workstation
+    // took meanwhile) is explained by the action's refusal.
+    const bool explained = !keep && Refusal() && !HasHeldWriteFailure();
+    result = TransactionFailed(db) && !explained ? WriteActionResult::Failed
+                                                 : WriteActionResult::Refused;
     RollbackTransaction(db);
   }
   // A failed write says what it was; a failed read or commit is said here.

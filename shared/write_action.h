@@ -25,7 +25,9 @@ enum class WriteActionResult {
 WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<bool()>& writes);
 
 // Inside RunWriteAction: the message shown after the rollback when `writes`
-// returns false (the last one given counts).
+// returns false (the last one given counts). It also explains a statement
+// that failed without a report of its own (InsertRecordUnlessKeyTaken): the
+// action then counts as refused, not failed.
 void RefuseWriteAction(const std::string& message);
 
 // Seam for tests: runs at the start of every write action, before its

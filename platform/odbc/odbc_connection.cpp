@@ -129,6 +129,12 @@ std::string LastDatabaseMessage(const DatabaseRef& ref) {
   return std::string(ref.lastMessage, strnlen(ref.lastMessage, kDatabaseRefMessageSize));
 }
 
+bool LastFailureBrokeUniqueKey(const DatabaseRef& ref) {
+  // The message begins with the driver's first diagnostic record, "[SQLSTATE] text".
+  const std::string message = LastDatabaseMessage(ref);
+  return message.rfind("[23505]", 0) == 0 || message.rfind("[23000]", 0) == 0;
+}
+
 long long LastAffectedRows(const DatabaseRef& ref) { return ref.lastAffectedRows; }
 
 namespace {

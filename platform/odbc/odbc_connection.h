@@ -29,6 +29,11 @@ Dbms DatabaseDbms(const DatabaseRef& ref);
 // The driver's message of the last failure on `ref` (never a password).
 std::string LastDatabaseMessage(const DatabaseRef& ref);
 
+// True when the last failure on `ref` was a write that would have given a
+// row the values of a unique key another row holds (SQLSTATE 23505, or the
+// integrity class 23000 some drivers report it under).
+bool LastFailureBrokeUniqueKey(const DatabaseRef& ref);
+
 // Rows changed by the last successful write on `ref`; -1 after a failure.
 long long LastAffectedRows(const DatabaseRef& ref);
 

@@ -16,12 +16,14 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
 #include "inpatient/drug_return.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/module/module_call.h"
+#include "platform/odbc/odbc_connection.h"
 #include "platform/os/security_settings.h"
 #include "platform/ui/list_view.h"
 #include "shared/number_text.h"
@@ -530,10 +532,93 @@ TEST_F(ChargeAudit, AnItemOnTwoLinesIsReturnedFromEachOfItsLines) {
   EXPECT_EQ(Column("select * from list_sf_zy_hs_grd", "状态"), (Strings{"退", "退"}));
 }
 
+// Two workstations return drugs into one batch at once: the other one books
+// the batch (1) between this return's read of the stock and its write (3).
+// The servers let it through: the whole return is undone and names the
+// batch, and pressed again it adds to the other's figure. SQLite lets one
+// transaction write at a time, so there the other booking waits for the
+// return and adds to its figure. Either way no figure is written over: every
+// ledger row carries on from the one before, also for a batch that had no
+// stock row yet (both would make it).
+TEST_F(ChargeAudit, TwoReturnsIntoOneBatchAtOnceNeverWriteOverEachOther) {
+  PostedLine("药品", "D1", "30");
+  AccountAll();
+  Exec("insert into list_zybfy ([发药单编号],[状态],[住院号],[处方号]) values "
+       "('FY9','已发药','ZY001','CF1')");
+  Exec("insert into list_zybfy_grd ([发药单编号],[药品编号],[状态],[批号],[条形码],[药品名称],"
+       "[药房],[药房单位]) values ('FY9','D1','结','B7','690001','阿莫西林','住院药房','盒')");
+  const bool oneWriterAtATime = folder_.engine() == "sqlite";
+  auto otherWorkstationBooks = [this] {
+    vx::DatabaseRef& other = db_;
+    ASSERT_TRUE(vx::BeginTransaction(other)) << vx::LastDatabaseMessage(other);
+    const auto read = vx::ReadPharmacyStock(other, "住院药房", "D1", "B7");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(vx::PostPharmacyStock(other, "CF9", "住院药房", "D1", "阿莫西林", "690001", 1,
+                                    read->quantity() + 1, "盒", "B7",
+                                    vx::DateTime{2026, 3, 5, 9, 0, 0}, "住院退药", *read),
+              vx::StockPosting::Posted);
+    EXPECT_TRUE(vx::CommitTransaction(other)) << vx::LastDatabaseMessage(other);
+  };
+  const std::string changed =
+      "message:您好，住院药房药品阿莫西林（D1）批号B7的库存已在其他工作站变动，请重新查找病人！谢谢！";
+  for (const char* stock : {"5", ""}) {
+    SCOPED_TRACE(*stock ? "a stocked batch" : "a batch without a stock row");
+    Exec("delete from shop_num_yf_yp");
+    Exec("delete from jcb_yf_yp");
+    Exec("update jcb_sf_zy set [金额]='30.00',[备注]=''");
+    Exec("update list_sf_zy_hs_grd set [状态]='结'");
+    if (*stock)
+      Exec(std::string("insert into shop_num_yf_yp ([药品编号],[药房],[批号],[药品名称],[数量],"
+                       "[单位]) values ('D1','住院药房','B7','阿莫西林','") + stock + "','盒')");
+    vx::InpatientChargeAuditWindow w;
+    vx::ListView& returns = ShowReturnList(w);
+    ASSERT_EQ(ColumnOf(returns, "数量"), Strings{"3"});
+    bool booked = false;
+    std::thread waiting;
+    vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
+      if (booked || &db != &w.database() || table != vx::kPharmacyStockTable) return;
+      booked = true;
+      if (oneWriterAtATime)
+        waiting = std::thread(otherWorkstationBooks);
+      else
+        otherWorkstationBooks();
+    });
+    Click(w, "按钮8");
+    if (waiting.joinable()) waiting.join();
+    vx::SetWriteHook(nullptr);
+    ASSERT_TRUE(booked);
+    if (!oneWriterAtATime) {
+      EXPECT_EQ(TakeMessages(), Messages{changed});
+      EXPECT_EQ(ColumnOf(returns, "状态"), Strings{"结"});
+      EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_sf_zy", "金额")), 30);
+      EXPECT_EQ(Value("select * from jcb_sf_zy", "备注"), "");
+      EXPECT_EQ(Value("select * from list_sf_zy_hs_grd", "状态"), "结");
+      EXPECT_EQ(Column("select * from jcb_yf_yp", "入库数量"), Strings{"1"});
+      Click(w, "按钮8");
+    }
+    EXPECT_EQ(TakeMessages(), Messages{kReturned});
+    EXPECT_EQ(vx::TextToNumber(Value("select * from jcb_sf_zy", "金额")), 0);
+    double figure = vx::TextToNumber(stock);
+    const Strings received = Column("select * from jcb_yf_yp order by [ID]", "入库数量");
+    const Strings balances = Column("select * from jcb_yf_yp order by [ID]", "结存数量");
+    ASSERT_EQ(received.size(), 2u);
+    for (std::size_t k = 0; k < received.size(); ++k) {
+      figure += vx::TextToNumber(received[k]);
+      EXPECT_EQ(balances[k], vx::PlainNumberText(figure)) << k;
+    }
+    EXPECT_EQ(Column("select * from shop_num_yf_yp", "数量"),
+              Strings{vx::PlainNumberText(vx::TextToNumber(stock) + 4)});
+  }
+}
+
 TEST_F(ChargeAudit, StockOfABatchNotYetStockedIsCreatedWithTheQuantity) {
-  ASSERT_TRUE(vx::PostPharmacyStock(db_, "CF1", "住院药房", "D2", "布洛芬", "690002", 2,
-                                    vx::PharmacyStockQuantity(db_, "住院药房", "D2", "B1") + 2,
-                                    "盒", "B1", vx::DateTime{2026, 1, 9, 10, 0, 0}, "住院退药"));
+  const auto read = vx::ReadPharmacyStock(db_, "住院药房", "D2", "B1");
+  ASSERT_TRUE(read.has_value());
+  EXPECT_FALSE(read->stocked);
+  ASSERT_EQ(vx::PostPharmacyStock(db_, "CF1", "住院药房", "D2", "布洛芬", "690002", 2,
+                                  read->quantity() + 2, "盒", "B1",
+                                  vx::DateTime{2026, 1, 9, 10, 0, 0}, "住院退药", *read),
+            vx::StockPosting::Posted);
   EXPECT_EQ(Value("select * from shop_num_yf_yp", "数量"), "2");
   EXPECT_EQ(Value("select * from shop_num_yf_yp", "条形码"), "690002");
   EXPECT_EQ(Value("select * from shop_num_yf_yp", "最新入库日期"), "2026-1-9");
