@@ -18,6 +18,7 @@
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "shared/write_action.h"
 
 namespace vx {
 namespace {
@@ -34,6 +35,12 @@ constexpr const char* kOutpatientRegistered = "您好，此门诊挂号单已有
 constexpr const char* kNoticeRefused = "您好，此住院通知单未处理或已锁定！谢谢！";
 constexpr const char* kNoticeRegistered = "您好，此住院通知单已有住院登记！谢谢！";
 constexpr const char* kBedRequired = "您好，病床编号不能为空，请重新核对！谢谢！";
+constexpr const char* kVacant = "空置状态";
+constexpr const char* kOccupied = "使用状态";
+
+std::string BedTakenText(const std::string& name, const std::string& number) {
+  return "您好，病床" + name + "（" + number + "）已在其他工作站占用，请重新选择病床！谢谢！";
+}
 
 long long IdOf(const std::string& text) { return static_cast<long long>(TextToNumber(text)); }
 
@@ -224,10 +231,24 @@ void AdmissionRegistrationWindow::loadExistingRegistration() {
 void AdmissionRegistrationWindow::loadDocument(long long /*id*/) { fillDepositList(); }
 
 bool AdmissionRegistrationWindow::checkSave(int /*processing*/) {
+  heldBed_.clear();
   if (fieldText("病床编号").empty()) {
     ShowMessage(kBedRequired);
     return false;
   }
+  return true;
+}
+
+bool AdmissionRegistrationWindow::readStoredDocument(long long id) {
+  DatabaseRef& db = database();
+  QueryResult stored =
+      RunQuery(db, "select * from " + FormTable(db, kAdmissionRegistrationFormName) +
+                       " where [ID]=" + std::to_string(id) + ";", 1);
+  if (!stored.ok()) return false;
+  // Processing took the bed; a lock keeps the state before it in 备注, and
+  // neither a lock nor holding the registration again gives the bed back.
+  if (!stored.atEnd() && (stored.text("状态") == kProcessed || stored.text("备注") == kProcessed))
+    heldBed_ = stored.text("病床编号");
   return true;
 }
 
@@ -236,12 +257,29 @@ bool AdmissionRegistrationWindow::applySideEffects() {
   const std::string notice = fieldText("住院通知号");
   const std::string outpatient = fieldText("门诊号");
   const std::string bed = fieldText("病床编号");
-  // The notice is consumed by this registration; the bed is taken.
-  return UpdateRecords(db, FormTable(db, kNoticeForm), "[状态]='已锁定'",
-                       "[住院通知号]=" + Quote(notice) + " and [门诊号]=" + Quote(outpatient)) ==
-             1 &&
-         UpdateRecords(db, ObjectDataTable(db, "病床"), "[状态]='使用状态'",
-                       "[病床编号]=" + Quote(bed)) == 1;
+  const std::string beds = ObjectDataTable(db, "病床");
+  // The notice is consumed by this registration.
+  if (UpdateRecords(db, FormTable(db, kNoticeForm), "[状态]='已锁定'",
+                    "[住院通知号]=" + Quote(notice) + " and [门诊号]=" + Quote(outpatient)) != 1)
+    return false;
+  const std::string occupy = std::string("[状态]=") + Quote(kOccupied);
+  // A registration saved again with the bed it already holds keeps it.
+  if (!heldBed_.empty() && bed == heldBed_)
+    return UpdateRecords(db, beds, occupy, "[病床编号]=" + Quote(bed)) == 1;
+  // Otherwise the bed is taken only while it is still vacant: another
+  // workstation may have given it to another patient since it was picked.
+  if (UpdateRecords(db, beds, occupy,
+                    "[病床编号]=" + Quote(bed) + " and [状态]=" + Quote(kVacant)) != 1)
+    return false;
+  if (LastAffectedRows(db) != 0) return true;
+  QueryResult known =
+      RunQuery(db, "select [病床名称] from " + beds + " where [病床编号]=" + Quote(bed) + ";", 1);
+  if (!known.ok()) return false;
+  // A bed number the bed table does not know has no bed to take.
+  if (known.atEnd()) return true;
+  const std::string name = known.text(size_t{0});
+  RefuseWriteAction(BedTakenText(name.empty() ? fieldText("病床名称") : name, bed));
+  return false;
 }
 
 void RunAdmissionRegistrationWindow() {

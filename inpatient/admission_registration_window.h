@@ -42,7 +42,13 @@ class AdmissionRegistrationWindow : public BusinessWindow {
   void bindHandlers() override;
   void loadDocument(long long id) override;
   bool checkSave(int processing) override;
+  bool readStoredDocument(long long id) override;
   bool applySideEffects() override;
+
+ private:
+  // The bed the stored registration has held since it was processed (also
+  // while locked or held again afterwards), read by the save; "" when none.
+  std::string heldBed_;
 };
 
 // Creates the window and shows it modally (the registry's runner).

@@ -453,6 +453,7 @@ SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
       }
       id = ParseCount(rows.text(size_t{0}));
     }
+    if (!readStoredDocument(id)) return false;
     const std::string row = "[ID]=" + std::to_string(id);
     std::string condition = row;
     if (hasStatus) {

@@ -172,6 +172,11 @@ class BusinessWindow : public QObject {
   // before anything is written; false refuses the save (the hook shows its
   // message).
   virtual bool checkSave(int /*processing*/) { return true; }
+  // Inside the save's transaction, before the row `id` of a stored document
+  // is rewritten (never for a new document): reads what the side effects
+  // need to know of the document as it was stored. False rolls the save
+  // back, as applySideEffects.
+  virtual bool readStoredDocument(long long /*id*/) { return true; }
   // The side effects of processing, in the save's transaction after the
   // document's row was written. False rolls the whole save back: a write
   // failed (reported), or a row it needs changed meanwhile, which it names

@@ -18,6 +18,7 @@
 
 #include "inpatient/admission_registration_window.h"
 #include "platform/ui/list_view.h"
+#include "shared/write_action.h"
 #include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -270,6 +271,70 @@ TEST_F(AdmissionRegistration, SideEffectsRunOnceAndOnlyAfterTheRegistrationWasWr
   EXPECT_EQ(std::count(shown.begin(), shown.end(), kDone), 0);
   EXPECT_EQ(Notice("ZT5"), "已处理");
   EXPECT_EQ(Bed("B1"), "空置状态");
+}
+
+// Processing takes the bed only while it is vacant: a bed another
+// workstation gave to another patient after it was picked is named, nothing
+// is stored and the window keeps the registration. A registration saved
+// again with the bed it has held since it was processed (locked, or locked
+// and held again) keeps that bed; one locked while only held never had it.
+TEST_F(AdmissionRegistration, ProcessingTakesOnlyAVacantBedOrTheOneItAlreadyHolds) {
+  const struct {
+    const char* name;
+    const char* stored;  // 状态 of the stored registration ("": a new one)
+    const char* remark;  // its 备注 (the state a lock kept)
+    bool takenMeanwhile;
+  } cases[] = {
+      {"a new registration", "", "", true},
+      {"a held registration", "未处理", "", true},
+      {"locked while held", "已锁定", "未处理", true},
+      {"locked after processing", "已锁定", "已处理", false},
+      {"held again after a lock", "未处理", "已处理", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from list_zydj");
+    Exec("update list_zytz set [状态]='已处理' where [住院通知号]='ZT1'");
+    Exec(std::string("update dx_bc set [状态]='") + (c.takenMeanwhile ? "空置状态" : "使用状态") +
+         "' where [病床编号]='B1'");
+    FreeNumberLocks();
+    vx::AdmissionRegistrationWindow w;
+    ASSERT_TRUE(w.create());
+    if (*c.stored) {
+      Exec(std::string("insert into list_zydj ([住院号],[状态],[备注],[门诊号],[病床编号],"
+                       "[病床名称],[住院通知号]) values ('ZY0007','") +
+           c.stored + "','" + c.remark + "','MZ1','B1','一床','ZT1')");
+      pick_ = Id("list_zydj", "[住院号]='ZY0007'") + "|ZY0007|";
+      Click(w, "按钮3");
+    } else {
+      PickNotice(w, "ZT1");
+      w.setFieldText("病床编号", "B1");
+      w.setFieldText("病床名称", "一床");
+    }
+    TakeMessages();
+    const std::string number = w.fieldText("住院号");
+    if (c.takenMeanwhile)
+      vx::SetWriteActionHook([&](vx::DatabaseRef&) {
+        Exec("update dx_bc set [状态]='使用状态' where [病床编号]='B1'");
+      });
+    Click(w, "按钮5");
+    vx::SetWriteActionHook(nullptr);
+    EXPECT_EQ(Bed("B1"), "使用状态");
+    if (!c.takenMeanwhile) {
+      EXPECT_EQ(TakeMessages(), Messages{kDone});
+      EXPECT_EQ(Registration(number, "状态"), "已处理");
+      EXPECT_EQ(Notice("ZT1"), "已锁定");
+      continue;
+    }
+    EXPECT_EQ(TakeMessages(), Messages{"message:您好，病床一床（B1）已在其他工作站占用，"
+                                       "请重新选择病床！谢谢！"});
+    EXPECT_EQ(Count(), *c.stored ? "1" : "0");
+    EXPECT_EQ(Registration(number, "状态"), *c.stored ? c.stored : "<none>");
+    EXPECT_EQ(Notice("ZT1"), "已处理");
+    EXPECT_EQ(w.fieldText("住院号"), number);
+    EXPECT_EQ(w.fieldText("门诊号"), "MZ1");
+    EXPECT_EQ(w.fieldText("病床编号"), "B1");
+  }
 }
 
 TEST_F(AdmissionRegistration, BothExportsOpenTheWindowThroughTheBuiltLibrary) {
