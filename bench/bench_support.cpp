@@ -47,6 +47,10 @@ std::vector<std::string> Engines() {
   test::ServerSettings unused;
   for (const char* server : {"postgresql", "mariadb"})
     if (test::ServerFromEnvironment(server, unused)) engines.push_back(server);
+  if (const char* only = std::getenv("VX_BENCH_ENGINES")) {
+    const std::string wanted = std::string(",") + only + ",";
+    std::erase_if(engines, [&](const std::string& e) { return wanted.find("," + e + ",") == std::string::npos; });
+  }
   return engines;
 }
 

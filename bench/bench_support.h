@@ -26,7 +26,8 @@ int Repeats(int fallback);
 std::pair<double, double> MedianInTurns(const std::function<void()>& a, const std::function<void()>& b,
                                         int repeats, int warmups = 3);
 
-// "sqlite", then "postgresql" and "mariadb" where their server is known.
+// "sqlite", then "postgresql" and "mariadb" where their server is known;
+// VX_BENCH_ENGINES ("postgresql,mariadb") keeps only those named.
 std::vector<std::string> Engines();
 // "SQLite", "PostgreSQL", "MariaDB".
 std::string EngineTitle(const std::string& engine);

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -125,8 +126,14 @@ SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const s
       sent.emplace_back(text);
       at.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     });
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
     const double ms = Milliseconds(press);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
     vx::SetStatementObserver(nullptr);
+    if (std::getenv("VX_BENCH_SHOW_CPU"))
+      std::fprintf(stderr, "    save %.3f ms wall, %.3f ms cpu\n", ms,
+                   (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6);
     Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
     const double plainMs = Milliseconds([&] { SendPlain(plain, sent); });
     if (i == 2 && std::getenv("VX_BENCH_SHOW_STATEMENTS"))

@@ -104,6 +104,8 @@ bool BusinessWindow::create() {
   std::string error;
   QWidget* form = LoadForm(d_.formFile, nullptr, &error);
   window_.reset(qobject_cast<QDialog*>(form));
+  components_.clear();
+  taggedControls_.clear();
   if (!window_) {
     delete form;
     std::cerr << d_.formFile << ": " << error << std::endl;
@@ -192,7 +194,22 @@ void BusinessWindow::bindCommonHandlers() {
 }
 
 QWidget* BusinessWindow::component(const std::string& name) const {
-  return window_ && !name.empty() ? FindComponent(window_.get(), name) : nullptr;
+  if (!window_ || name.empty()) return nullptr;
+  auto found = components_.find(name);
+  if (found != components_.end() && found->second) return found->second;
+  QWidget* control = FindComponent(window_.get(), name);
+  if (control) components_[name] = control;
+  return control;
+}
+
+const std::vector<QPointer<QWidget>>& BusinessWindow::taggedControls(const std::string& kind) {
+  auto found = taggedControls_.find(kind);
+  if (found == taggedControls_.end()) {
+    std::vector<QPointer<QWidget>> controls;
+    for (QWidget* w : FindComponentsByTagPrefix(window_.get(), kind)) controls.emplace_back(w);
+    found = taggedControls_.emplace(kind, std::move(controls)).first;
+  }
+  return found->second;
 }
 
 std::string BusinessWindow::fieldText(const std::string& name) const {
@@ -213,10 +230,10 @@ void BusinessWindow::reset() {
   for (DateBox* box : window_->findChildren<DateBox*>()) box->setValue(now);
   // Every bound edit is emptied and every bound combo shows its first item;
   // the number, the operator, the terminal and the amounts are set below.
-  for (QWidget* w : FindComponentsByTagPrefix(window_.get(), "401"))
-    if (w->objectName().toStdString() != d_.numberField) SetFieldControlText(w, "");
-  for (QWidget* w : FindComponentsByTagPrefix(window_.get(), "501"))
-    ShowFirstItem(qobject_cast<QComboBox*>(w));
+  const QString numberField = QString::fromStdString(d_.numberField);
+  for (QWidget* w : taggedControls("401"))
+    if (w && w->objectName() != numberField) SetFieldControlText(w, "");
+  for (QWidget* w : taggedControls("501")) ShowFirstItem(qobject_cast<QComboBox*>(w));
   if (!d_.statusField.empty()) ShowFirstItem(qobject_cast<QComboBox*>(component(d_.statusField)));
   for (const DictionaryList& list : d_.dictionaries)
     ShowFirstItem(qobject_cast<QComboBox*>(component(list.combo)));

@@ -10,8 +10,10 @@
 // overrides the few hooks where its document differs. Nothing of the
 // lifecycle is written again in a window.
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -238,6 +240,11 @@ class BusinessWindow : public QObject {
   int amountDecimals_ = 0;
   // The row ID of the stored document in the window (0: not known).
   long long documentId_ = 0;
+  // The stored window's controls do not change once it is loaded: each is
+  // looked up once, by name and by its tag's kind.
+  mutable std::map<std::string, QPointer<QWidget>> components_;
+  std::map<std::string, std::vector<QPointer<QWidget>>> taggedControls_;
+  const std::vector<QPointer<QWidget>>& taggedControls(const std::string& kind);
 };
 
 // Runs the window of a descriptor (or of a subclass made by `make`) as the

@@ -62,7 +62,8 @@ long long SplitObjectPickerResult(const std::string& result, std::string* number
 void SetControlText(QWidget* control, const std::string& text) {
   const QString value = QString::fromStdString(text);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    edit->setText(value);
+    // The same text again changes nothing (and costs a new text layout).
+    if (edit->text() != value) edit->setText(value);
   } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
     if (combo->isEditable()) {
       combo->setEditText(value);

@@ -137,21 +137,38 @@ std::string AdaptStatement(std::string_view sql, Dbms dbms) {
   return out;
 }
 
+namespace {
+
+bool EqualsNoCase(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (AsciiLower(word[i]) != lower[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 bool TakesTrailingLimit(std::string_view statement) {
   int depth = 0;
-  std::vector<std::string> topWords;
-  std::string word;
-  auto endWord = [&] {
-    if (!word.empty() && depth == 0) {
-      for (char& ch : word) ch = AsciiLower(ch);
-      topWords.push_back(word);
+  bool first = true, refused = false;
+  size_t wordStart = std::string_view::npos;
+  // Looks at the word that ends before `end` when it stands at the top level.
+  auto endWord = [&](size_t end) {
+    if (wordStart == std::string_view::npos) return;
+    const std::string_view word = statement.substr(wordStart, end - wordStart);
+    wordStart = std::string_view::npos;
+    if (depth != 0) return;
+    if (first) {
+      first = false;
+      if (!EqualsNoCase(word, "select") && !EqualsNoCase(word, "with")) refused = true;
     }
-    word.clear();
+    for (std::string_view clause : {"limit", "offset", "fetch", "for", "into", "lock", "procedure"})
+      if (EqualsNoCase(word, clause)) refused = true;
   };
-  for (std::size_t i = 0; i < statement.size(); ++i) {
+  for (std::size_t i = 0; i < statement.size() && !refused; ++i) {
     const char c = statement[i];
     if (c == '\'' || c == '"' || c == '`' || c == '[') {
-      endWord();
+      endWord(i);
       const char close = c == '[' ? ']' : c;
       std::size_t j = i + 1;
       for (;; ++j) {
@@ -171,21 +188,15 @@ bool TakesTrailingLimit(std::string_view statement) {
     if (c == '-' && i + 1 < statement.size() && statement[i + 1] == '-') return false;
     if (c == '/' && i + 1 < statement.size() && statement[i + 1] == '*') return false;
     if (IsWordChar(c)) {
-      word += c;
+      if (wordStart == std::string_view::npos) wordStart = i;
       continue;
     }
-    endWord();
+    endWord(i);
     if (c == '(') ++depth;
     if (c == ')' && --depth < 0) return false;
   }
-  endWord();
-  if (depth != 0 || topWords.empty()) return false;
-  if (topWords.front() != "select" && topWords.front() != "with") return false;
-  for (const std::string& w : topWords)
-    if (w == "limit" || w == "offset" || w == "fetch" || w == "for" || w == "into" || w == "lock" ||
-        w == "procedure")
-      return false;
-  return true;
+  endWord(statement.size());
+  return !refused && !first && depth == 0;
 }
 
 
