@@ -31,15 +31,21 @@ int Repeats(int fallback) {
   return given ? std::max(1, std::atoi(given)) : fallback;
 }
 
-std::pair<double, double> MedianInTurns(const std::function<void()>& a, const std::function<void()>& b,
-                                        int repeats, int warmups) {
-  for (int i = 0; i < warmups; ++i) a(), b();
-  std::vector<double> timesA, timesB;
+double Pairs::medianRatio() const {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < now.size() && i < floor.size(); ++i)
+    if (floor[i] > 0) ratios.push_back(now[i] / floor[i]);
+  return Median(ratios);
+}
+
+Pairs InTurns(const std::function<void()>& work, const std::function<void()>& floor, int repeats, int warmups) {
+  for (int i = 0; i < warmups; ++i) work(), floor();
+  Pairs pairs;
   for (int i = 0; i < repeats; ++i) {
-    timesA.push_back(Milliseconds(a));
-    timesB.push_back(Milliseconds(b));
+    const double w = Milliseconds(work);
+    pairs.add(w, Milliseconds(floor));
   }
-  return {Median(timesA), Median(timesB)};
+  return pairs;
 }
 
 std::vector<std::string> Engines() {

@@ -21,10 +21,24 @@ double Median(std::vector<double> values);
 // VX_BENCH_REPEATS, else `fallback`.
 int Repeats(int fallback);
 
-// The medians of two pieces of work run in turns after `warmups` rounds, so
-// that both see the same load of the machine.
-std::pair<double, double> MedianInTurns(const std::function<void()>& a, const std::function<void()>& b,
-                                        int repeats, int warmups = 3);
+// Timed pairs of a piece of work and its floor: the medians of each and the
+// median of the ratios of the pairs. The two of a pair run one right after
+// the other and see the same load of a shared machine; the ratio of each
+// pair is the steadier figure where that load comes and goes.
+struct Pairs {
+  std::vector<double> now, floor;
+  double medianNow() const { return Median(now); }
+  double medianFloor() const { return Median(floor); }
+  double medianRatio() const;
+  void add(double nowMs, double floorMs) {
+    now.push_back(nowMs);
+    floor.push_back(floorMs);
+  }
+};
+
+// The two pieces of work run in turns, `repeats` times after `warmups` rounds.
+Pairs InTurns(const std::function<void()>& work, const std::function<void()>& floor, int repeats,
+              int warmups = 3);
 
 // "sqlite", then "postgresql" and "mariadb" where their server is known;
 // VX_BENCH_ENGINES ("postgresql,mariadb") keeps only those named.

@@ -32,20 +32,19 @@ int main() {
     vx::ConnectionSettings settings;
     vx::ReadConnectionFile(&settings);
     const std::string connection = settings.lastConnectionString;
-    std::vector<double> window, direct;
+    Pairs pairs;
     const int repeats = Repeats(15);
     for (int i = 0; i < repeats + 2; ++i) {
       const int us = vx::CallModuleFunction(folder->path(), "bench_connect.so", "连接计时", 0, "", "", "");
       vx::DatabaseRef db;
       const double ms = Milliseconds([&] { vx::OpenDatabase(db, connection); });
       if (i < 2) continue;  // warming up
-      window.push_back(us / 1000.0);
-      direct.push_back(ms);
+      pairs.add(us / 1000.0, ms);
     }
     titles.push_back(EngineTitle(engine));
-    now.push_back(Milli(Median(window)));
-    floor.push_back(Milli(Median(direct)));
-    ratio.push_back(Times(Median(window) / Median(direct)));
+    now.push_back(Milli(pairs.medianNow()));
+    floor.push_back(Milli(pairs.medianFloor()));
+    ratio.push_back(Times(pairs.medianRatio()));
   }
   PrintRow("one business window's connection (" + Joined(titles) + ")", Joined(now),
            "opening the same connection string: " + Joined(floor), Joined(ratio));

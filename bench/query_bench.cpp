@@ -72,8 +72,8 @@ long long PeakSinceReset() {
 }
 
 struct Figures {
-  double single = 0, singleFloor = 0, singleMemory = 0;
-  double page = 0, pageFloor = 0;
+  double single = 0, singleFloor = 0, singleRatio = 0, singleMemory = 0;
+  double page = 0, pageFloor = 0, pageRatio = 0;
   bool samePage = false;
 };
 
@@ -98,35 +98,33 @@ bool Measure(const std::string& engine, Figures& out) {
   std::string value;
   auto select = [&] { value = vx::SelectField(db, kTable, "收费项目", condition); };
   auto floor = [&] { vx::RunQuery(db, limited, 1); };
-  // Timed apart, not in turns: the memory a buffering read leaves to be given
-  // back makes whatever runs next slower for a while.
+  // A read of seconds is timed a few times, apart from its floor: the memory
+  // a buffering read leaves to be given back makes whatever runs next slower
+  // for a while. A quick one runs in turns with its floor.
   const int repeats = Repeats(15);
-  std::vector<double> floorTimes, selectTimes;
-  for (int i = 0; i < repeats + 3; ++i) {
-    const double ms = Milliseconds(floor);
-    if (i >= 3) floorTimes.push_back(ms);
-  }
   ResetPeakMemory();
   floor();
   const long long floorPeak = PeakSinceReset();
   ResetPeakMemory();
   const double first = Milliseconds(select);
   out.singleMemory = static_cast<double>(std::max(0LL, PeakSinceReset() - floorPeak));
-  // A read of seconds is timed a few times only, apart from its floor; a
-  // quick one in turns with it, so that both see the same load.
+  Pairs single;
   if (first > 50) {
-    for (int i = 0; i < 3; ++i) selectTimes.push_back(Milliseconds(select));
-  } else {
-    floorTimes.clear();
+    std::vector<double> floorTimes, selectTimes;
     for (int i = 0; i < repeats + 3; ++i) {
-      const double s = Milliseconds(select), f = Milliseconds(floor);
-      if (i < 3) continue;
-      selectTimes.push_back(s);
-      floorTimes.push_back(f);
+      const double ms = Milliseconds(floor);
+      if (i >= 3) floorTimes.push_back(ms);
     }
+    for (int i = 0; i < 3; ++i) selectTimes.push_back(Milliseconds(select));
+    out.single = Median(selectTimes);
+    out.singleFloor = Median(floorTimes);
+    out.singleRatio = out.single / out.singleFloor;
+  } else {
+    single = InTurns(select, floor, repeats);
+    out.single = single.medianNow();
+    out.singleFloor = single.medianFloor();
+    out.singleRatio = single.medianRatio();
   }
-  out.single = Median(selectTimes);
-  out.singleFloor = Median(floorTimes);
   if (value != "XY1") std::fprintf(stderr, "%s: the read gave \"%s\"\n", EngineTitle(engine).c_str(), value.c_str());
 
   // The list page.
@@ -141,19 +139,21 @@ bool Measure(const std::string& engine, Figures& out) {
     const std::string statement = std::string("select * from ") + kTable + " order by [ID]";
     const std::string native = vx::AdaptStatement(statement + paging, vx::DatabaseDbms(db));
     std::vector<long long> rawIds;
-    const auto [loaderMs, rawMs] = MedianInTurns(
+    const Pairs pairs = InTurns(
         [&] {
           std::string sql = statement + paging;
           vx::FillListFromQuery(db, list, sql);
         },
         [&] { rawIds = RawFetch(db, native); }, Repeats(15));
+    const double loaderMs = pairs.medianNow(), rawMs = pairs.medianFloor();
     bool same = list.rowCount() == static_cast<int>(rawIds.size()) && !rawIds.empty();
     for (int r = 0; same && r < list.rowCount(); ++r) same = list.rowData(r) == rawIds[static_cast<size_t>(r)];
     std::fprintf(stderr, "  offset %lld: loader %.3f ms, raw %.3f ms, %.2fx, %d rows, %s the raw page\n", offset,
-                 loaderMs, rawMs, loaderMs / rawMs, list.rowCount(), same ? "same as" : "DIFFERENT FROM");
+                 loaderMs, rawMs, pairs.medianRatio(), list.rowCount(), same ? "same as" : "DIFFERENT FROM");
     if (offset == 0) {
       out.page = loaderMs;
       out.pageFloor = rawMs;
+      out.pageRatio = pairs.medianRatio();
       out.samePage = same;
     }
   }
@@ -179,10 +179,10 @@ int main(int argc, char** argv) {
     titles.push_back(EngineTitle(e));
     now.push_back(Milli(f.single) + ", +" + Mebi(f.singleMemory));
     floor.push_back(Milli(f.singleFloor));
-    ratio.push_back(Times(f.single / f.singleFloor));
+    ratio.push_back(Times(f.singleRatio));
     pageNow.push_back(Milli(f.page) + (f.samePage ? "" : " (rows differ!)"));
     pageFloor.push_back(Milli(f.pageFloor));
-    pageRatio.push_back(Times(f.page / f.pageFloor));
+    pageRatio.push_back(Times(f.pageRatio));
   }
   PrintRow("single-value read whose condition matches 1M rows (" + Joined(titles) + ")", Joined(now),
            "the same read with `limit 1`: " + Joined(floor), Joined(ratio));

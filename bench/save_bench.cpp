@@ -2,9 +2,10 @@
 // its button in the business window: processing a deposit collection,
 // holding a new deposit collection and holding a new admission notice. The
 // floor of each is the very statements that save sent, sent again from a
-// plain ODBC program on a connection of its own (every row of a query
-// fetched). Prints one row of the table for PostgreSQL, or for the first
-// engine at hand when PostgreSQL is not.
+// plain ODBC program (every row of a query fetched) over the window's own
+// connection, to the same server process (two server processes of one
+// machine answer at different speeds). Prints one row of the table for
+// PostgreSQL, or for the first engine at hand when PostgreSQL is not.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -105,15 +106,15 @@ void PressEnter(vx::BusinessWindow& w, const char* field) {
 }
 
 struct SaveFigures {
-  double save = 0, plain = 0;
+  double save = 0, plain = 0, ratio = 0;
   size_t statements = 0;
 };
 
 // Times `press` (after `prepare`, untimed) against the statements it sent,
-// sent again on `plain`.
+// sent again plainly on `plain`.
 SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const std::function<void()>& prepare,
                      const std::function<void()>& press, int repeats) {
-  std::vector<double> saves, plains;
+  Pairs pairs;
   SaveFigures figures;
   for (int i = 0; i < repeats + 2; ++i) {
     prepare();
@@ -139,22 +140,20 @@ SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const s
     if (i == 2 && std::getenv("VX_BENCH_SHOW_STATEMENTS"))
       for (size_t k = 0; k < sent.size(); ++k) std::fprintf(stderr, "    %7.3f ms sent: %.100s\n", at[k], sent[k].c_str());
     if (i < 2) continue;  // warming up
-    saves.push_back(ms);
-    plains.push_back(plainMs);
+    pairs.add(ms, plainMs);
     figures.statements = sent.size();
   }
-  figures.save = Median(saves);
-  figures.plain = Median(plains);
+  figures.save = pairs.medianNow();
+  figures.plain = pairs.medianFloor();
+  figures.ratio = pairs.medianRatio();
   return figures;
 }
 
 bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
   auto folder = MakeEngineFolder(engine);
   if (!folder) return false;
-  vx::DatabaseRef fixtureDb, plain;
-  const std::string connection = FolderConnectionString(*folder);
-  if (!vx::OpenDatabase(fixtureDb, connection) || !vx::OpenDatabase(plain, connection) || !MakeFixture(fixtureDb))
-    return false;
+  vx::DatabaseRef fixtureDb;
+  if (!vx::OpenDatabase(fixtureDb, FolderConnectionString(*folder)) || !MakeFixture(fixtureDb)) return false;
   vx::SetNumberingWait([](int) {});
   const int repeats = Repeats(15);
 
@@ -167,9 +166,9 @@ bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
     PressEnter(deposit, "住院号");
     deposit.setFieldText("预收金额", "100");
   };
-  out.push_back(TimeSave(fixtureDb, plain, depositPatient, [&] { Press(deposit, "按钮5"); }, repeats));
+  out.push_back(TimeSave(fixtureDb, deposit.database(), depositPatient, [&] { Press(deposit, "按钮5"); }, repeats));
   out.push_back(TimeSave(
-      fixtureDb, plain,
+      fixtureDb, deposit.database(),
       [&] {
         Press(deposit, "按钮2");
         depositPatient();
@@ -180,7 +179,7 @@ bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
   vx::AdmissionNoticeWindow notice;
   if (!notice.create()) return false;
   out.push_back(TimeSave(
-      fixtureDb, plain,
+      fixtureDb, notice.database(),
       [&] {
         Press(notice, "按钮2");
         notice.setFieldText("门诊号", "MZ1");
@@ -220,7 +219,7 @@ int main(int argc, char** argv) {
   for (const SaveFigures& s : f) {
     now.push_back(Milli(s.save));
     floor.push_back(Milli(s.plain));
-    ratio.push_back(Times(s.save / s.plain));
+    ratio.push_back(Times(s.ratio));
   }
   PrintRow("document save on " + EngineTitle(engine) + " (deposit process / hold / notice hold)", Joined(now),
            "the same statements from a plain ODBC program: " + Joined(floor), Joined(ratio));

@@ -162,14 +162,24 @@ int main(int argc, char** argv) {
       if (!r.ok) std::fprintf(stderr, "(a run failed; its figures are in the medians)\n");
 
   const Medians u = MedianOf(unread), r = MedianOf(read), f = MedianOf(floor), b = MedianOf(bareOnly);
+  // Each run of the program is paired with the floor's run right after it.
+  Pairs unreadWall, readWall, readCpu, readPeak;
+  for (size_t i = 0; i < unread.size(); ++i) unreadWall.add(unread[i].wallMs, floor[i].wallMs);
+  for (size_t i = 0; i < read.size(); ++i) {
+    const RunFigures& fl = floor[unread.size() + i];
+    readWall.add(read[i].wallMs, fl.wallMs);
+    readCpu.add(read[i].cpuMs, fl.cpuMs);
+    readPeak.add(read[i].peakBytes, fl.peakBytes);
+  }
   PrintRow("demo start to main window shown (unread reminders)", Secs(u.wall),
            "bare maximised Qt window (" + platform + ") " + Secs(b.wall) + ", with one password check " +
                Secs(f.wall),
-           Times(u.wall / f.wall));
+           Times(unreadWall.medianRatio()));
   PrintRow("same with the reminders read: wall / CPU / peak memory",
            Secs(r.wall) + " / " + Secs(r.cpu) + " / " + Mebi(r.peak),
            "window with password check: " + Secs(f.wall) + " / " + Secs(f.cpu) + " / " + Mebi(f.peak),
-           Times(r.wall / f.wall) + " / " + Times(r.cpu / f.cpu) + " / " + Times(r.peak / f.peak));
+           Times(readWall.medianRatio()) + " / " + Times(readCpu.medianRatio()) + " / " +
+               Times(readPeak.medianRatio()));
   fs::remove_all(work);
   return 0;
 }

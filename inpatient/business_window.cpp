@@ -79,8 +79,8 @@ void ShowFirstItem(QComboBox* combo) {
   if (!combo) return;
   if (combo->count() > 0) {
     combo->setCurrentIndex(0);
-    if (combo->isEditable()) combo->setEditText(combo->itemText(0));
-  } else if (combo->isEditable()) {
+    if (combo->isEditable() && combo->currentText() != combo->itemText(0)) combo->setEditText(combo->itemText(0));
+  } else if (combo->isEditable() && !combo->currentText().isEmpty()) {
     combo->setEditText(QString());
   }
 }
@@ -106,6 +106,9 @@ bool BusinessWindow::create() {
   window_.reset(qobject_cast<QDialog*>(form));
   components_.clear();
   taggedControls_.clear();
+  lists_.clear();
+  dateBoxes_.clear();
+  kindsFound_ = false;
   if (!window_) {
     delete form;
     std::cerr << d_.formFile << ": " << error << std::endl;
@@ -225,9 +228,16 @@ void BusinessWindow::reset() {
   Globals().documentStored = 0;
   documentPatient_.clear();
   documentId_ = 0;
-  for (ListView* list : window_->findChildren<ListView*>()) list->clearRows();
+  if (!kindsFound_) {
+    for (ListView* list : window_->findChildren<ListView*>()) lists_.emplace_back(list);
+    for (DateBox* box : window_->findChildren<DateBox*>()) dateBoxes_.emplace_back(box);
+    kindsFound_ = true;
+  }
+  for (ListView* list : lists_)
+    if (list) list->clearRows();
   const QDateTime now = DateTimeToQt(LocalDateTimeNow());
-  for (DateBox* box : window_->findChildren<DateBox*>()) box->setValue(now);
+  for (DateBox* box : dateBoxes_)
+    if (box) box->setValue(now);
   // Every bound edit is emptied and every bound combo shows its first item;
   // the number, the operator, the terminal and the amounts are set below.
   const QString numberField = QString::fromStdString(d_.numberField);

@@ -26,6 +26,8 @@ class QWidget;
 
 namespace vx {
 
+class DateBox;
+class ListView;
 struct DateTime;
 
 // Where the value of one column of the document row comes from.
@@ -245,6 +247,9 @@ class BusinessWindow : public QObject {
   mutable std::map<std::string, QPointer<QWidget>> components_;
   std::map<std::string, std::vector<QPointer<QWidget>>> taggedControls_;
   const std::vector<QPointer<QWidget>>& taggedControls(const std::string& kind);
+  std::vector<QPointer<ListView>> lists_;
+  std::vector<QPointer<DateBox>> dateBoxes_;
+  bool kindsFound_ = false;
 };
 
 // Runs the window of a descriptor (or of a subclass made by `make`) as the
