@@ -4,23 +4,44 @@
 
 #include "desktop/program_hooks.h"
 #include "desktop/startup.h"
+#include "platform/datafile/file_access.h"
 #include "platform/datafile/file_key.h"
+#include "platform/os/ini_file.h"
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
 #include "shared/local_files.h"
 #include "shared/qt_message_port.h"
 
+namespace {
+
+// Starts deriving the keys of the files under lib/ beside the start-up's own
+// work (each costs a costly derivation the first time it is read).
+void PrefetchFileKeys() {
+  vx::datafile::PrefetchFileKeys(vx::ProgramPath("lib"), vx::LoadSecuritySettings().datafilePassword);
+}
+
+// True when the settings file is missing or can be read: reading the
+// settings then ends nothing. A file that cannot be read is reported by the
+// first read of the settings once the message boxes are there.
+bool SettingsReadable() {
+  std::string text;
+  bool missing = false;
+  return vx::datafile::ReadWholeFile(vx::ProgramPath("sysset.ini"), text, vx::kMaxIniFileSize, &missing) ==
+             vx::DataFileStatus::Ok ||
+         missing;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The keys are on their way while the application object is made.
+  const bool prefetching = SettingsReadable();
+  if (prefetching) PrefetchFileKeys();
   QApplication app(argc, argv);
   vx::InstallQtMessagePort();
   vx::InstallProgramHooks();
-
-  // The keys of the files under lib/ are derived beside the start-up's own
-  // work (each costs a costly derivation the first time it is read). The
-  // settings are read once the message boxes can show what may be wrong
-  // with them.
-  vx::datafile::PrefetchFileKeys(vx::ProgramPath("lib"), vx::LoadSecuritySettings().datafilePassword);
+  if (!prefetching) PrefetchFileKeys();
 
   // Both reads of lib/systeminfo.dat end the program when it is missing.
   vx::InitMessageCaption();

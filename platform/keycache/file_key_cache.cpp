@@ -100,8 +100,10 @@ void vx_prefetch_file_keys(const char* password, size_t passwordSize, const unsi
   for (size_t i = 0; i < count; ++i)
     work->salts.emplace_back(reinterpret_cast<const char*>(salts) + i * kSaltSize, kSaltSize);
   work->profile = profile;
-  // Two at a time: each derivation holds 16 MiB while it runs.
-  for (size_t t = 0; t < std::min<size_t>(2, count); ++t) {
+  // One at a time, in the order given: the caller's own work runs beside it
+  // (more at once would slow that work down more than they gain, and each
+  // derivation holds 16 MiB while it runs).
+  for (size_t t = 0; t < std::min<size_t>(1, count); ++t) {
     std::thread([work] {
       for (;;) {
         std::string salt;

@@ -20,8 +20,8 @@ VX_KEYCACHE_API int vx_file_key(const char* password, size_t passwordSize, const
                                 size_t saltSize, unsigned profile, unsigned char* key);
 
 // Starts deriving the keys of `count` salts (16 bytes each, one after the
-// other in `salts`) of `password` under `profile` on two threads of its own
-// and returns at once; a later vx_file_key for one of them waits for its
+// other in `salts`) of `password` under `profile` on a thread of its own, in
+// that order, and returns at once; a later vx_file_key for one of them waits for its
 // derivation instead of deriving it again. For reading files whose salts are
 // known before they are needed, while the caller does other work.
 VX_KEYCACHE_API void vx_prefetch_file_keys(const char* password, size_t passwordSize,

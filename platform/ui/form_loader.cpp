@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QUiLoader>
+#include <memory>
 
 #include "platform/ui/date_box.h"
 #include "platform/ui/drawing_panel.h"
@@ -72,6 +73,19 @@ void KeepFormLoaderLoaded() {
   }
 }
 
+// A loader looks for designer plugins in the "designer" folder of every
+// library path when it is made, and loads each one it finds (widgets of
+// other libraries that no stored window of the system uses, costly to load):
+// it is made while there are no library paths. One loader serves every load
+// of this module; a load inside a load gets one of its own.
+std::unique_ptr<FormLoader> MakeLoader() {
+  const QStringList libraryPaths = QCoreApplication::libraryPaths();
+  QCoreApplication::setLibraryPaths({});
+  auto loader = std::make_unique<FormLoader>();
+  QCoreApplication::setLibraryPaths(libraryPaths);
+  return loader;
+}
+
 QWidget* Load(QIODevice& device, QWidget* parent, std::string* error) {
   // Widgets cannot exist without a QApplication; refuse instead of aborting.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -79,10 +93,18 @@ QWidget* Load(QIODevice& device, QWidget* parent, std::string* error) {
     return nullptr;
   }
   KeepFormLoaderLoaded();
-  FormLoader loader;
-  QWidget* w = loader.load(&device, parent);
+  static std::unique_ptr<FormLoader> shared;
+  static bool loading = false;
+  std::unique_ptr<FormLoader> own;
+  const bool outer = !loading;
+  if (outer && !shared) shared = MakeLoader();
+  if (!outer) own = MakeLoader();
+  FormLoader* loader = outer ? shared.get() : own.get();
+  loading = true;
+  QWidget* w = loader->load(&device, parent);
+  if (outer) loading = false;
   if (!w && error) {
-    *error = loader.errorString().toStdString();
+    *error = loader->errorString().toStdString();
     if (error->empty()) *error = "the form could not be built";
   }
   return w;

@@ -1,6 +1,8 @@
 #include "platform/ui/picture_button.h"
 
+#include <QBuffer>
 #include <QEvent>
+#include <QImageReader>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -15,21 +17,47 @@ PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
 
 void PictureButton::setPicturePath(Picture which, const QString& path) {
   paths_[Index(which)] = path;
-  pixmaps_[Index(which)] = path.isEmpty() ? QPixmap() : QPixmap(path);
+  bytes_[Index(which)].clear();
+  pixmaps_[Index(which)] = QPixmap();
+  unread_[Index(which)] = !path.isEmpty();
   update();
 }
 
+const QPixmap& PictureButton::pixmapAt(int index) const {
+  if (unread_[index]) {
+    unread_[index] = false;
+    if (!paths_[index].isEmpty()) {
+      pixmaps_[index] = QPixmap(paths_[index]);
+    } else {
+      // Bytes that do not make a picture after all leave the one before.
+      QPixmap pixmap;
+      if (pixmap.loadFromData(bytes_[index])) pixmaps_[index] = pixmap;
+      bytes_[index].clear();
+    }
+  }
+  return pixmaps_[index];
+}
+
 bool PictureButton::setPictureBytes(Picture which, const QByteArray& bytes) {
-  QPixmap pixmap;
-  if (!pixmap.loadFromData(bytes)) return false;
-  paths_[Index(which)].clear();
-  pixmaps_[Index(which)] = pixmap;
+  // Only the kind of picture is checked now; the picture is read when it is
+  // first needed.
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  if (QImageReader(&buffer).format().isEmpty()) return false;
+  const int index = Index(which);
+  pixmapAt(index);  // a picture still unread from before is the one kept on failure
+  paths_[index].clear();
+  bytes_[index] = bytes;
+  unread_[index] = true;
   update();
   return true;
 }
 
 void PictureButton::setPicture(Picture which, const QPixmap& pixmap) {
   paths_[Index(which)].clear();
+  bytes_[Index(which)].clear();
+  unread_[Index(which)] = false;
   pixmaps_[Index(which)] = pixmap;
   update();
 }
@@ -42,12 +70,12 @@ PictureButton::Picture PictureButton::currentPicture() const {
     wanted = Picture::Pressed;
   else if (hovered_ && isEnabled())
     wanted = Picture::Hover;
-  if (wanted != Picture::Normal && pixmaps_[Index(wanted)].isNull()) return Picture::Normal;
+  if (wanted != Picture::Normal && pixmapAt(Index(wanted)).isNull()) return Picture::Normal;
   return wanted;
 }
 
 QSize PictureButton::sizeHint() const {
-  const QPixmap& normal = pixmaps_[0];
+  const QPixmap& normal = pixmapAt(0);
   if (!normal.isNull()) return normal.size();
   return QSize(75, 23);
 }
@@ -71,7 +99,7 @@ bool PictureButton::event(QEvent* event) {
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const Picture shown = currentPicture();
-  const QPixmap& pixmap = pixmaps_[Index(shown)];
+  const QPixmap& pixmap = pixmapAt(Index(shown));
   if (!pixmap.isNull()) painter.drawPixmap(rect(), pixmap);
   // Without a pressed picture a pressed or checked button still has to look
   // pressed: a sunken panel, filled where no picture shows.
@@ -98,7 +126,17 @@ PictureButton* ClonePictureButton(const PictureButton& source, QWidget* parent) 
   auto* clone = new PictureButton(parent);
   for (auto which : {PictureButton::Picture::Normal, PictureButton::Picture::Hover,
                      PictureButton::Picture::Pressed, PictureButton::Picture::Disabled}) {
-    clone->setPicture(which, source.picture(which));
+    // A picture not read yet is read by the clone when it needs it.
+    const int index = static_cast<int>(which);
+    if (source.unread_[index] && !source.paths_[index].isEmpty()) {
+      clone->setPicturePath(which, source.paths_[index]);
+    } else if (source.unread_[index]) {
+      clone->setPicture(which, source.pixmaps_[index]);  // the picture before, kept on failure
+      clone->bytes_[index] = source.bytes_[index];
+      clone->unread_[index] = true;
+    } else {
+      clone->setPicture(which, source.pixmaps_[index]);
+    }
   }
   clone->setText(source.text());
   clone->setToolTip(source.toolTip());

@@ -32,10 +32,11 @@ class PictureButton : public QAbstractButton {
 
   void setPicturePath(Picture which, const QString& path);
   // Image bytes in any format Qt reads (PNG, BMP, JPEG ...); false when they
-  // are not a picture (the old picture is kept).
+  // are not a picture (the old picture is kept; so it is when bytes of a
+  // picture's kind turn out damaged when the picture is first needed).
   bool setPictureBytes(Picture which, const QByteArray& bytes);
   void setPicture(Picture which, const QPixmap& pixmap);
-  QPixmap picture(Picture which) const { return pixmaps_[Index(which)]; }
+  QPixmap picture(Picture which) const { return pixmapAt(Index(which)); }
 
   // The picture the button shows in its current state (falls back to the
   // normal picture when the state's own picture is missing).
@@ -49,9 +50,17 @@ class PictureButton : public QAbstractButton {
 
  private:
   static int Index(Picture which) { return static_cast<int>(which); }
+  // A picture named by a path or given as bytes is read when it is first
+  // needed (most buttons of a window are on pages not shown, and the hover
+  // and pressed pictures only show under the mouse).
+  const QPixmap& pixmapAt(int index) const;
   QString paths_[4];
-  QPixmap pixmaps_[4];
+  mutable QByteArray bytes_[4];
+  mutable QPixmap pixmaps_[4];
+  mutable bool unread_[4] = {};
   bool hovered_ = false;
+
+  friend PictureButton* ClonePictureButton(const PictureButton& source, QWidget* parent);
 };
 
 // A copy of a template button made at run time: pictures, caption, tooltip,

@@ -187,6 +187,10 @@ TEST(PictureButton, ShowsThePictureOfItsStateAndClones) {
   using P = PictureButton::Picture;
   ASSERT_TRUE(button.setPictureBytes(P::Normal, PngOf(Qt::red)));
   EXPECT_FALSE(button.setPictureBytes(P::Hover, "not a picture"));
+  // A picture of the right kind but damaged, found out when it is first
+  // needed: the picture before stays.
+  button.setPictureBytes(P::Normal, PngOf(Qt::red).left(40) + QByteArray(30, 'x'));
+  EXPECT_EQ(button.picture(P::Normal).toImage().pixelColor(1, 1), QColor(Qt::red));
   EXPECT_EQ(button.currentPicture(), P::Normal);
   // Without its own pressed picture a pressed button keeps the normal one.
   button.setDown(true);
