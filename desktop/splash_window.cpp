@@ -30,8 +30,11 @@ void ApplyColours(QProgressBar* bar) {
 
 void SplashWindowCreated(QWidget* splash) {
   if (auto* bar = FindComponentAs<QProgressBar>(splash, "进度条1")) {
-    SetProgressBackColour(bar, QColor(0xFF, 0xFF, 0xFF));
-    SetProgressBarColour(bar, QColor(0x00, 0x80, 0x00));
+    // Both colours as SetProgressBackColour and SetProgressBarColour give
+    // them, the style sheet made once.
+    bar->setProperty("vxBackColour", QColor(0xFF, 0xFF, 0xFF));
+    bar->setProperty("vxBarColour", QColor(0x00, 0x80, 0x00));
+    ApplyColours(bar);
   }
 }
 
