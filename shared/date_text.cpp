@@ -142,7 +142,9 @@ std::optional<DateTime> ParseDateText(const std::string& raw) {
   std::size_t b = 0, e = raw.size();
   while (b < e && std::isspace(static_cast<unsigned char>(raw[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(raw[e - 1]))) --e;
-  const std::string text = raw.substr(b, e - b);
+  std::string trimmed;
+  if (b > 0 || e < raw.size()) trimmed = raw.substr(b, e - b);
+  const std::string& text = b > 0 || e < raw.size() ? trimmed : raw;
   Scanner sc(text);
   DateTime dt;
   const std::size_t yearDigits = sc.digitsAhead();

@@ -46,8 +46,9 @@ int ReadQuantityDecimals(DatabaseRef& db) {
 
 // The font and the "*" column of PrepareListView, without removing the rows.
 void PrepareListColumns(ListView& list) {
-  const QFont font(QStringLiteral("宋体"), 9, QFont::Normal);
-  if (list.font() != font) list.setFont(font);
+  // Made once, never destroyed (a font must not outlive the application).
+  static const QFont* font = new QFont(QStringLiteral("宋体"), 9, QFont::Normal);
+  if (list.font() != *font) list.setFont(*font);
   if (list.columnTitle(0) != "*")
     list.insertColumnAt(0, "*", 20);
   else if (list.columnWidth(0) != 20)
@@ -120,9 +121,12 @@ ListSettings ReadListSettingsApart(DatabaseRef& db, const std::string& loginName
 
 }  // namespace
 
-ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
-                              const std::vector<std::string>& titles) {
-  const QueryResult result = RunPreparedQuery(db, kListSettingsStatement, {loginName});
+namespace {
+
+// The settings from the result of kListSettingsStatement; when it failed,
+// read again one by one.
+ListSettings SettingsFrom(const QueryResult& result, DatabaseRef& db, const std::string& loginName,
+                          const std::vector<std::string>& titles) {
   if (!result.ok() || result.columns().size() != 2) return ReadListSettingsApart(db, loginName, titles);
   std::optional<std::string> decimals;
   std::set<std::string> hiddenTitles;
@@ -136,6 +140,13 @@ ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
   settings.quantityDecimals = QuantityDecimals(decimals.value_or(std::string()));
   for (const std::string& title : titles) settings.hidden.push_back(hiddenTitles.count(title) > 0);
   return settings;
+}
+
+}  // namespace
+
+ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
+                              const std::vector<std::string>& titles) {
+  return SettingsFrom(RunPreparedQuery(db, kListSettingsStatement, {loginName}), db, loginName, titles);
 }
 
 int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int iconIndex) {
@@ -158,9 +169,10 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
       page.present ? EnginePagedStatement(page.statement, DatabaseDbms(db), page.rowCount, page.offset)
                    : std::nullopt;
   // The decimals and the hidden columns are read anew at every fill, before
-  // the rows (nothing the fill does changes them).
-  const ListSettings settings =
-      ReadListSettings(db, titles.empty() ? std::string() : ReadUserInfoFile(), titles);
+  // the rows (nothing the fill does changes them), in the same request as the
+  // rows where the engine allows.
+  const std::string loginName = titles.empty() ? std::string() : ReadUserInfoFile();
+  ListSettings settings;
 
   // The rows are read straight into the texts of the list's rows, as the
   // driver hands them over.
@@ -183,7 +195,7 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
         if (fields[later] == fields[k]) lastUse[k] = false;
     }
   };
-  const bool anyHidden = std::find(settings.hidden.begin(), settings.hidden.end(), true) != settings.hidden.end();
+  bool anyHidden = false;
   std::vector<ListRow> rows;
   if (page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
   const long long skip = paged ? 0 : std::max(0LL, page.offset);
@@ -196,7 +208,8 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     ++n;
     ListRow row;
     row.iconIndex = iconIndex;
-    row.data = idField >= 0 ? IdValue(record[static_cast<std::size_t>(idField)].value_or(std::string())) : 0;
+    if (idField >= 0)
+      if (const FieldValue& id = record[static_cast<std::size_t>(idField)]; id) row.data = IdValue(*id);
     row.texts.reserve(static_cast<std::size_t>(columns));
     row.texts.push_back(std::to_string(n));
     for (std::size_t k = 0; k < titles.size(); ++k) {
@@ -216,8 +229,15 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     return !(page.rowCount > 0 && n >= page.rowCount);
   };
   // A list filled again with the same statement (a refresh, the next look at
-  // the same page) runs it prepared.
-  if (!StreamPreparedQuery(db, paged ? *paged : page.statement, {}, takeColumns, takeRow, PrepareWhen::Repeated).ok())
+  // the same page) runs it prepared where it runs apart from the settings.
+  if (!RunPreparedWithQuery(
+           db, kListSettingsStatement, {loginName},
+           [&](const QueryResult& read) {
+             settings = SettingsFrom(read, db, loginName, titles);
+             anyHidden = std::find(settings.hidden.begin(), settings.hidden.end(), true) != settings.hidden.end();
+           },
+           paged ? *paged : page.statement, takeColumns, takeRow)
+           .ok())
     rows.clear();
   list.setRows(std::move(rows));
   list.setVisible(true);

@@ -1,5 +1,6 @@
 #include "shared/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -62,47 +63,44 @@ std::optional<double> ParseNumberText(const std::string& text) {
   return TextToNumber(text.substr(first, last - first));
 }
 
-namespace {
-
-// Shortest fixed-notation text of a finite value, e.g. "2.675", "-0.5", "100".
-std::string ShortestFixed(double value) {
-  char buf[400];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  if (ec != std::errc()) return "0";
-  return std::string(buf, ptr);
-}
-
-}  // namespace
-
 std::string FormatFixed(double value, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
   if (decimals < 0) decimals = 0;
-  std::string text = ShortestFixed(value);
-  bool negative = false;
-  if (!text.empty() && text[0] == '-') {
-    negative = true;
-    text.erase(0, 1);
+  // The shortest fixed-notation text of the value ("2.675", "-0.5", "100"),
+  // rounded half away from zero at the wanted decimal; written in place, as
+  // a list formats many.
+  char text[400];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (ec != std::errc()) {
+    text[0] = '0';
+    end = text + 1;
   }
-  std::string whole = text, fraction;
-  if (auto dot = text.find('.'); dot != std::string::npos) {
-    whole = text.substr(0, dot);
-    fraction = text.substr(dot + 1);
-  }
-  bool roundUp = fraction.size() > static_cast<std::size_t>(decimals) &&
-                 fraction[static_cast<std::size_t>(decimals)] >= '5';
-  fraction.resize(static_cast<std::size_t>(decimals), '0');
-  std::string digits = whole + fraction;
-  if (roundUp) {
-    int k = static_cast<int>(digits.size()) - 1;
-    while (k >= 0 && digits[static_cast<std::size_t>(k)] == '9') digits[static_cast<std::size_t>(k--)] = '0';
-    if (k >= 0)
-      ++digits[static_cast<std::size_t>(k)];
+  const char* p = text;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* dot = std::find(p, static_cast<const char*>(end), '.');
+  const char* fraction = dot < end ? dot + 1 : end;
+  const std::size_t fractionSize = static_cast<std::size_t>(end - fraction);
+  const std::size_t wanted = static_cast<std::size_t>(decimals);
+  std::string digits(p, dot);
+  for (std::size_t i = 0; i < wanted; ++i) digits.push_back(i < fractionSize ? fraction[i] : '0');
+  if (fractionSize > wanted && fraction[wanted] >= '5') {
+    std::size_t k = digits.size();
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k > 0)
+      ++digits[k - 1];
     else
       digits.insert(digits.begin(), '1');
   }
-  std::string result = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
-  if (decimals > 0) result += "." + digits.substr(digits.size() - static_cast<std::size_t>(decimals));
-  if (negative && result.find_first_not_of("0.") != std::string::npos) result.insert(0, "-");
+  const std::size_t whole = digits.size() - wanted;
+  std::string result;
+  result.reserve(digits.size() + 2);
+  if (negative && digits.find_first_not_of('0') != std::string::npos) result.push_back('-');
+  result.append(digits, 0, whole);
+  if (wanted > 0) {
+    result.push_back('.');
+    result.append(digits, whole, wanted);
+  }
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -299,8 +300,26 @@ namespace {
 // The statements kept on a connection live in its fixed-layout places, the
 // most recently used first. A place with a text but no handle holds a text
 // run once without being prepared (see PrepareWhen::Repeated).
+// A statement kept on the server under a name (see RunPreparedWithQuery)
+// has no handle; its place holds its name and its text.
+constexpr char kServerMark = '\x01';
+bool IsServerPlace(const DatabaseRef& ref, size_t place) {
+  return ref.preparedTexts[place] && ref.preparedTexts[place][0] == kServerMark;
+}
+std::string ServerName(const std::string& text) {
+  uint64_t hash = 1469598103934665603ULL;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ULL;
+  char name[32];
+  std::snprintf(name, sizeof name, "vx_%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
 void FreePlace(DatabaseRef& ref, size_t place) {
   if (ref.preparedHandles[place]) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(ref.preparedHandles[place]));
+  // A statement named on the server goes with its place, while the
+  // connection is there to hear of it (closing ends them all anyway).
+  if (IsServerPlace(ref, place) && IsDatabaseOpen(ref) && ref.transaction == 0)
+    RunNativeStatement(ref, "DEALLOCATE " + ServerName(ref.preparedTexts[place] + 1));
   std::free(ref.preparedTexts[place]);
   ref.preparedHandles[place] = nullptr;
   ref.preparedTexts[place] = nullptr;
@@ -354,6 +373,9 @@ bool PrepareFront(DatabaseRef& ref, std::string& message) {
 }  // namespace
 
 void FreePreparedQueries(DatabaseRef& ref) {
+  // The connection is closing: statements named on the server end with it.
+  for (size_t place = 0; place < kPreparedQueries; ++place)
+    if (IsServerPlace(ref, place)) ref.preparedTexts[place][0] = '\0';
   for (size_t place = 0; place < kPreparedQueries; ++place) FreePlace(ref, place);
 }
 
@@ -432,6 +454,83 @@ QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::
   if (!run.ok()) return run;
   result.ok_ = true;
   result.affectedRows_ = run.affectedRows_;
+  return result;
+}
+
+namespace {
+
+// The text with its "?" marks outside literals and names numbered $1, $2 ...
+std::string DollarMarks(const std::string& text) {
+  std::string out;
+  int n = 0;
+  char quote = 0;
+  for (char c : text) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '?') {
+      out += "$" + std::to_string(++n);
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string WithoutClosing(std::string text) {
+  while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
+    text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
+                                 const std::vector<std::string>& parameters,
+                                 const std::function<void(const QueryResult& preparedResult)>& between,
+                                 std::string_view following,
+                                 const std::function<void(std::vector<std::string>&& columns)>& columns,
+                                 const std::function<bool(std::vector<FieldValue>& fields)>& row) {
+  auto apart = [&] {
+    between(RunPreparedQuery(ref, prepared, parameters));
+    return StreamPreparedQuery(ref, following, {}, columns, row, PrepareWhen::Repeated);
+  };
+  if (!RunsQueriesInOneRequest(ref) || !IsDatabaseOpen(ref)) return apart();
+  const std::string adapted = AdaptStatement(prepared, DatabaseDbms(ref));
+  const std::string marked = std::string(1, kServerMark) + adapted;
+  const std::string name = ServerName(adapted);
+  size_t place = FindPlace(ref, marked);
+  if (place < kPreparedQueries) {
+    ToFront(ref, place);
+  } else {
+    if (!RunNativeStatement(ref, "PREPARE " + name + " AS " + WithoutClosing(DollarMarks(adapted))).ok) return apart();
+    TakePlace(ref, marked);
+  }
+  std::string batch = "EXECUTE " + name;
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    std::string quoted = "'";
+    for (char c : parameters[i]) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    batch += (i == 0 ? "(" : ",") + quoted + "'";
+  }
+  if (!parameters.empty()) batch += ")";
+  batch += ";\n" + WithoutClosing(AdaptStatement(following, DatabaseDbms(ref)));
+  Statement stmt(ref);
+  if (!stmt.handle()) return FailedResult(ref, stmt.message());
+  SQLRETURN rc = ExecuteText(stmt.handle(), batch);
+  QueryResult preparedResult;
+  if (SQL_SUCCEEDED(rc)) preparedResult = ReadCurrentResult(ref, stmt.handle(), rc);
+  if (!SQL_SUCCEEDED(rc) || !preparedResult.ok()) {
+    // The named statement may be gone (or the query fails): both run apart,
+    // the statement prepared anew on the next request.
+    if (const size_t kept = FindPlace(ref, marked); kept < kPreparedQueries) FreePlace(ref, kept);
+    return apart();
+  }
+  between(preparedResult);
+  rc = SQLMoreResults(stmt.handle());
+  if (rc == SQL_NO_DATA) return FailedResult(ref, "the database answered fewer results than statements");
+  QueryResult result;
+  result.ok_ = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result.message_, result.affectedRows_);
   return result;
 }
 

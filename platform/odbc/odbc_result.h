@@ -114,6 +114,22 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
                                 const std::function<bool(std::vector<FieldValue>& fields)>& row,
                                 PrepareWhen when = PrepareWhen::Always);
 
+// Runs the prepared query `prepared` (as RunPreparedQuery), hands its result
+// to `between`, and then runs the query `following`, whose rows are handed
+// over as StreamQuery hands them and whose result is returned. Where the
+// engine takes several statements in one request both travel in one: the
+// prepared statement is kept on the server under a name of its own (made
+// the first time, freed with the connection) and run by that name before the
+// query; `between` then runs while the query's result waits, and must run no
+// statement when the prepared one succeeded. Elsewhere they run one after
+// the other, `following` as StreamPreparedQuery with PrepareWhen::Repeated.
+QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
+                                 const std::vector<std::string>& parameters,
+                                 const std::function<void(const QueryResult& preparedResult)>& between,
+                                 std::string_view following,
+                                 const std::function<void(std::vector<std::string>&& columns)>& columns,
+                                 const std::function<bool(std::vector<FieldValue>& fields)>& row);
+
 // Frees the statements RunPreparedQuery kept on `ref` (CloseDatabase does).
 void FreePreparedQueries(DatabaseRef& ref);
 

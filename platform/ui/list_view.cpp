@@ -39,8 +39,8 @@ class ListViewDelegate : public QStyledItemDelegate {
     const ListView::StoredRow* row = list_->storedRow(index.row());
     if (!row) return;
     const auto column = static_cast<size_t>(index.column());
-    if (column < row->cells.size() && !row->isBlanked(column)) {
-      option->text = Q(row->cells[column]);
+    if (column < row->texts.size() && !row->isBlanked(column)) {
+      option->text = Q(row->texts[column]);
       option->features |= QStyleOptionViewItem::HasDisplay;
     }
     option->displayAlignment = ToQt(list_->columnAlignment(index.column()));
@@ -105,8 +105,8 @@ void ListView::insertColumnAt(int column, const std::string& title, int width,
                               ColumnAlignment alignment) {
   column = std::clamp(column, 0, columnCount());
   for (StoredRow& row : rows_) {
-    if (static_cast<size_t>(column) > row.cells.size()) continue;
-    row.cells.insert(row.cells.begin() + column, std::string());
+    if (static_cast<size_t>(column) > row.texts.size()) continue;
+    row.texts.insert(row.texts.begin() + column, std::string());
     if (!row.blanked.empty()) row.blanked.insert(row.blanked.begin() + column, false);
   }
   insertingColumn_ = true;
@@ -131,39 +131,35 @@ void ListView::clearRows() {
 
 int ListView::appendRow(const std::string& caption, int iconIndex) {
   StoredRow row;
-  row.cells.assign(static_cast<size_t>(std::max(columnCount(), 1)), std::string());
-  row.cells[0] = caption;
+  row.texts.assign(static_cast<size_t>(std::max(columnCount(), 1)), std::string());
+  row.texts[0] = caption;
   row.iconIndex = iconIndex;
   rows_.push_back(std::move(row));
   syncRowCount();
   return static_cast<int>(rows_.size()) - 1;
 }
 
-ListView::StoredRow ListView::Stored(ListRow&& given) {
-  StoredRow row;
-  row.cells = std::move(given.texts);
-  if (row.cells.empty()) row.cells.emplace_back();
+void ListView::Normalise(ListRow& row) {
+  if (row.texts.empty()) row.texts.emplace_back();
   // No blanked cell: no flags at all.
-  if (std::find(given.blanked.begin(), given.blanked.end(), true) != given.blanked.end()) {
-    row.blanked = std::move(given.blanked);
-    row.blanked.resize(row.cells.size(), false);
-  }
-  row.iconIndex = given.iconIndex;
-  row.data = given.data;
-  return row;
+  if (std::find(row.blanked.begin(), row.blanked.end(), true) == row.blanked.end())
+    row.blanked.clear();
+  else
+    row.blanked.resize(row.texts.size(), false);
 }
 
 void ListView::appendRows(std::vector<ListRow>&& rows) {
   rows_.reserve(rows_.size() + rows.size());
-  for (ListRow& given : rows) rows_.push_back(Stored(std::move(given)));
+  for (ListRow& given : rows) {
+    Normalise(given);
+    rows_.push_back(std::move(given));
+  }
   syncRowCount();
 }
 
 void ListView::setRows(std::vector<ListRow>&& rows) {
-  std::vector<StoredRow> stored;
-  stored.reserve(rows.size());
-  for (ListRow& given : rows) stored.push_back(Stored(std::move(given)));
-  rows_.swap(stored);
+  for (ListRow& row : rows) Normalise(row);
+  rows_.swap(rows);
   // The table holds no items for the rows: emptying its contents only resets
   // its model (selection, current cell), and the row count follows the store.
   clearContents();
@@ -174,34 +170,34 @@ void ListView::setCell(int row, int column, const std::string& text) {
   StoredRow* stored = storedRow(row);
   if (!stored || column < 0 || column >= columnCount()) return;
   const auto c = static_cast<size_t>(column);
-  if (c >= stored->cells.size()) {
-    stored->cells.resize(c + 1);
+  if (c >= stored->texts.size()) {
+    stored->texts.resize(c + 1);
     if (!stored->blanked.empty()) stored->blanked.resize(c + 1, false);
   }
-  stored->cells[c] = text;
+  stored->texts[c] = text;
   if (c < stored->blanked.size()) stored->blanked[c] = false;
   viewport()->update(visualRect(model()->index(row, column)));
 }
 
 void ListView::blankCell(int row, int column) {
   StoredRow* stored = storedRow(row);
-  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->cells.size()) return;
-  stored->blanked.resize(stored->cells.size(), false);
+  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->texts.size()) return;
+  stored->blanked.resize(stored->texts.size(), false);
   stored->blanked[static_cast<size_t>(column)] = true;
   viewport()->update(visualRect(model()->index(row, column)));
 }
 
 std::string ListView::cellText(int row, int column) const {
   const StoredRow* stored = storedRow(row);
-  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->cells.size()) return {};
+  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->texts.size()) return {};
   const auto c = static_cast<size_t>(column);
-  return stored->isBlanked(c) ? std::string() : stored->cells[c];
+  return stored->isBlanked(c) ? std::string() : stored->texts[c];
 }
 
 std::string ListView::trueValue(int row, int column) const {
   const StoredRow* stored = storedRow(row);
-  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->cells.size()) return {};
-  return stored->cells[static_cast<size_t>(column)];
+  if (!stored || column < 0 || static_cast<size_t>(column) >= stored->texts.size()) return {};
+  return stored->texts[static_cast<size_t>(column)];
 }
 
 void ListView::setRowData(int row, long long data) {

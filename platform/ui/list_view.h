@@ -24,12 +24,14 @@ namespace vx {
 
 enum class ColumnAlignment { Left, Center, Right };
 
-// One row as the loader builds it: texts[0] is the caption of column 0.
+// One row as the loader builds it and the list keeps it: texts[0] is the
+// caption of column 0; each text is the cell's true value.
 struct ListRow {
   std::vector<std::string> texts;
   int iconIndex = 0;
   long long data = 0;
   std::vector<bool> blanked;  // cells shown empty (true value kept); none when empty
+  bool isBlanked(size_t column) const { return column < blanked.size() && blanked[column]; }
 };
 
 class ListView : public QTableWidget {
@@ -81,14 +83,8 @@ class ListView : public QTableWidget {
   void setColumnWidthsText(const QString& widths);
 
  private:
-  struct StoredRow {
-    std::vector<std::string> cells;  // true values, one per column
-    std::vector<bool> blanked;       // cells shown empty; none when empty
-    bool isBlanked(size_t column) const { return column < blanked.size() && blanked[column]; }
-    int iconIndex = 0;
-    long long data = 0;
-  };
-  static StoredRow Stored(ListRow&& given);
+  using StoredRow = ListRow;
+  static void Normalise(ListRow& row);
   const StoredRow* storedRow(int row) const;
   StoredRow* storedRow(int row);
   void applyStoredWidths(int fromColumn, int toColumn);

@@ -261,6 +261,16 @@ TEST_F(ListLoader, ATableChangedUnderAKeptStatementIsReadAsItIsNow) {
   ASSERT_TRUE(vx::RunStatement(db_, "update list_rows set [备注2]='新列'").ok);
   ASSERT_EQ(Fill(sql = "select * from list_rows"), 2);
   EXPECT_EQ(list_->cellText(0, 6), "新列");
+  // Statements kept on the server under their names, all dropped behind the
+  // loader's back: made again.
+  if (vx::DatabaseDbms(db_) == vx::Dbms::PostgreSQL) {
+    ASSERT_TRUE(vx::RunNativeStatement(db_, "DEALLOCATE ALL").ok);
+    ASSERT_TRUE(vx::RunStatement(db_, "update list_rows set [备注2]='又新'").ok);
+    for (int fill = 0; fill < 2; ++fill) {
+      ASSERT_EQ(Fill(sql = "select * from list_rows"), 2);
+      EXPECT_EQ(list_->cellText(0, 6), "又新");
+    }
+  }
   // The table gone: an empty list, and once it is back its rows again.
   ASSERT_TRUE(vx::RunStatement(db_, "drop table list_rows").ok);
   EXPECT_EQ(Fill(sql = "select * from list_rows"), 0);
