@@ -154,31 +154,62 @@ ListCellRule ListCellRuleFor(const std::string& title, bool rightAligned) {
 
 namespace {
 
-// True when `text` is already what FormatAmount gives for it: an optional
-// minus, a whole part without leading zeros of at most 13 digits (a double
-// holds such a number's 15 digits exactly), a point and two digits, and not
-// "-0.00". The servers give amount columns in this form.
-bool IsAmountText(const std::string& text) {
-  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+// Makes `text` what FormatAmount gives for it, without reading it as a
+// number, when it is a plain number already written with at most two
+// decimals: an optional minus, a whole part without leading zeros of at most
+// 13 digits (a double holds such a number's 15 digits exactly), then nothing
+// or a point and one or two digits; the decimals are filled up to two. A
+// negative zero is left alone (its amount is "0.00"). The servers give
+// amount columns in this form. False when `text` is left as it was.
+bool FillAmountText(std::string& text) {
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
   const std::size_t whole = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  bool nonZero = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) nonZero = nonZero || text[i] != '0';
   const std::size_t digits = i - whole;
   if (digits == 0 || digits > 13 || (digits > 1 && text[whole] == '0')) return false;
-  if (text.size() != i + 3 || text[i] != '.' || text[i + 1] < '0' || text[i + 1] > '9' || text[i + 2] < '0' ||
-      text[i + 2] > '9')
-    return false;
-  return !(whole == 1 && text == "-0.00");
+  std::size_t decimals = 0;
+  if (i < text.size()) {
+    if (text[i] != '.') return false;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals)
+      nonZero = nonZero || text[i] != '0';
+    if (i != text.size() || decimals == 0 || decimals > 2) return false;
+  }
+  if (whole == 1 && !nonZero) return false;
+  if (decimals == 0) text += '.';
+  text.append(2 - decimals, '0');
+  return true;
+}
+
+// True when `text` is a date written year-month-day without leading zeros
+// that names a day of the calendar: its date text is the text itself.
+bool IsPlainDateText(const std::string& text) {
+  int parts[3] = {0, 0, 0};
+  std::size_t i = 0;
+  for (int part = 0; part < 3; ++part) {
+    if (part > 0 && (i >= text.size() || text[i++] != '-')) return false;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') parts[part] = parts[part] * 10 + (text[i++] - '0');
+    const std::size_t width = i - start;
+    if (width == 0 || width > (part == 0 ? 4u : 2u) || text[start] == '0') return false;
+  }
+  return i == text.size() && IsValidDate(parts[0], parts[1], parts[2]);
 }
 
 }  // namespace
 
 std::string FormatListCell(const ListCellRule& rule, std::string text, int quantityDecimals) {
   if (text.empty() && rule.rightAligned) text = "0";
-  if (rule.amount && !IsAmountText(text)) text = FormatAmount(TextToNumber(text));
+  if (rule.amount && !FillAmountText(text)) text = FormatAmount(TextToNumber(text));
   if (rule.quantity) text = FormatFixed(TextToNumber(text), quantityDecimals);
   if (rule.date && !text.empty() && (text[0] == '1' || text[0] == '2')) {
-    auto date = ParseDateText(text);
-    const std::string dateText = date ? DateText(*date, 0) : "100-1-1";
+    std::string dateText;
+    if (IsPlainDateText(text)) {
+      dateText = text;
+    } else {
+      auto date = ParseDateText(text);
+      dateText = date ? DateText(*date, 0) : "100-1-1";
+    }
     text = (dateText == "1899-1-1" || dateText == "1900-1-1" || dateText == "100-1-1") ? ""
                                                                                         : dateText;
   }
