@@ -213,12 +213,18 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     row.texts.reserve(static_cast<std::size_t>(columns));
     row.texts.push_back(std::to_string(n));
     for (std::size_t k = 0; k < titles.size(); ++k) {
-      std::string value;
+      // The field goes straight into its cell, and is formatted there.
+      std::string& cell = row.texts.emplace_back();
       if (fields[k] >= 0) {
         FieldValue& field = record[static_cast<std::size_t>(fields[k])];
-        if (field) value = lastUse[k] ? std::move(*field) : *field;
+        if (field) {
+          if (lastUse[k])
+            cell.swap(*field);
+          else
+            cell = *field;
+        }
       }
-      row.texts.push_back(FormatListCell(rules[k], std::move(value), settings.quantityDecimals));
+      FormatListCellInPlace(rules[k], cell, settings.quantityDecimals);
     }
     // Hidden columns are blanked on screen only; the true value stays.
     if (anyHidden) {

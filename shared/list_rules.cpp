@@ -198,21 +198,21 @@ bool IsPlainDateText(const std::string& text) {
 
 }  // namespace
 
-std::string FormatListCell(const ListCellRule& rule, std::string text, int quantityDecimals) {
+void FormatListCellInPlace(const ListCellRule& rule, std::string& text, int quantityDecimals) {
   if (text.empty() && rule.rightAligned) text = "0";
   if (rule.amount && !FillAmountText(text)) text = FormatAmount(TextToNumber(text));
   if (rule.quantity) text = FormatFixed(TextToNumber(text), quantityDecimals);
   if (rule.date && !text.empty() && (text[0] == '1' || text[0] == '2')) {
-    std::string dateText;
-    if (IsPlainDateText(text)) {
-      dateText = text;
-    } else {
+    if (!IsPlainDateText(text)) {
       auto date = ParseDateText(text);
-      dateText = date ? DateText(*date, 0) : "100-1-1";
+      text = date ? DateText(*date, 0) : "100-1-1";
     }
-    text = (dateText == "1899-1-1" || dateText == "1900-1-1" || dateText == "100-1-1") ? ""
-                                                                                        : dateText;
+    if (text == "1899-1-1" || text == "1900-1-1" || text == "100-1-1") text.clear();
   }
+}
+
+std::string FormatListCell(const ListCellRule& rule, std::string text, int quantityDecimals) {
+  FormatListCellInPlace(rule, text, quantityDecimals);
   return text;
 }
 

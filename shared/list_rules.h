@@ -53,5 +53,7 @@ struct ListCellRule {
 };
 ListCellRule ListCellRuleFor(const std::string& title, bool rightAligned);
 std::string FormatListCell(const ListCellRule& rule, std::string value, int quantityDecimals);
+// The same on the cell's text where it stands.
+void FormatListCellInPlace(const ListCellRule& rule, std::string& text, int quantityDecimals);
 
 }  // namespace vx
