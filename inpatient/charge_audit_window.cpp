@@ -20,7 +20,6 @@
 #include "inpatient/patient_lookup.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
-#include "platform/odbc/odbc_connection.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
@@ -373,10 +372,9 @@ void InpatientChargeAuditWindow::processAccounting() {
                                  accounting->rowData(r)) == 1)
             continue;
           // Accounted, returned or changed on another workstation since the
-          // lists were loaded.
-          if (!TransactionFailed(db))
-            RefuseWriteAction(ChargeLineChangedText(Cell(*accounting, r, "收费项目编号"),
-                                                    Cell(*accounting, r, "收费项目名称")));
+          // lists were loaded (a write that failed is reported as such).
+          RefuseWriteAction(ChargeLineChangedText(Cell(*accounting, r, "收费项目编号"),
+                                                  Cell(*accounting, r, "收费项目名称")));
           return false;
         }
         const std::string header =

@@ -40,9 +40,12 @@ WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<bool()>& w
     failedStep = "commit";
     result = CommitTransaction(db) ? WriteActionResult::Committed : WriteActionResult::Failed;
   } else {
-    // A statement that failed without a report (a key another workstation
-    // took meanwhile) is explained by the action's refusal.
-    const bool explained = !keep && Refusal() && !HasHeldWriteFailure();
+    // An insert that failed on a key another workstation took meanwhile has
+    // no report of its own: the action's refusal explains it. Any other
+    // failure (a write, or a read the action then took for a changed row)
+    // is a failure.
+    const bool explained = !keep && Refusal() && !HasHeldWriteFailure() &&
+                           LastFailureBrokeUniqueKey(db);
     result = TransactionFailed(db) && !explained ? WriteActionResult::Failed
                                                  : WriteActionResult::Refused;
     RollbackTransaction(db);
@@ -50,8 +53,10 @@ WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<bool()>& w
   // A failed write says what it was; a failed read or commit is said here.
   if (!ShowHeldWriteFailure() && result == WriteActionResult::Failed)
     ReportFailedTransaction(db, failedStep);
+  // A refusal is shown only for an action that was refused, never beside a
+  // failure it would misname.
   if (std::optional<std::string> message = std::exchange(Refusal(), std::nullopt);
-      message && result != WriteActionResult::Committed)
+      message && result == WriteActionResult::Refused)
     ShowMessage(*message);
   return result;
 }

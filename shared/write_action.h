@@ -19,15 +19,18 @@ enum class WriteActionResult {
 
 // Runs `writes` in a transaction on `db`. It is committed when `writes`
 // returns true and none of its statements failed; otherwise it is rolled
-// back. Then, in this order, the error dialog of the first failed write and
-// the message given to RefuseWriteAction are shown. `writes` must not show
-// anything itself or wait for the user.
+// back. Then either what failed is shown (the error dialog of the first
+// failed write, or of the read or commit that failed) or, for an action
+// that was refused, the message given to RefuseWriteAction. `writes` must
+// not show anything itself or wait for the user.
 WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<bool()>& writes);
 
 // Inside RunWriteAction: the message shown after the rollback when `writes`
-// returns false (the last one given counts). It also explains a statement
-// that failed without a report of its own (InsertRecordUnlessKeyTaken): the
-// action then counts as refused, not failed.
+// returns false (the last one given counts). It also explains an insert
+// that failed on a unique key without a report of its own
+// (InsertRecordUnlessKeyTaken): the action then counts as refused. After
+// any other failure the action counts as failed and the message is not
+// shown.
 void RefuseWriteAction(const std::string& message);
 
 // Seam for tests: runs at the start of every write action, before its

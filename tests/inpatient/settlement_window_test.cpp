@@ -15,6 +15,7 @@
 #include "inpatient/settlement_window.h"
 #include "platform/ui/list_view.h"
 #include "shared/number_text.h"
+#include "shared/sql_operations.h"
 #include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -305,6 +306,46 @@ TEST_F(Settlement, ALineSettledElsewhereMeanwhileIsNeitherSettledNorPaidAgain) {
   EXPECT_EQ(LineState("ZY1", "Y01", "业务号"), "JZ2603050001");
   EXPECT_EQ(LineState("ZY1", "T01", "业务号"), "JZX");
   EXPECT_EQ(Deductions(), "500|住院结帐 - JZ2603050001;");
+}
+
+// A charge line that cannot be read or written is a failure, reported as
+// one: not a line another workstation changed.
+TEST_F(Settlement, AChargeLineThatCannotBeWrittenIsReportedAsAFailure) {
+  Deposit(1000);
+  const struct {
+    const char* name;
+    bool loseConnection;  // else the charge table is renamed away
+  } cases[] = {{"the charge table is gone", false}, {"the connection is lost", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // SQLite cannot drop a connection that is reading the line it writes.
+    if (c.loseConnection && folder_.engine() == "sqlite") continue;
+    vx::SettlementWindow w;
+    Create(w);
+    TakeMessages();
+    bool lost = false;
+    if (c.loseConnection) {
+      vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
+        if (lost || &db != &w.database() || table != "jcb_sf_zy") return;
+        lost = true;
+        ASSERT_TRUE(vx::test::LoseConnection(folder_, db));
+      });
+    } else {
+      Exec("alter table jcb_sf_zy rename to jcb_sf_zy_away");
+    }
+    Click(w, "按钮7");
+    const Messages shown = TakeMessages();
+    vx::SetWriteHook(nullptr);
+    if (!c.loseConnection) Exec("alter table jcb_sf_zy_away rename to jcb_sf_zy");
+    EXPECT_EQ(lost, c.loseConnection);
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown[0].rfind("error:", 0), 0u) << shown[0];
+    EXPECT_EQ(Value("select count(*) as n from list_sf_zy_jz", "n"), "0");
+    EXPECT_EQ(LineState("ZY1", "Y01"), "结");
+    EXPECT_EQ(Deductions(), "");
+    EXPECT_EQ(List(w, "已核框").rowCount(), 2);
+    FreeNumberLocks();
+  }
 }
 
 // Workstation 1 shows the lines; workstation 2 returns half of Y01 (its line
