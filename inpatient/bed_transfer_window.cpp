@@ -18,7 +18,6 @@ constexpr const char* kProcessed = "已处理";
 constexpr const char* kVacant = "空置状态";
 
 constexpr const char* kBedUnavailable = "您好，病床不可用，请重新核对！谢谢！";
-constexpr const char* kPatientChanged = kLookedUpPatientChangedText;
 constexpr const char* kRegistrationNotProcessed = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kOldBedNotRegistered =
     "您好，原病床不是此住院登记的病床，请重新核对！谢谢！";
@@ -117,7 +116,7 @@ bool BedTransferWindow::checkSave(int processing) {
   if (!processing) return true;
   // Beds move only for the patient whose registration filled the window,
   // while that registration is processed and still names the old bed.
-  if (!PatientStillLookedUp(*this, lookedUpPatient_, kPatientChanged)) return false;
+  if (!PatientStillLookedUp(*this, lookedUpPatient_)) return false;
   const std::string table = FormTable(db, kRegistrationForm);
   if (SelectFieldByKey(db, table, "状态", "住院号", patient) != kProcessed) {
     ShowMessage(kRegistrationNotProcessed);

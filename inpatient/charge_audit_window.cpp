@@ -47,7 +47,6 @@ constexpr const char* kNothingToProcess = "您好，没有待处理的费用核�
 constexpr const char* kNumberMissing = "您好，住院费用核算号不能为空，请核对！谢谢！";
 constexpr const char* kPatientMissing = "您好，住院号不能为空，请核对！谢谢！";
 constexpr const char* kProcessedText = "您好，住院费用核算处理完毕！谢谢！";
-constexpr const char* kPatientChanged = kLookedUpPatientChangedText;
 constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kZeroQuantity =
     "您好，当前退费医疗药品项目列表中存在零数量退费项目，不能继续，谢谢！";
@@ -342,7 +341,7 @@ void InpatientChargeAuditWindow::processAccounting() {
   const std::string patient = fieldText("住院号");
   // The lines listed belong to the patient looked up: another 住院号 typed
   // since would put them on the wrong patient.
-  if (!PatientStillLookedUp(*this, lookedUpPatient_, kPatientChanged)) return;
+  if (!PatientStillLookedUp(*this, lookedUpPatient_)) return;
 
   DatabaseRef& db = database();
   const std::string table = FormTable(db, kChargeAuditFormName);
@@ -506,7 +505,7 @@ void InpatientChargeAuditWindow::returnItems() {
     }
   }
   if (returns->rowCount() == 0) return;
-  if (!PatientStillLookedUp(*this, returnPatient_, kPatientChanged)) return;
+  if (!PatientStillLookedUp(*this, returnPatient_)) return;
 
   // Every row of the list is returned in one transaction, each from its own
   // charge line as it was loaded: a line another workstation settled,

@@ -130,7 +130,7 @@ bool DepositCollectionWindow::checkSave(int processing) {
   // Holding moves no money; processing posts to the patient that was looked
   // up, never to a 住院号 typed over afterwards.
   if (!processing) return true;
-  return PatientStillLookedUp(*this, lookedUpPatient_, kPatientChangedText);
+  return PatientStillLookedUp(*this, lookedUpPatient_);
 }
 
 bool DepositCollectionWindow::applySideEffects() {

@@ -8,7 +8,6 @@
 // The receipt goes only to the patient that was looked up: a 住院号 typed over
 // after the lookup refuses 处理 until the patient is looked up again.
 #include "inpatient/business_window.h"
-#include "inpatient/patient_lookup.h"
 
 namespace vx {
 
@@ -20,9 +19,6 @@ class DepositCollectionWindow : public BusinessWindow {
   Q_OBJECT
 
  public:
-  // 处理 refused because the 住院号 no longer names the patient looked up.
-  static constexpr const char* kPatientChangedText = kLookedUpPatientChangedText;
-
   DepositCollectionWindow();
 
   // 按钮8: an admission notice chosen in the business picker; the processed

@@ -130,7 +130,7 @@ bool DepositRefundWindow::checkSave(int processing) {
   // Holding moves no money; processing deducts from the patient whose
   // balance was looked up, never from a 住院号 typed over afterwards.
   if (!processing) return true;
-  return PatientStillLookedUp(*this, lookedUpPatient_, kPatientChangedText);
+  return PatientStillLookedUp(*this, lookedUpPatient_);
 }
 
 bool DepositRefundWindow::applySideEffects() {

@@ -9,7 +9,6 @@
 // its export or by the discharge registration) it looks the patient up at
 // once.
 #include "inpatient/business_window.h"
-#include "inpatient/patient_lookup.h"
 
 namespace vx {
 
@@ -22,9 +21,6 @@ class DepositRefundWindow : public BusinessWindow {
   Q_OBJECT
 
  public:
-  // 处理 refused because the 住院号 no longer names the patient looked up.
-  static constexpr const char* kPatientChangedText = kLookedUpPatientChangedText;
-
   DepositRefundWindow();
 
   // 按钮9: a discharge notice chosen in the business picker; a processed or

@@ -33,7 +33,6 @@ constexpr const char* kProcessed = "已处理";
 constexpr const char* kNoticeNotProcessed = "您好，此住院号所关联出院通知未处理或已锁定！谢谢！";
 constexpr const char* kNumberMissing = "您好，出院号不能为空，请重新核对！谢谢！";
 constexpr const char* kPatientMissing = "您好，住院号不能为空，请重新核对！谢谢！";
-constexpr const char* kPatientChanged = kLookedUpPatientChangedText;
 constexpr const char* kDone = "您好，数据处理完毕！谢谢！";
 
 std::string PatientIs(const std::string& patient) { return "[住院号]=" + Quote(patient); }
@@ -254,7 +253,7 @@ void DischargeRegistrationWindow::processDischarge() {
   // The discharge, the notice and the bed belong to the patient that was
   // looked up; a 住院号 typed over afterwards is refused before anything is
   // written, and the document stays in the window.
-  if (!PatientStillLookedUp(*this, lookedUpPatient_, kPatientChanged)) return;
+  if (!PatientStillLookedUp(*this, lookedUpPatient_)) return;
   ShowBusyWindow(component("按钮5"));
   for (const char* field : {"押金合计", "住院费用合计"})
     setFieldText(field, FormatFixed(TextToNumber(fieldText(field)), amountDecimals()));

@@ -20,10 +20,9 @@ void ShowRegistrationFields(BusinessWindow& window, const std::string& patientNu
     window.setFieldText(field, SelectFieldByKey(db, registrations, column, "住院号", patientNumber));
 }
 
-bool PatientStillLookedUp(const BusinessWindow& window, const std::string& lookedUpPatient,
-                          const std::string& message) {
+bool PatientStillLookedUp(const BusinessWindow& window, const std::string& lookedUpPatient) {
   if (window.fieldText("住院号") == lookedUpPatient) return true;
-  ShowMessage(message);
+  ShowMessage(kLookedUpPatientChangedText);
   return false;
 }
 

@@ -20,9 +20,8 @@ void ShowRegistrationFields(BusinessWindow& window, const std::string& patientNu
                             const std::vector<std::pair<std::string, std::string>>& fieldColumns);
 
 // True when the window's 住院号 still names `lookedUpPatient`; otherwise shows
-// `message` and returns false, so that money and beds never follow a number
-// typed over after the lookup.
-bool PatientStillLookedUp(const BusinessWindow& window, const std::string& lookedUpPatient,
-                          const std::string& message);
+// kLookedUpPatientChangedText and returns false, so that money and beds never
+// follow a number typed over after the lookup.
+bool PatientStillLookedUp(const BusinessWindow& window, const std::string& lookedUpPatient);
 
 }  // namespace vx

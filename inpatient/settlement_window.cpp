@@ -14,6 +14,7 @@
 #include "inpatient/field_binding.h"
 #include "inpatient/library_entry.h"
 #include "inpatient/module_globals.h"
+#include "inpatient/patient_lookup.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
 #include "platform/ui/form_loader.h"
@@ -236,10 +237,7 @@ void SettlementWindow::processSettlement() {
   const std::string patient = fieldText("住院号");
   // The lines and figures shown belong to the patient looked up; a number
   // typed over it since would settle them under the wrong patient.
-  if (patient != shownPatient_) {
-    ShowMessage(kSettlementPatientChanged);
-    return;
-  }
+  if (!PatientStillLookedUp(*this, shownPatient_)) return;
   // The amount collected is stored and deducted: it must be a number. It is
   // rounded to the cent once and shown so; the document stores that text and
   // the deposit pays that value. A zero or negative amount goes as given.

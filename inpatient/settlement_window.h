@@ -10,7 +10,6 @@
 #include <string>
 
 #include "inpatient/business_window.h"
-#include "inpatient/patient_lookup.h"
 
 namespace vx {
 
@@ -19,7 +18,6 @@ inline constexpr const char* kSettlementProcessed = "您好，住院结账业务
 inline constexpr const char* kSettlementAlreadyStored =
     "您好，此业务已处理，不能重复处理！谢谢！\r\n如果还有未结帐的核算项目，请使用延续来继续！";
 inline constexpr const char* kSettlementNoLines = "您好，此业务没有要结帐的核算项目，请核对！谢谢！";
-inline constexpr const char* kSettlementPatientChanged = kLookedUpPatientChangedText;
 inline constexpr const char* kSettlementAmountNotNumber =
     "您好，实收总额不是有效的金额，请重新核对！谢谢！";
 

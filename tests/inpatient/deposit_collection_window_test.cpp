@@ -13,6 +13,7 @@
 
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_ledger.h"
+#include "inpatient/patient_lookup.h"
 #include "shared/sql_operations.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
 #include "tests/support/gui_test_app.h"
@@ -161,7 +162,7 @@ TEST_F(DepositCollection, ReceiptGoesOnlyToThePatientLookedUp) {
   w.setFieldText("预收金额", "300");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(),
-            Messages{std::string("message:") + vx::DepositCollectionWindow::kPatientChangedText});
+            Messages{std::string("message:") + vx::kLookedUpPatientChangedText});
   EXPECT_EQ(Count("list_yjsq"), "0");
   EXPECT_TRUE(Receipts().empty());
 
@@ -171,7 +172,7 @@ TEST_F(DepositCollection, ReceiptGoesOnlyToThePatientLookedUp) {
   w.setFieldText("住院号", "ZY2");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(),
-            Messages{std::string("message:") + vx::DepositCollectionWindow::kPatientChangedText});
+            Messages{std::string("message:") + vx::kLookedUpPatientChangedText});
   EXPECT_EQ(Count("list_yjsq"), "0");
   EXPECT_TRUE(Receipts().empty());
 
