@@ -42,6 +42,7 @@
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
+#include "shared/database_connection.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/local_files.h"
@@ -155,10 +156,7 @@ void MainWindow::WindowCreated() {
 
   // The main connection.
   auto* component = FindComponentAs<DatabaseComponent>(w, "外部数据库");
-  if (!component || !ConnectMainDatabase(component->database())) {
-    ShowMessage("连接数据库服务器失败，请与管理员联系！main", 2);
-    EndProgram(kExitError);
-  }
+  if (!component || !ConnectMainDatabase(component->database())) EndForFailedConnection();
   DatabaseRef& db = component->database();
   Shell().mainDatabase = &db;
   Shell().databaseRefAddress = reinterpret_cast<intptr_t>(&db);

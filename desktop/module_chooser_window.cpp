@@ -10,7 +10,6 @@
 #include "desktop/form_components.h"
 #include "desktop/my_modules.h"
 #include "desktop/shell_globals.h"
-#include "platform/os/end_program.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/window_frame.h"
@@ -45,10 +44,7 @@ ModuleChooserWindow::ModuleChooserWindow(QWidget* parent) {
   BindWindowFrame(w);
 
   auto* component = FindComponentAs<DatabaseComponent>(w, "外部数据库");
-  if (!component || ConnectDatabase(component->database()) != 1) {
-    ShowMessage("连接数据库服务器失败，请与管理员联系！main", 2);
-    EndProgram(kExitError);
-  }
+  if (!component || ConnectDatabase(component->database()) != 1) EndForFailedConnection();
   list_ = FindComponentAs<QListWidget>(w, "选择列表框1");
   allBox_ = FindComponentAs<QCheckBox>(w, "模块选择_选择框");
   if (list_) FillModuleChooser(component->database(), *list_);

@@ -19,7 +19,6 @@
 #include "inpatient/record_access.h"
 #include "platform/module/module_call.h"
 #include "platform/odbc/odbc_connection.h"
-#include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
@@ -39,7 +38,6 @@
 namespace vx {
 namespace {
 
-constexpr const char* kConnectFailed = "连接数据库服务器失败，请与管理员联系！main";
 constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kHeld = "未处理";
 constexpr const char* kProcessed = "已处理";
@@ -134,11 +132,8 @@ void BusinessWindow::exec() {
 }
 
 void BusinessWindow::created() {
-  if (ConnectDatabase(db_) == 0) {
-    ShowMessage(kConnectFailed, 2);
-    // The library runs inside the host: this ends the host program too.
-    EndProgram(kExitError);
-  }
+  // The library runs inside the host: this ends the host program too.
+  if (ConnectDatabase(db_) == 0) EndForFailedConnection();
   if (!d_.frameOnly) {
     limitTextsToColumns();
     if (d_.usesAmounts) amountDecimals_ = 2;

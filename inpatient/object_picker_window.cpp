@@ -10,7 +10,6 @@
 #include "inpatient/module_globals.h"
 #include "inpatient/pickers.h"
 #include "platform/odbc/odbc_result.h"
-#include "platform/os/end_program.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/window_frame.h"
@@ -112,11 +111,7 @@ ObjectPickerWindow::ObjectPickerWindow() {
     connect(cancelButton, &QPushButton::clicked, this, &ObjectPickerWindow::cancel);
   if (list_) connect(list_, &ListView::cellActivated, this, [this](int, int) { confirm(); });
 
-  if (ConnectDatabase(database_) != 1) {
-    ShowMessage("连接数据库服务器失败，请与管理员联系！main", 2);
-    EndProgram(kExitError);
-    return;
-  }
+  if (ConnectDatabase(database_) != 1) EndForFailedConnection();
   const ObjectPickState& pick = Globals().objectPick;
   const QString title = QString::fromStdString("选择" + pick.kind);
   w->setWindowTitle(title);

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
 #include "platform/odbc/odbc_connection.h"
 #include "shared/local_files.h"
+#include "shared/messages.h"
 #include "shared/number_text.h"
 #include "shared/text_cipher.h"
 
@@ -61,6 +63,11 @@ DatabaseKind DatabaseKindFromText(const std::string& kindText) {
   for (int k = 0; k <= 7; ++k)
     if (CompareNumbers(value, k) == 0) return static_cast<DatabaseKind>(k);
   return DatabaseKind::MySql;
+}
+
+void EndForFailedConnection() {
+  ShowMessage("连接数据库服务器失败，请与管理员联系！main", 2);
+  EndProgram(kExitError);
 }
 
 DatabaseRef* CallerOrOwnDatabase(const char* connectionRef, DatabaseRef& own, const char* module) {

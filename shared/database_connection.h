@@ -37,6 +37,11 @@ int ConnectDatabase(DatabaseRef& ref, const std::optional<std::string>& server =
                     const std::optional<std::string>& port = std::nullopt,
                     const std::optional<std::string>& kind = std::nullopt);
 
+// A connection the program (or a window of a library inside it) cannot work
+// without did not open: "连接数据库服务器失败，请与管理员联系！main" as an
+// error, then the program ends with code 1.
+[[noreturn]] void EndForFailedConnection();
+
 // The connection a module of the suite works on: the caller's open connection
 // when `connectionRef` names one, otherwise `own`, opened with the stored
 // settings; nullptr when that fails too (said on standard error, prefixed

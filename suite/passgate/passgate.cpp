@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/datafile/protected_value_file.h"
-#include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
 #include "shared/database_connection.h"
@@ -54,8 +53,7 @@ int SignIn(intptr_t window) {
   if (!connected) {
     // Not a refused login: the program ends as on any connection that fails,
     // with the same message (on standard error in scripted runs).
-    ShowMessage("连接数据库服务器失败，请与管理员联系！main", 2);
-    EndProgram(kExitError);
+    EndForFailedConnection();
   }
 
   SignedInUser user;
