@@ -55,9 +55,6 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value) {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// The lines of an ini file; a byte-order mark at its start is not part of the
-// first line. `exists` false for a file that is not there; false when the file
-// is there but cannot be read (no permission, not a regular file, too large).
 // The lines of files read lately, each kept with the identity of the file it
 // came from and used again while the file keeps that identity (settings are
 // read again and again: the data-file password before every file read).
@@ -72,7 +69,11 @@ std::list<RememberedLines>& Remembered() {
   return remembered;
 }
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& exists, bool& mark) {
+// The lines of an ini file; a byte-order mark at its start is not part of the
+// first line (`mark` tells it was there). A file that is not there has no
+// lines; false when the file is there but cannot be read (no permission, not
+// a regular file, too large).
+bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& mark) {
   auto& remembered = Remembered();
   for (auto it = remembered.begin(); it != remembered.end(); ++it) {
     if (it->path != path) continue;
@@ -80,7 +81,6 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& e
       remembered.splice(remembered.begin(), remembered, it);
       lines = remembered.front().lines;
       mark = remembered.front().mark;
-      exists = true;
       return true;
     }
     remembered.erase(it);
@@ -93,7 +93,6 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& e
   const int64_t began = datafile::FileClockNs();
   datafile::FileIdentity identity;
   const DataFileStatus status = datafile::ReadWholeFile(path, text, kMaxIniFileSize, &missing, &identity);
-  exists = !missing;
   if (status != DataFileStatus::Ok) return missing;
   if (text.compare(0, 3, kByteOrderMark) == 0) {
     mark = true;
@@ -130,9 +129,9 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& e
 
 std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& defaultValue) {
-  bool exists = false, mark = false;
+  bool mark = false;
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines, exists, mark)) FailUnreadableIni(path);
+  if (!ReadLines(path, lines, mark)) FailUnreadableIni(path);
   bool inSection = false;
   std::string name, k, v;
   for (const std::string& line : lines) {
@@ -151,10 +150,10 @@ std::string IniRead(const std::string& path, const std::string& section, const s
 
 bool IniWrite(const std::string& path, const std::string& section, const std::string& key,
               const std::string& value) {
-  bool exists = false, mark = false;
+  bool mark = false;
   std::vector<std::string> lines;
   // A file that cannot be read is not replaced by one holding only this key.
-  if (!ReadLines(path, lines, exists, mark)) return false;
+  if (!ReadLines(path, lines, mark)) return false;
   int sectionLine = -1, lastInSection = -1, keyLine = -1;
   bool inSection = false;
   std::string name, k, v;
