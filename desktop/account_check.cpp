@@ -17,11 +17,6 @@ namespace {
 
 constexpr double kTolerance = 1e-07;
 
-long long SecondsOf(const DateTime& dt) {
-  return DaysFromCivil(dt.year, dt.month, dt.day) * 86400LL + dt.hour * 3600LL +
-         dt.minute * 60LL + dt.second;
-}
-
 std::string Enciphered(const std::string& plain) {
   return EncryptText(plain, LoadSecuritySettings().cipherKey).value_or("");
 }
@@ -43,7 +38,7 @@ void RegisterHere(DatabaseRef& db, const std::string& login, const std::string& 
 double MinutesSinceHeartbeat(const std::string& heartbeatText, const DateTime& serverNow) {
   const std::optional<DateTime> beat = ParseDateText(heartbeatText);
   if (!beat) return std::numeric_limits<double>::max();
-  return static_cast<double>(SecondsOf(serverNow) - SecondsOf(*beat)) / 60.0;
+  return static_cast<double>(SecondsSinceEpoch(serverNow) - SecondsSinceEpoch(*beat)) / 60.0;
 }
 
 void WriteHeartbeat(DatabaseRef& db, const std::string& login) {

@@ -80,13 +80,9 @@ std::string g_lastLockTime;
 std::string MillisecondText(long long ms) {
   const long long seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
   const long long fraction = ms - seconds * 1000;
-  DateTime t = CivilFromDays(seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400);
-  const long long ofDay = seconds - DaysFromCivil(t.year, t.month, t.day) * 86400LL;
-  t.hour = static_cast<int>(ofDay / 3600);
-  t.minute = static_cast<int>(ofDay % 3600 / 60);
-  t.second = static_cast<int>(ofDay % 60);
   std::string digits = std::to_string(fraction);
-  return DateTimeText(t) + "." + std::string(3 - digits.size(), '0') + digits;
+  return DateTimeText(DateTimeFromSeconds(seconds)) + "." + std::string(3 - digits.size(), '0') +
+         digits;
 }
 
 // ---- serial rows
@@ -190,9 +186,7 @@ std::string ReadNumberLockTime(DatabaseRef& db, const std::string& formName) {
 std::optional<long long> LockTimeMilliseconds(const std::string& text) {
   const std::optional<DateTime> t = ParseDateText(text);
   if (!t) return std::nullopt;
-  long long ms = (DaysFromCivil(t->year, t->month, t->day) * 86400LL + t->hour * 3600LL +
-                  t->minute * 60LL + t->second) *
-                 1000LL;
+  long long ms = SecondsSinceEpoch(*t) * 1000LL;
   const size_t first = text.find(':');
   const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
   if (second != std::string::npos) {

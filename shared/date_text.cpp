@@ -37,6 +37,21 @@ DateTime CivilFromDays(long long days) {
   return dt;
 }
 
+long long SecondsSinceEpoch(const DateTime& dt) {
+  return DaysFromCivil(dt.year, dt.month, dt.day) * 86400LL + dt.hour * 3600LL +
+         dt.minute * 60LL + dt.second;
+}
+
+DateTime DateTimeFromSeconds(long long seconds) {
+  const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const long long ofDay = seconds - days * 86400;
+  DateTime t = CivilFromDays(days);
+  t.hour = static_cast<int>(ofDay / 3600);
+  t.minute = static_cast<int>(ofDay % 3600 / 60);
+  t.second = static_cast<int>(ofDay % 60);
+  return t;
+}
+
 bool IsValidDate(int year, int month, int day) {
   if (month < 1 || month > 12 || day < 1) return false;
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -28,6 +28,9 @@ struct DateTime {
 long long DaysFromCivil(int year, int month, int day);
 DateTime CivilFromDays(long long days);
 bool IsValidDate(int year, int month, int day);
+// Seconds since 1970-01-01 00:00:00 of a date and time, and back.
+long long SecondsSinceEpoch(const DateTime& dt);
+DateTime DateTimeFromSeconds(long long seconds);
 
 // The same time of day `days` calendar days later (or earlier).
 DateTime AddDays(const DateTime& dt, long long days);

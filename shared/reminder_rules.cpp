@@ -10,11 +10,6 @@
 namespace vx {
 namespace {
 
-long long SecondsOf(const DateTime& dt) {
-  return DaysFromCivil(dt.year, dt.month, dt.day) * 86400LL + dt.hour * 3600LL +
-         dt.minute * 60LL + dt.second;
-}
-
 long long FloorDiv(long long a, long long b) {
   long long q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -69,7 +64,7 @@ bool IsRecurringReminderDue(const ReminderRow& row, const DateTime& now) {
     case ReminderMode::Once: {
       const std::optional<DateTime> from = ParseDateText(row.date);
       if (!from) return false;
-      const long long days = FloorDiv(SecondsOf(now) - SecondsOf(*from), 86400);
+      const long long days = FloorDiv(SecondsSinceEpoch(now) - SecondsSinceEpoch(*from), 86400);
       return CompareNumbers(static_cast<double>(days), TextToNumber(row.day)) == 0;
     }
     case ReminderMode::None:
