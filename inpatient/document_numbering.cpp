@@ -104,6 +104,13 @@ std::string StillHolds(const std::string& column, const std::string& seen) {
   return "[" + column + "]=" + Quote(seen);
 }
 
+// The serial after `seen`: one more, a plain whole number ("1" when `seen`
+// is too large to count on).
+std::string NextSerial(const std::string& seen) {
+  const double value = std::trunc(TextToNumber(seen) + 1);
+  return std::isfinite(value) ? PlainNumberText(value) : "1";
+}
+
 // The group key (the group without its final ".") of the user's role.
 std::string GroupKey(DatabaseRef& db, const std::string& formName) {
   std::string prefix = NumberGroupPrefix(RoleNumberGroup(db, formName));
@@ -313,9 +320,7 @@ std::optional<ClaimedNumber> ClaimDocumentNumber(DatabaseRef& db, const std::str
 SerialAdvance AdvanceClaimedSerial(DatabaseRef& db, const std::string& formName,
                                    const ClaimedNumber& claim) {
   if (!claim.hasSerialRow) return SerialAdvance::NoRow;
-  const double value = std::trunc(TextToNumber(claim.serial) + 1);
-  const std::string next = std::isfinite(value) ? PlainNumberText(value) : "1";
-  if (CompareAndSetSerial(db, formName, claim.groupKey, claim.serial, next))
+  if (CompareAndSetSerial(db, formName, claim.groupKey, claim.serial, NextSerial(claim.serial)))
     return SerialAdvance::Advanced;
   return LastAffectedRows(db) == 0 ? SerialAdvance::Moved : SerialAdvance::Failed;
 }
@@ -337,9 +342,7 @@ void CommitDocumentSerial(DatabaseRef& db, const std::string& formName) {
     QueryResult result = RunQuery(db, "select * from " + row.table + " where " + row.condition + ";", 1);
     if (!result.ok() || result.atEnd()) return;
     const std::string seen = result.text("流水");
-    const double value = std::trunc(TextToNumber(seen) + 1);
-    const std::string next = std::isfinite(value) ? PlainNumberText(value) : "1";
-    if (CompareAndSetSerial(db, formName, key, seen, next)) return;
+    if (CompareAndSetSerial(db, formName, key, seen, NextSerial(seen))) return;
     if (LastAffectedRows(db) != 0) return;  // the write failed (already reported)
   }
 }
