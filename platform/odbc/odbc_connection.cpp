@@ -139,9 +139,13 @@ long long LastAffectedRows(const DatabaseRef& ref) { return ref.lastAffectedRows
 
 namespace {
 
-void SetAutocommit(DatabaseRef& ref, bool on) {
-  SQLSetConnectAttr(static_cast<SQLHDBC>(ref.hdbc), SQL_ATTR_AUTOCOMMIT,
-                    reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+bool SetAutocommit(DatabaseRef& ref, bool on) {
+  const SQLRETURN rc =
+      SQLSetConnectAttr(static_cast<SQLHDBC>(ref.hdbc), SQL_ATTR_AUTOCOMMIT,
+                        reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+  if (SQL_SUCCEEDED(rc)) return true;
+  SetDatabaseMessage(ref, DiagnosticText(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc)));
+  return false;
 }
 
 // Ends the transaction of a server connection through the driver.
@@ -168,7 +172,8 @@ bool BeginTransaction(DatabaseRef& ref) {
     if (!RunNativeStatement(ref, "BEGIN IMMEDIATE").ok) return false;
   } else {
     ObserveSent("begin");
-    SetAutocommit(ref, false);
+    // Statements that went on committing one by one would be no transaction.
+    if (!SetAutocommit(ref, false)) return false;
   }
   ref.transaction = 1;
   return true;

@@ -331,6 +331,15 @@ TEST_F(SqlOperations, ATransactionKeepsAllOrNothing) {
   EXPECT_EQ(vx::SelectFieldByKey(other, "system_info", "项目值", "项目", "d"), "4");
 }
 
+TEST_F(SqlOperations, NoTransactionBeginsOnALostConnection) {
+  // The PostgreSQL driver turns autocommit off without asking the server: there
+  // the first statement of the transaction is what fails.
+  if (folder_.engine() == "postgresql") return;
+  ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
+  EXPECT_FALSE(vx::BeginTransaction(db_));
+  EXPECT_FALSE(vx::InTransaction(db_));
+}
+
 // Two workstations change the same value by compare-and-swap inside their
 // transactions: the second waits for the first (a lock, never a failure) and
 // then changes nothing, because the value it expected is gone.
