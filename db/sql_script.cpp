@@ -21,26 +21,31 @@ std::string Trim(const std::string& s) {
 std::vector<std::string> SplitSqlScript(std::string_view script) {
   std::vector<std::string> out;
   std::string current;
-  bool inText = false;
+  char closing = 0;  // the mark that ends the quoted text or name we are in
   for (size_t i = 0; i < script.size(); ++i) {
     char c = script[i];
-    if (inText) {
+    if (closing) {
       current += c;
-      if (c == '\'') {
-        if (i + 1 < script.size() && script[i + 1] == '\'') {
+      if (c == closing) {
+        // A doubled quote inside a quoted text or name stands for itself.
+        if (closing != ']' && i + 1 < script.size() && script[i + 1] == closing) {
           current += script[++i];
         } else {
-          inText = false;
+          closing = 0;
         }
       }
       continue;
     }
-    if (c == '\'') {
-      inText = true;
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      closing = c == '[' ? ']' : c;
       current += c;
     } else if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
       while (i < script.size() && script[i] != '\n') ++i;
       current += '\n';
+    } else if (c == '/' && i + 1 < script.size() && script[i + 1] == '*') {
+      const size_t end = script.find("*/", i + 2);
+      i = end == std::string_view::npos ? script.size() : end + 1;
+      current += ' ';
     } else if (c == ';') {
       if (!IsBlank(current)) out.push_back(Trim(current));
       current.clear();

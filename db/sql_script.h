@@ -13,9 +13,9 @@ namespace vx {
 // The text of db/demo.sql as compiled in.
 std::string_view DemoSql();
 
-// The statements of a script: split at ";" outside single-quoted texts, with
-// "--" comments (outside texts) removed and empty statements dropped. The
-// statements keep no trailing ";".
+// The statements of a script: split at ";" outside quoted texts and names
+// ('…', "…", `…`, […]), with "--" and "/* */" comments (outside them)
+// removed and empty statements dropped. The statements keep no trailing ";".
 std::vector<std::string> SplitSqlScript(std::string_view script);
 
 // Runs every statement; stops at the first failure with its statement and the

@@ -82,6 +82,14 @@ TEST(SqlScript, SplitsAtSemicolonsOutsideTexts) {
   EXPECT_EQ(s[0], "insert into t ([a]) values ('x;y -- z''s')");
   EXPECT_EQ(s[1], "select 1");
   EXPECT_FALSE(vx::SplitSqlScript(vx::DemoSql()).empty());
+  // A ";" in a quoted name or in a block comment splits nothing.
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"select [a;b] from t;", {"select [a;b] from t"}},
+      {"select \"a;\"\"b\", `c;d` from t", {"select \"a;\"\"b\", `c;d` from t"}},
+      {"select 1; /* ; */ select 2", {"select 1", "select 2"}},
+      {"/* only; a comment */ ;", {}},
+  };
+  for (const auto& [script, want] : cases) EXPECT_EQ(vx::SplitSqlScript(script), want) << script;
 }
 
 }  // namespace

@@ -34,45 +34,6 @@ bool Connect(const std::string& dir, DatabaseRef& db, const char* command) {
   return true;
 }
 
-// How many statements `sql` holds: the pieces between ";" outside quotes,
-// brackets and comments that hold more than blanks and comments. The engines
-// differ on a text of several (one runs the first only, another refuses it
-// whole), so sql takes exactly one.
-int CountStatements(const std::string& sql) {
-  int count = 0;
-  bool content = false;
-  size_t i = 0;
-  auto skipTo = [&](size_t from, const std::string& end) {
-    size_t at = sql.find(end, from);
-    return at == std::string::npos ? sql.size() : at + end.size();
-  };
-  while (i < sql.size()) {
-    const char c = sql[i];
-    if (c == ';') {
-      count += content ? 1 : 0;
-      content = false;
-      ++i;
-    } else if (c == '-' && sql.compare(i, 2, "--") == 0) {
-      i = skipTo(i + 2, "\n");
-    } else if (c == '/' && sql.compare(i, 2, "/*") == 0) {
-      i = skipTo(i + 2, "*/");
-    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++i;
-    } else {
-      content = true;
-      // A quoted literal or name runs to its closing mark ('' inside a
-      // literal is a quote, and the scan simply goes on to the next one).
-      const size_t close = c == '\'' ? skipTo(i + 1, "'")
-                           : c == '"' ? skipTo(i + 1, "\"")
-                           : c == '`' ? skipTo(i + 1, "`")
-                           : c == '[' ? skipTo(i + 1, "]")
-                                      : i + 1;
-      i = close;
-    }
-  }
-  return count + (content ? 1 : 0);
-}
-
 }  // namespace
 
 int RunSchema(const CommandArgs& args) {
@@ -104,7 +65,9 @@ int RunSchema(const CommandArgs& args) {
 
 int RunSql(const CommandArgs& args) {
   if (args.positional.size() != 2) return 2;
-  const int statements = CountStatements(args.positional[1]);
+  // The engines differ on a text of several statements (one runs the first
+  // only, another refuses it whole), so sql takes exactly one.
+  const size_t statements = SplitSqlScript(args.positional[1]).size();
   if (statements != 1) {
     std::cerr << "vxsetup sql: "
               << (statements == 0 ? "the statement is empty"
