@@ -14,6 +14,7 @@
 #include "inpatient/document_numbering.h"
 #include "inpatient/field_binding.h"
 #include "inpatient/module_globals.h"
+#include "inpatient/patient_lookup.h"
 #include "inpatient/picker_handlers.h"
 #include "inpatient/pickers.h"
 #include "inpatient/record_access.h"
@@ -362,6 +363,15 @@ SaveOutcome BusinessWindow::saveHandler(int processing) {
     }
   }
   if (!requiredFieldsPresent(d_.required)) return SaveOutcome::Refused;
+  // A stored document belongs to the patient it was stored or opened for: a
+  // 住院号 typed over it without a new lookup would rewrite it with another
+  // patient's number.
+  if (Globals().documentStored == 1 && !d_.patientField.empty() && !documentPatient_.empty() &&
+      fieldText(d_.patientField) != documentPatient_) {
+    ShowMessage(kLookedUpPatientChangedText);
+    if (QWidget* w = component(d_.patientField)) w->setFocus();
+    return SaveOutcome::Refused;
+  }
   const std::string pressed = processing ? d_.processButton : d_.holdButton;
   ShowBusyWindow(component(pressed));
   roundAmounts();

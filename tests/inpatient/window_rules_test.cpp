@@ -2,7 +2,8 @@
 // the document of its own patient (looking another patient up starts a new
 // document), a text is stored alike on every engine (a box takes no more
 // than its column holds), and a save refused for an empty required field
-// puts the focus where the text is missing. Runs on the engine chosen by
+// puts the focus where the text is missing; a 住院号 typed over a stored
+// document never moves it to another patient. Runs on the engine chosen by
 // VX_TEST_ENGINE.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "inpatient/discharge_registration_window.h"
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
+#include "inpatient/patient_lookup.h"
 #include "tests/inpatient/money_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -157,6 +159,37 @@ TEST_P(LookupWindows, ALongNoteIsStoredAlikeOnEveryEngine) {
   Store(c, *w);
   for (const std::string& m : TakeMessages()) EXPECT_EQ(m.rfind("error:", 0), std::string::npos) << m;
   EXPECT_EQ(Of(c, c.first, c.noteField), kept);
+}
+
+TEST_P(LookupWindows, ANumberTypedOverAStoredDocumentNeverRewritesIt) {
+  // The stored document of the first patient, then the second patient's
+  // 住院号 typed over it without a lookup: saving must not move the document
+  // to the second patient.
+  const LookupCase& c = GetParam();
+  std::unique_ptr<vx::BusinessWindow> w = c.make();
+  ASSERT_TRUE(w->create());
+  LookUp(c, *w, c.first);
+  c.fill(*w);
+  Store(c, *w);
+  if (!*c.holdButton) {
+    pick_ = Of(c, c.first, "ID") + "|" + Of(c, c.first, c.numberColumn) + "|";
+    Click(*w, c.openButton);
+  }
+  ASSERT_EQ(vx::Globals().documentStored, 1);
+  const std::string count = Count(c);
+  const std::string id = Of(c, c.first, "ID");
+  TakeMessages();
+
+  w->setFieldText("住院号", c.second);
+  Store(c, *w);
+  const std::vector<std::string> messages = TakeMessages();
+  // A processed document opened again is refused for its status first.
+  if (*c.holdButton)
+    EXPECT_EQ(messages, std::vector<std::string>{std::string("message:") +
+                                                 vx::kLookedUpPatientChangedText});
+  EXPECT_EQ(Count(c), count);
+  EXPECT_EQ(Value(std::string("select * from ") + c.table + " where [ID]=" + id, "住院号"),
+            c.first);
 }
 
 void Nothing(vx::BusinessWindow&) {}
