@@ -1,9 +1,6 @@
 // The desktop program vx_his: the initialisers, the login, the single-instance
 // check, the main window, then the message loop until the program is ended.
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <thread>
 
 #include "desktop/program_hooks.h"
 #include "desktop/startup.h"
@@ -35,19 +32,6 @@ bool SettingsReadable() {
          missing;
 }
 
-// Looks up, beside the login, the fonts the windows draw their texts with:
-// the first text measured otherwise waits for the font database to be read
-// and a Chinese face to be found. The font functions may be used from any
-// thread.
-void WarmUpFonts() {
-  std::thread([] {
-    QFontDatabase::families();
-    const QString sample = QStringLiteral("住院管理系统");
-    QFontMetrics(QApplication::font()).horizontalAdvance(sample);
-    QFontMetrics(QFont(QStringLiteral("宋体"), 9)).horizontalAdvance(sample);
-  }).detach();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +39,6 @@ int main(int argc, char** argv) {
   const bool prefetching = SettingsReadable();
   if (prefetching) PrefetchFileKeys();
   QApplication app(argc, argv);
-  WarmUpFonts();
   vx::InstallQtMessagePort();
   vx::InstallProgramHooks();
   if (!prefetching) PrefetchFileKeys();

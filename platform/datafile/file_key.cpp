@@ -32,6 +32,9 @@ std::optional<FileKey> DeriveFileKey(const std::string& password, const std::str
 
 unsigned long FileKeyDerivations() { return vx_file_key_derivations(); }
 
+MemoryHardTurn::MemoryHardTurn() { vx_begin_memory_hard_work(); }
+MemoryHardTurn::~MemoryHardTurn() { vx_end_memory_hard_work(); }
+
 namespace {
 
 // The salt of a protected data file of the current key profile, from its

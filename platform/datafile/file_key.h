@@ -35,6 +35,19 @@ unsigned long FileKeyDerivations();
 // once. A file that changes meanwhile is simply read with its new key.
 void PrefetchFileKeys(const std::string& folder, const std::string& password);
 
+// Holds, for its lifetime, the process's one turn of memory-hard work: no
+// key is derived meanwhile (keys derived ahead wait), and it waits for a
+// derivation under way to end. For other work of that kind (a password
+// check), so that the memory of both is never held at once. Wants no key
+// while it lives.
+class MemoryHardTurn {
+ public:
+  MemoryHardTurn();
+  ~MemoryHardTurn();
+  MemoryHardTurn(const MemoryHardTurn&) = delete;
+  MemoryHardTurn& operator=(const MemoryHardTurn&) = delete;
+};
+
 // Random bytes for salts and nonces.
 std::string RandomBytes(size_t n);
 

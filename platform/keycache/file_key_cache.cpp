@@ -38,6 +38,11 @@ struct State {
   // Keys being derived right now, as password + salt + profile.
   std::list<std::string> inFlight;
   unsigned long derivations = 0;
+  // Memory-hard work: whether one runs, and how many callers that need
+  // their result now wait for their turn.
+  std::condition_variable turnFree;
+  bool working = false;
+  int waiting = 0;
 };
 State& S() {
   static State* state = new State;
@@ -56,10 +61,27 @@ bool Remembered(const std::string& password, const std::string& salt, unsigned p
   return false;
 }
 
-}  // namespace
+enum class Turn { KeyAhead, KeyNow };
 
-int vx_file_key(const char* password, size_t passwordSize, const unsigned char* salt, size_t saltSize,
-                unsigned profile, unsigned char* key) {
+// Waits for the turn of one piece of memory-hard work: one runs at a time.
+// Keys derived ahead wait while anyone needing a result now waits.
+void BeginTurn(Turn turn) {
+  std::unique_lock<std::mutex> lock(S().mutex);
+  State& s = S();
+  if (turn == Turn::KeyNow) ++s.waiting;
+  s.turnFree.wait(lock, [&s, turn] { return !s.working && (turn == Turn::KeyNow || s.waiting == 0); });
+  if (turn == Turn::KeyNow) --s.waiting;
+  s.working = true;
+}
+
+void EndTurn() {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().working = false;
+  S().turnFree.notify_all();
+}
+
+int FileKey(const char* password, size_t passwordSize, const unsigned char* salt, size_t saltSize,
+            unsigned profile, unsigned char* key, Turn turn) {
   if (saltSize != kSaltSize || profile != kProfileArgon2id16M || sodium_init() < 0) return -1;
   const std::string pw(password, passwordSize);
   const std::string s(reinterpret_cast<const char*>(salt), saltSize);
@@ -74,8 +96,10 @@ int vx_file_key(const char* password, size_t passwordSize, const unsigned char* 
     inFlight.push_back(id);
   }
   CachedKey entry{pw, s, profile, {}};
+  BeginTurn(turn);
   const bool derived = crypto_pwhash(entry.key.data(), kKeySize, pw.data(), pw.size(), salt, 2, 16u << 20,
                                      crypto_pwhash_ALG_ARGON2ID13) == 0;
+  EndTurn();
   std::lock_guard<std::mutex> lock(S().mutex);
   S().inFlight.remove(id);
   S().derived.notify_all();
@@ -86,6 +110,17 @@ int vx_file_key(const char* password, size_t passwordSize, const unsigned char* 
   if (S().cache.size() > kCacheSize) S().cache.pop_back();
   return 0;
 }
+
+}  // namespace
+
+int vx_file_key(const char* password, size_t passwordSize, const unsigned char* salt, size_t saltSize,
+                unsigned profile, unsigned char* key) {
+  return FileKey(password, passwordSize, salt, saltSize, profile, key, Turn::KeyNow);
+}
+
+void vx_begin_memory_hard_work(void) { BeginTurn(Turn::KeyNow); }
+
+void vx_end_memory_hard_work(void) { EndTurn(); }
 
 void vx_prefetch_file_keys(const char* password, size_t passwordSize, const unsigned char* salts, size_t count,
                            unsigned profile) {
@@ -100,9 +135,8 @@ void vx_prefetch_file_keys(const char* password, size_t passwordSize, const unsi
   for (size_t i = 0; i < count; ++i)
     work->salts.emplace_back(reinterpret_cast<const char*>(salts) + i * kSaltSize, kSaltSize);
   work->profile = profile;
-  // One at a time, in the order given: the caller's own work runs beside it
-  // (more at once would slow that work down more than they gain, and each
-  // derivation holds 16 MiB while it runs).
+  // One thread, in the order given (one derivation runs at a time anyway);
+  // the caller's own work runs beside it.
   for (size_t t = 0; t < std::min<size_t>(1, count); ++t) {
     std::thread([work] {
       for (;;) {
@@ -114,8 +148,8 @@ void vx_prefetch_file_keys(const char* password, size_t passwordSize, const unsi
           work->salts.pop_front();
         }
         unsigned char key[kKeySize];
-        vx_file_key(work->password.data(), work->password.size(),
-                    reinterpret_cast<const unsigned char*>(salt.data()), salt.size(), work->profile, key);
+        FileKey(work->password.data(), work->password.size(), reinterpret_cast<const unsigned char*>(salt.data()),
+                salt.size(), work->profile, key, Turn::KeyAhead);
         sodium_memzero(key, sizeof key);
       }
     }).detach();

@@ -27,5 +27,14 @@ VX_KEYCACHE_API int vx_file_key(const char* password, size_t passwordSize, const
 VX_KEYCACHE_API void vx_prefetch_file_keys(const char* password, size_t passwordSize,
                                            const unsigned char* salts, size_t count, unsigned profile);
 
+// Memory-hard work takes turns in the process: each derivation of this
+// library, and whatever a caller brackets with these two calls (the login's
+// password check, 64 MiB), runs only while no other does, so the memory such
+// work holds at one time never exceeds that of the largest. A caller waiting
+// for its turn goes before the keys derived ahead (vx_prefetch_file_keys).
+// The calls do not nest, and nothing between them may want a key.
+VX_KEYCACHE_API void vx_begin_memory_hard_work(void);
+VX_KEYCACHE_API void vx_end_memory_hard_work(void);
+
 // How many keys this process has derived so far (not those found remembered).
 VX_KEYCACHE_API unsigned long vx_file_key_derivations(void);

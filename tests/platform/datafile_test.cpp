@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/datafile/file_key.h"
 #include "platform/datafile/protected_value_file.h"
@@ -51,6 +53,15 @@ class FileSizeLimit {
 };
 
 const std::string kPassword = "kpw4471@trvz80935512bluehaven";
+
+// Runs `write` in a child process (files of salts this process never saw);
+// true when it succeeded there.
+bool WrittenByAnotherProcess(const std::function<bool()>& write) {
+  const pid_t child = fork();
+  if (child == 0) _exit(write() ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 std::vector<DataValue> SampleValues() {
   return {{DataValue::Text, "维斯拓医院信息系统"},
@@ -310,13 +321,8 @@ TEST(FileKeys, OneDerivationPerFileAndSaltForTheWholeProcess) {
   // A file with a salt the process has never seen (written by another
   // process): derived once, by whichever copy reads it first.
   const std::string fresh = dir.file("userinfo.dat");
-  if (pid_t child = fork(); child == 0) {
-    _exit(vx::WriteProtectedValues(fresh, kPassword, Texts("丙", "丁"), false) == DataFileStatus::Ok ? 0 : 1);
-  } else {
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(status, 0);
-  }
+  ASSERT_TRUE(WrittenByAnotherProcess(
+      [&] { return vx::WriteProtectedValues(fresh, kPassword, Texts("丙", "丁"), false) == DataFileStatus::Ok; }));
   EXPECT_EQ(moduleRead(fresh, "丙"), static_cast<int>(derived) + 1);
   ASSERT_EQ(vx::ReadProtectedValues(fresh, kPassword, kTwoTexts, read), DataFileStatus::Ok);
   EXPECT_EQ(read[0].data, "丙");
@@ -326,19 +332,12 @@ TEST(FileKeys, OneDerivationPerFileAndSaltForTheWholeProcess) {
 TEST(FileKeys, KeysDerivedAheadAreDerivedOnceWhoeverWantsThemFirst) {
   TempDir dir;
   // Files of salts the process has never seen: written by another process.
-  if (pid_t child = fork(); child == 0) {
-    const bool ok = vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) ==
-                        DataFileStatus::Ok &&
-                    vx::CreateRecordTable(dir.file("b.dat"), {{"键", DataValue::Text, 0}}, kPassword) ==
-                        DataFileStatus::Ok &&
-                    vx::CreateRecordTable(dir.file("log.dat"), {{"信息", DataValue::Text, 0}}, std::nullopt) ==
-                        DataFileStatus::Ok;
-    _exit(ok ? 0 : 1);
-  } else {
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(status, 0);
-  }
+  ASSERT_TRUE(WrittenByAnotherProcess([&] {
+    return vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok &&
+           vx::CreateRecordTable(dir.file("b.dat"), {{"键", DataValue::Text, 0}}, kPassword) == DataFileStatus::Ok &&
+           vx::CreateRecordTable(dir.file("log.dat"), {{"信息", DataValue::Text, 0}}, std::nullopt) ==
+               DataFileStatus::Ok;
+  }));
   WriteFile(dir.file("notes.txt"), "VXPV");
   const unsigned long derived = vx::datafile::FileKeyDerivations();
   vx::datafile::PrefetchFileKeys(dir.path(), kPassword);
@@ -347,6 +346,24 @@ TEST(FileKeys, KeysDerivedAheadAreDerivedOnceWhoeverWantsThemFirst) {
   vx::RecordTableContent table;
   ASSERT_EQ(vx::ReadRecordTable(dir.file("b.dat"), kPassword, table), DataFileStatus::Ok);
   EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
+}
+
+TEST(FileKeys, NoKeyIsDerivedWhileOtherMemoryHardWorkHoldsItsTurn) {
+  TempDir dir;
+  ASSERT_TRUE(WrittenByAnotherProcess(
+      [&] { return vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok; }));
+  const unsigned long derived = vx::datafile::FileKeyDerivations();
+  {
+    // A password check's memory is never held together with a key's.
+    const vx::datafile::MemoryHardTurn turn;
+    vx::datafile::PrefetchFileKeys(dir.path(), kPassword);
+    // A derivation takes about 15 ms; none ends while the turn is held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived);
+  }
+  std::vector<DataValue> values;
+  ASSERT_EQ(vx::ReadProtectedValues(dir.file("a.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 1);
 }
 
 // ---- record tables
