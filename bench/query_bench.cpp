@@ -2,7 +2,10 @@
 //  - a single-value read (SelectField) whose condition matches every row,
 //    against the same read with "limit 1", with the memory the read adds;
 //  - a list page of 100 rows at offset 0 filled by the list loader, against
-//    a raw ODBC fetch of that page with the engine's own LIMIT/OFFSET.
+//    a raw ODBC fetch of that page with the engine's own LIMIT/OFFSET; on
+//    MariaDB, which takes one statement per request (the fill's settings and
+//    its page are two round trips), also against that fetch plus one
+//    minimal round trip.
 // Prints two rows of the table. VX_BENCH_SQLITE names a SQLite file to keep
 // (and reuse) the table between runs.
 #include <sql.h>
@@ -60,6 +63,31 @@ std::vector<long long> RawFetch(vx::DatabaseRef& db, const std::string& nativeSq
   return ids;
 }
 
+// One minimal request to the server and its answer: what a fill spends on
+// a second round trip where the engine takes one statement per request. The
+// statement is prepared once, so each run is one request (an unprepared one
+// may cost the driver a request to prepare it as well).
+class OneRoundTrip {
+ public:
+  explicit OneRoundTrip(vx::DatabaseRef& db) {
+    SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st_);
+    if (!SQL_SUCCEEDED(SQLPrepare(st_, (SQLCHAR*)"select 1", SQL_NTS)))
+      std::fprintf(stderr, "the round trip's statement cannot be prepared\n");
+  }
+  ~OneRoundTrip() { SQLFreeHandle(SQL_HANDLE_STMT, st_); }
+  OneRoundTrip(const OneRoundTrip&) = delete;
+  OneRoundTrip& operator=(const OneRoundTrip&) = delete;
+  void run() {
+    if (SQL_SUCCEEDED(SQLExecute(st_)))
+      while (SQL_SUCCEEDED(SQLFetch(st_))) {
+      }
+    SQLCloseCursor(st_);
+  }
+
+ private:
+  SQLHSTMT st_ = SQL_NULL_HSTMT;
+};
+
 // The peak resident memory since the last reset, in bytes (VmHWM); the reset
 // makes the next peak start from the memory in use now.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -75,6 +103,11 @@ struct Figures {
   double single = 0, singleFloor = 0, singleRatio = 0, singleMemory = 0;
   double page = 0, pageFloor = 0, pageRatio = 0;
   bool samePage = false;
+  // MariaDB takes one statement per request: the fill's settings and its
+  // page are two round trips. Its second floor is the raw page plus one
+  // minimal round trip.
+  bool twoTrips = false;
+  double pageFloor2 = 0, pageRatio2 = 0;
 };
 
 bool Measure(const std::string& engine, Figures& out) {
@@ -155,6 +188,24 @@ bool Measure(const std::string& engine, Figures& out) {
       out.pageFloor = rawMs;
       out.pageRatio = pairs.medianRatio();
       out.samePage = same;
+      if (engine == "mariadb") {
+        OneRoundTrip trip(db);
+        const Pairs trips = InTurns(
+            [&] {
+              std::string sql = statement + paging;
+              vx::FillListFromQuery(db, list, sql);
+            },
+            [&] {
+              trip.run();
+              rawIds = RawFetch(db, native);
+            },
+            Repeats(15));
+        out.twoTrips = true;
+        out.pageFloor2 = trips.medianFloor();
+        out.pageRatio2 = trips.medianRatio();
+        std::fprintf(stderr, "  offset 0: raw page + one round trip %.3f ms, loader %.2fx of it\n",
+                     out.pageFloor2, out.pageRatio2);
+      }
     }
   }
   return true;
@@ -186,7 +237,14 @@ int main(int argc, char** argv) {
   }
   PrintRow("single-value read whose condition matches 1M rows (" + Joined(titles) + ")", Joined(now),
            "the same read with `limit 1`: " + Joined(floor), Joined(ratio));
+  std::string pageFloor2, pageRatio2;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const Figures& f = figures[names[i]];
+    if (!f.twoTrips) continue;
+    pageFloor2 += "; " + titles[i] + " page + one round trip: " + Milli(f.pageFloor2);
+    pageRatio2 += "; " + titles[i] + " " + Times(f.pageRatio2) + " of page + round trip";
+  }
   PrintRow("list page, 100 rows at offset 0 of 1M (" + Joined(titles) + ")", Joined(pageNow),
-           "raw ODBC fetch of that page: " + Joined(pageFloor), Joined(pageRatio));
+           "raw ODBC fetch of that page: " + Joined(pageFloor) + pageFloor2, Joined(pageRatio) + pageRatio2);
   return 0;
 }
