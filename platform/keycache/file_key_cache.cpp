@@ -38,10 +38,12 @@ struct State {
   // Keys being derived right now, as password + salt + profile.
   std::list<std::string> inFlight;
   unsigned long derivations = 0;
-  // Memory-hard work: whether one runs, and how many callers that need
-  // their result now wait for their turn.
+  // Memory-hard work under way: derivations, and whether work of a caller's
+  // own (a password check) runs; how many callers that need their result
+  // now wait for their turn.
   std::condition_variable turnFree;
-  bool working = false;
+  int deriving = 0;
+  bool ownWork = false;
   int waiting = 0;
 };
 State& S() {
@@ -61,22 +63,36 @@ bool Remembered(const std::string& password, const std::string& salt, unsigned p
   return false;
 }
 
-enum class Turn { KeyAhead, KeyNow };
+// Two derivations may run at once (32 MiB, half of what a password check
+// takes); a caller's own memory-hard work runs alone.
+constexpr int kDerivationsAtOnce = 2;
 
-// Waits for the turn of one piece of memory-hard work: one runs at a time.
-// Keys derived ahead wait while anyone needing a result now waits.
+enum class Turn { KeyAhead, KeyNow, OwnWork };
+
+// Waits for the turn of one piece of memory-hard work. Keys derived ahead
+// wait while anyone needing a result now waits.
 void BeginTurn(Turn turn) {
   std::unique_lock<std::mutex> lock(S().mutex);
   State& s = S();
-  if (turn == Turn::KeyNow) ++s.waiting;
-  s.turnFree.wait(lock, [&s, turn] { return !s.working && (turn == Turn::KeyNow || s.waiting == 0); });
-  if (turn == Turn::KeyNow) --s.waiting;
-  s.working = true;
+  if (turn != Turn::KeyAhead) ++s.waiting;
+  s.turnFree.wait(lock, [&s, turn] {
+    if (s.ownWork) return false;
+    if (turn == Turn::OwnWork) return s.deriving == 0;
+    return s.deriving < kDerivationsAtOnce && (turn == Turn::KeyNow || s.waiting == 0);
+  });
+  if (turn != Turn::KeyAhead) --s.waiting;
+  if (turn == Turn::OwnWork)
+    s.ownWork = true;
+  else
+    ++s.deriving;
 }
 
-void EndTurn() {
+void EndTurn(Turn turn) {
   std::lock_guard<std::mutex> lock(S().mutex);
-  S().working = false;
+  if (turn == Turn::OwnWork)
+    S().ownWork = false;
+  else
+    --S().deriving;
   S().turnFree.notify_all();
 }
 
@@ -99,7 +115,7 @@ int FileKey(const char* password, size_t passwordSize, const unsigned char* salt
   BeginTurn(turn);
   const bool derived = crypto_pwhash(entry.key.data(), kKeySize, pw.data(), pw.size(), salt, 2, 16u << 20,
                                      crypto_pwhash_ALG_ARGON2ID13) == 0;
-  EndTurn();
+  EndTurn(turn);
   std::lock_guard<std::mutex> lock(S().mutex);
   S().inFlight.remove(id);
   S().derived.notify_all();
@@ -118,9 +134,9 @@ int vx_file_key(const char* password, size_t passwordSize, const unsigned char* 
   return FileKey(password, passwordSize, salt, saltSize, profile, key, Turn::KeyNow);
 }
 
-void vx_begin_memory_hard_work(void) { BeginTurn(Turn::KeyNow); }
+void vx_begin_memory_hard_work(void) { BeginTurn(Turn::OwnWork); }
 
-void vx_end_memory_hard_work(void) { EndTurn(); }
+void vx_end_memory_hard_work(void) { EndTurn(Turn::OwnWork); }
 
 void vx_prefetch_file_keys(const char* password, size_t passwordSize, const unsigned char* salts, size_t count,
                            unsigned profile) {
@@ -135,9 +151,9 @@ void vx_prefetch_file_keys(const char* password, size_t passwordSize, const unsi
   for (size_t i = 0; i < count; ++i)
     work->salts.emplace_back(reinterpret_cast<const char*>(salts) + i * kSaltSize, kSaltSize);
   work->profile = profile;
-  // One thread, in the order given (one derivation runs at a time anyway);
-  // the caller's own work runs beside it.
-  for (size_t t = 0; t < std::min<size_t>(1, count); ++t) {
+  // As many threads as derivations may run at once, taking the salts in the
+  // order given; the caller's own work runs beside them.
+  for (size_t t = 0; t < std::min<size_t>(kDerivationsAtOnce, count); ++t) {
     std::thread([work] {
       for (;;) {
         std::string salt;
