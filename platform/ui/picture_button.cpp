@@ -15,25 +15,36 @@ PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
   setCursor(Qt::PointingHandCursor);
 }
 
+namespace {
+unsigned long g_picturesRead = 0;
+}  // namespace
+
+unsigned long PictureButton::PicturesRead() { return g_picturesRead; }
+
 void PictureButton::setPicturePath(Picture which, const QString& path) {
-  paths_[Index(which)] = path;
-  bytes_[Index(which)].clear();
-  pixmaps_[Index(which)] = QPixmap();
-  unread_[Index(which)] = !path.isEmpty();
+  const int index = Index(which);
+  paths_[index] = path;
+  pixmaps_[index] = QPixmap();
+  unread_[index].clear();
+  if (!path.isEmpty()) unread_[index].append({path, {}});
   update();
 }
 
 const QPixmap& PictureButton::pixmapAt(int index) const {
-  if (unread_[index]) {
-    unread_[index] = false;
-    if (!paths_[index].isEmpty()) {
-      pixmaps_[index] = QPixmap(paths_[index]);
-    } else {
-      // Bytes that do not make a picture after all leave the one before.
-      QPixmap pixmap;
-      if (pixmap.loadFromData(bytes_[index])) pixmaps_[index] = pixmap;
-      bytes_[index].clear();
+  QList<Unread>& waiting = unread_[index];
+  // The newest that reads wins; a path is read as it is, and bytes that do
+  // not make a picture after all give way to the one before them.
+  while (!waiting.isEmpty()) {
+    const Unread next = waiting.takeLast();
+    ++g_picturesRead;
+    QPixmap pixmap;
+    if (!next.path.isEmpty()) {
+      pixmap = QPixmap(next.path);
+    } else if (!pixmap.loadFromData(next.bytes)) {
+      continue;
     }
+    pixmaps_[index] = pixmap;
+    waiting.clear();
   }
   return pixmaps_[index];
 }
@@ -46,18 +57,17 @@ bool PictureButton::setPictureBytes(Picture which, const QByteArray& bytes) {
   buffer.open(QIODevice::ReadOnly);
   if (QImageReader(&buffer).format().isEmpty()) return false;
   const int index = Index(which);
-  pixmapAt(index);  // a picture still unread from before is the one kept on failure
+  // A few wait unread at most; beyond them the ones waiting are settled now.
+  if (unread_[index].size() >= kMostUnread) pixmapAt(index);
   paths_[index].clear();
-  bytes_[index] = bytes;
-  unread_[index] = true;
+  unread_[index].append({QString(), bytes});
   update();
   return true;
 }
 
 void PictureButton::setPicture(Picture which, const QPixmap& pixmap) {
   paths_[Index(which)].clear();
-  bytes_[Index(which)].clear();
-  unread_[Index(which)] = false;
+  unread_[Index(which)].clear();
   pixmaps_[Index(which)] = pixmap;
   update();
 }
@@ -124,19 +134,11 @@ void PictureButton::paintEvent(QPaintEvent*) {
 
 PictureButton* ClonePictureButton(const PictureButton& source, QWidget* parent) {
   auto* clone = new PictureButton(parent);
-  for (auto which : {PictureButton::Picture::Normal, PictureButton::Picture::Hover,
-                     PictureButton::Picture::Pressed, PictureButton::Picture::Disabled}) {
-    // A picture not read yet is read by the clone when it needs it.
-    const int index = static_cast<int>(which);
-    if (source.unread_[index] && !source.paths_[index].isEmpty()) {
-      clone->setPicturePath(which, source.paths_[index]);
-    } else if (source.unread_[index]) {
-      clone->setPicture(which, source.pixmaps_[index]);  // the picture before, kept on failure
-      clone->bytes_[index] = source.bytes_[index];
-      clone->unread_[index] = true;
-    } else {
-      clone->setPicture(which, source.pixmaps_[index]);
-    }
+  // Pictures not read yet are read by the clone when it needs them.
+  for (int index = 0; index < 4; ++index) {
+    clone->paths_[index] = source.paths_[index];
+    clone->unread_[index] = source.unread_[index];
+    clone->pixmaps_[index] = source.pixmaps_[index];
   }
   clone->setText(source.text());
   clone->setToolTip(source.toolTip());

@@ -4,6 +4,7 @@
 // drawn over the picture. Pictures come from resource paths (stored windows)
 // or from bytes (pictures kept in the database or in local picture files).
 #include <QAbstractButton>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 
@@ -44,6 +45,10 @@ class PictureButton : public QAbstractButton {
 
   QSize sizeHint() const override;
 
+  // How many pictures the buttons of this process have read from their
+  // paths or bytes so far.
+  static unsigned long PicturesRead();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
@@ -52,12 +57,19 @@ class PictureButton : public QAbstractButton {
   static int Index(Picture which) { return static_cast<int>(which); }
   // A picture named by a path or given as bytes is read when it is first
   // needed (most buttons of a window are on pages not shown, and the hover
-  // and pressed pictures only show under the mouse).
+  // and pressed pictures only show under the mouse). Pictures given one after
+  // another before any was needed wait together, newest last: the newest
+  // that reads is shown, so one replaced unseen is never read, and damaged
+  // bytes still leave the picture before them.
+  struct Unread {
+    QString path;
+    QByteArray bytes;
+  };
+  static constexpr int kMostUnread = 4;
   const QPixmap& pixmapAt(int index) const;
   QString paths_[4];
-  mutable QByteArray bytes_[4];
+  mutable QList<Unread> unread_[4];
   mutable QPixmap pixmaps_[4];
-  mutable bool unread_[4] = {};
   bool hovered_ = false;
 
   friend PictureButton* ClonePictureButton(const PictureButton& source, QWidget* parent);

@@ -218,5 +218,32 @@ TEST(PictureButton, ShowsThePictureOfItsStateAndClones) {
   EXPECT_TRUE(clone->picture(P::Hover).isNull());
 }
 
+TEST(PictureButton, APictureReplacedBeforeItIsNeededIsNeverRead) {
+  using P = PictureButton::Picture;
+  const QByteArray damaged = PngOf(Qt::red).left(40) + QByteArray(30, 'x');
+  PictureButton button;
+  ASSERT_TRUE(button.setPictureBytes(P::Normal, PngOf(Qt::red)));
+  QWidget parent;
+  std::unique_ptr<PictureButton> clone(ClonePictureButton(button, &parent));
+  const unsigned long before = PictureButton::PicturesRead();
+  // A clone of a template given pictures of its own, none shown yet.
+  ASSERT_TRUE(clone->setPictureBytes(P::Normal, PngOf(Qt::green)));
+  ASSERT_TRUE(clone->setPictureBytes(P::Normal, PngOf(Qt::blue)));
+  EXPECT_EQ(PictureButton::PicturesRead(), before);
+  EXPECT_EQ(clone->picture(P::Normal).toImage().pixelColor(1, 1), QColor(Qt::blue));
+  EXPECT_EQ(PictureButton::PicturesRead(), before + 1);
+  EXPECT_EQ(button.picture(P::Normal).toImage().pixelColor(1, 1), QColor(Qt::red));
+
+  // Damaged bytes, however many, leave the newest picture before them that
+  // reads; more than a few waiting are settled on the way.
+  ASSERT_TRUE(clone->setPictureBytes(P::Normal, PngOf(Qt::green)));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(clone->setPictureBytes(P::Normal, damaged));
+  EXPECT_EQ(clone->picture(P::Normal).toImage().pixelColor(1, 1), QColor(Qt::green));
+  // A path is read as it is: one that names no picture shows none.
+  clone->setPicturePath(P::Hover, ":/no/such/picture.png");
+  ASSERT_TRUE(clone->setPictureBytes(P::Hover, damaged));
+  EXPECT_TRUE(clone->picture(P::Hover).isNull());
+}
+
 }  // namespace
 }  // namespace vx
