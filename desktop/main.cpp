@@ -2,6 +2,7 @@
 // check, the main window, then the message loop until the program is ended.
 #include <QApplication>
 
+#include "desktop/button_picture_cache.h"
 #include "desktop/program_hooks.h"
 #include "desktop/startup.h"
 #include "platform/datafile/file_access.h"
@@ -15,10 +16,18 @@
 
 namespace {
 
-// Starts deriving the keys of the files under lib/ beside the start-up's own
-// work (each costs a costly derivation the first time it is read).
+// Starts deriving the keys of the files the start-up reads beside its own
+// work (each costs a costly derivation the first time it is read), in the
+// order they are read; the other files under lib/ wait until the main window
+// is on screen, so that their derivations do not take turns with the login
+// or compete with the window being built.
 void PrefetchFileKeys() {
-  vx::datafile::PrefetchFileKeys(vx::ProgramPath("lib"), vx::LoadSecuritySettings().datafilePassword);
+  std::vector<std::string> paths;
+  for (const char* name : {"systeminfo.dat", "Connect.dat", "userinfo.dat", "images.dat"})
+    paths.push_back(vx::ProgramPath(std::string("lib/") + name));
+  paths.push_back(vx::WorkbenchPictureCachePath());
+  paths.push_back(vx::FlowPictureCachePath());
+  vx::datafile::PrefetchFileKeys(paths, vx::LoadSecuritySettings().datafilePassword);
 }
 
 // True when the settings file is missing or can be read: reading the

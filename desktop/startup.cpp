@@ -7,6 +7,10 @@
 #include "desktop/module_launcher.h"
 #include "desktop/shell_globals.h"
 #include "desktop/single_instance.h"
+#include "platform/datafile/file_key.h"
+#include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
+#include "platform/ui/first_paint.h"
 
 namespace vx {
 
@@ -38,7 +42,13 @@ StartupSteps ProgramStartupSteps() {
       EnsureSingleInstance,
       [] {
         // Shown by now when the pop-up or the wizard ran over it.
-        MainWindow::Load()->ShowMaximised();
+        MainWindow* shell = MainWindow::Load();
+        shell->ShowMaximised();
+        // The keys of the data files the start-up did not read, once the
+        // window is on screen.
+        new AfterFirstPaint(shell->window(), [] {
+          datafile::PrefetchFileKeys(ProgramPath("lib"), LoadSecuritySettings().datafilePassword);
+        });
       },
   };
 }

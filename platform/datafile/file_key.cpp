@@ -57,23 +57,24 @@ std::string SaltOf(const std::string& path) {
 
 }  // namespace
 
-void PrefetchFileKeys(const std::string& folder, const std::string& password) {
-  // The files the start-up reads first come first.
+void PrefetchFileKeys(const std::vector<std::string>& paths, const std::string& password) {
   std::string salts;
-  const char* first[] = {"systeminfo.dat", "Connect.dat", "userinfo.dat", "images.dat"};
-  for (const char* name : first) salts += SaltOf(folder + "/" + name);
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0 &&
-          std::find(std::begin(first), std::end(first), name) == std::end(first))
-        salts += SaltOf(folder + "/" + name);
-    }
-    closedir(dir);
-  }
+  for (const std::string& path : paths) salts += SaltOf(path);
   if (!salts.empty())
     vx_prefetch_file_keys(password.data(), password.size(), reinterpret_cast<const unsigned char*>(salts.data()),
                           salts.size() / kSaltSize, kKeyProfileArgon2id16M);
+}
+
+void PrefetchFileKeys(const std::string& folder, const std::string& password) {
+  std::vector<std::string> paths;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) paths.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+  }
+  PrefetchFileKeys(paths, password);
 }
 
 std::string RandomBytes(size_t n) {

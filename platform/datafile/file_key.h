@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vx::datafile {
 
@@ -34,6 +35,9 @@ unsigned long FileKeyDerivations();
 // `password`, so that their first reads find their keys ready; returns at
 // once. A file that changes meanwhile is simply read with its new key.
 void PrefetchFileKeys(const std::string& folder, const std::string& password);
+// The same for the files `paths` only, in that order (keys remembered
+// already cost nothing).
+void PrefetchFileKeys(const std::vector<std::string>& paths, const std::string& password);
 
 // Holds, for its lifetime, the process's one turn of memory-hard work: no
 // key is derived meanwhile (keys derived ahead wait), and it waits for a

@@ -348,6 +348,29 @@ TEST(FileKeys, KeysDerivedAheadAreDerivedOnceWhoeverWantsThemFirst) {
   EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
 }
 
+TEST(FileKeys, KeysDerivedAheadForNamedFilesLeaveTheOthersAlone) {
+  TempDir dir;
+  ASSERT_TRUE(WrittenByAnotherProcess([&] {
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+      if (vx::WriteProtectedValues(dir.file(name), kPassword, Texts(name, "乙"), false) != DataFileStatus::Ok)
+        return false;
+    return true;
+  }));
+  const unsigned long derived = vx::datafile::FileKeyDerivations();
+  vx::datafile::PrefetchFileKeys({dir.file("c.dat"), dir.file("missing.dat"), dir.file("a.dat")}, kPassword);
+  for (int i = 0; i < 400 && vx::datafile::FileKeyDerivations() < derived + 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Long enough for one more derivation (about 15 ms) to end, were one made.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
+  std::vector<DataValue> values;
+  for (const char* name : {"a.dat", "c.dat"})
+    ASSERT_EQ(vx::ReadProtectedValues(dir.file(name), kPassword, kTwoTexts, values), DataFileStatus::Ok);
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
+  ASSERT_EQ(vx::ReadProtectedValues(dir.file("b.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 3);
+}
+
 TEST(FileKeys, NoKeyIsDerivedWhileOtherMemoryHardWorkHoldsItsTurn) {
   TempDir dir;
   ASSERT_TRUE(WrittenByAnotherProcess(
