@@ -127,11 +127,11 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& m
 
 }  // namespace
 
-std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
-                    const std::string& defaultValue) {
-  bool mark = false;
-  std::vector<std::string> lines;
-  if (!ReadLines(path, lines, mark)) FailUnreadableIni(path);
+namespace {
+
+// The value of `key` in `section` of `lines`, or nothing.
+std::optional<std::string> FindValue(const std::vector<std::string>& lines, const std::string& section,
+                                     const std::string& key) {
   bool inSection = false;
   std::string name, k, v;
   for (const std::string& line : lines) {
@@ -145,7 +145,28 @@ std::string IniRead(const std::string& path, const std::string& section, const s
       return v;
     }
   }
-  return defaultValue;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& defaultValue) {
+  bool mark = false;
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines, mark)) FailUnreadableIni(path);
+  return FindValue(lines, section, key).value_or(defaultValue);
+}
+
+std::vector<std::optional<std::string>> IniReadKeys(const std::string& path, const std::string& section,
+                                                    const std::vector<std::string>& keys) {
+  bool mark = false;
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines, mark)) FailUnreadableIni(path);
+  std::vector<std::optional<std::string>> values;
+  values.reserve(keys.size());
+  for (const std::string& key : keys) values.push_back(FindValue(lines, section, key));
+  return values;
 }
 
 bool IniWrite(const std::string& path, const std::string& section, const std::string& key,

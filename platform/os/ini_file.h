@@ -4,7 +4,9 @@
 // creates the file and keeps every other line as it was. A UTF-8 byte-order
 // mark at the start of a file is skipped (and kept by a write).
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -16,6 +18,12 @@ constexpr size_t kMaxIniFileSize = 1u << 20;
 // ends the program with code 1: its settings are never replaced by defaults.
 std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& defaultValue = std::string());
+
+// The values of several keys of one section from one reading of the file
+// (nothing for a key that is absent); a file that cannot be read as for
+// IniRead.
+std::vector<std::optional<std::string>> IniReadKeys(const std::string& path, const std::string& section,
+                                                    const std::vector<std::string>& keys);
 
 // False when the file cannot be written, or exists but cannot be read.
 bool IniWrite(const std::string& path, const std::string& section, const std::string& key,

@@ -4,22 +4,16 @@
 #include "platform/os/program_folder.h"
 
 namespace vx {
-namespace {
-// Marks a key that is absent, so that an empty value can be told apart.
-const char kAbsent[] = "\x01";
-
-std::string Setting(const std::string& ini, const char* key, const char* fallback) {
-  std::string v = IniRead(ini, "security", key, kAbsent);
-  return v == kAbsent ? std::string(fallback) : v;
-}
-}  // namespace
 
 SecuritySettings LoadSecuritySettings() {
-  const std::string ini = ProgramPath("sysset.ini");
+  // One reading of the file for the three settings: the data-file password
+  // is wanted before every read of a protected file.
+  const std::vector<std::optional<std::string>> v = IniReadKeys(
+      ProgramPath("sysset.ini"), "security", {"datafile_password", "cipher_key", "admin_login"});
   SecuritySettings s;
-  s.datafilePassword = Setting(ini, "datafile_password", "kpw4471@trvz80935512bluehaven");
-  s.cipherKey = Setting(ini, "cipher_key", "rnw2046@zks61738092rnw2046");
-  s.adminLogin = Setting(ini, "admin_login", "tovrisk");
+  s.datafilePassword = v[0].value_or("kpw4471@trvz80935512bluehaven");
+  s.cipherKey = v[1].value_or("rnw2046@zks61738092rnw2046");
+  s.adminLogin = v[2].value_or("tovrisk");
   return s;
 }
 

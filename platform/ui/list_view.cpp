@@ -1,6 +1,7 @@
 #include "platform/ui/list_view.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <QPainter>
@@ -160,8 +161,18 @@ void ListView::appendRows(std::vector<ListRow>&& rows) {
 void ListView::setRows(std::vector<ListRow>&& rows) {
   for (ListRow& row : rows) Normalise(row);
   rows_.swap(rows);
-  // The table holds no items for the rows: emptying its contents only resets
-  // its model (selection, current cell), and the row count follows the store.
+  // The table holds no items for the rows; the cells are drawn from the store.
+  if (rowCount() == static_cast<int>(rows_.size())) {
+    // As many rows as before (a refresh, the next page): no selection and no
+    // current cell, as after a reset of the model, without one: a reset
+    // lays the headers and the view out anew, though nothing of their
+    // layout changed.
+    if (QItemSelectionModel* selection = selectionModel()) selection->reset();
+    viewport()->update();
+    return;
+  }
+  // Emptying its contents only resets its model (selection, current cell),
+  // and the row count follows the store.
   clearContents();
   syncRowCount();
 }

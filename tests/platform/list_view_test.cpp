@@ -118,6 +118,36 @@ TEST(ListView, DrawsRowsFromItsStoreAndBlanksOnlyTheScreen) {
   EXPECT_EQ(list.selectedRow(), 2);
 }
 
+// Rows set in place of others: no selection, no current cell, the new texts; as many rows as before are set without a reset of the model
+// (which would lay the headers out anew).
+TEST(ListView, RowsSetAnewClearTheSelectionAndShowTheNewTexts) {
+  vx::ListView list;
+  list.appendColumn("*", 20);
+  list.appendColumn("收费项目", 90);
+  list.resize(200, 120);
+  auto rowsOf = [](int count, const std::string& text) {
+    std::vector<vx::ListRow> rows;
+    for (int i = 1; i <= count; ++i) rows.push_back({{std::to_string(i), text}, 0, i});
+    return rows;
+  };
+  list.setRows(rowsOf(3, "ABC"));
+  int resets = 0;
+  QObject::connect(list.model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
+  for (int count : {3, 2, 2, 0}) {
+    SCOPED_TRACE(count);
+    if (list.rowCount() > 0) list.setCurrentCell(list.rowCount() - 1, 1);
+    const int before = list.rowCount();
+    list.setRows(rowsOf(count, "WXYZ"));
+    EXPECT_EQ(list.rowCount(), count);
+    EXPECT_EQ(list.selectedRow(), -1);
+    EXPECT_FALSE(list.currentIndex().isValid());
+    EXPECT_TRUE(list.selectionModel()->selectedIndexes().isEmpty());
+    if (count == before) EXPECT_EQ(resets, 0);
+    resets = 0;
+    for (int r = 0; r < count; ++r) EXPECT_EQ(list.trueValue(r, 1), "WXYZ");
+  }
+}
+
 TEST(ListView, InsertsALeadingColumnWithoutLosingTheOthers) {
   vx::ListView list;
   list.setColumnWidthsText("70,100");

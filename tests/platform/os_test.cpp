@@ -55,6 +55,17 @@ TEST(IniFile, ReadsWithoutRegardToCaseAndKeepsOtherLinesOnWrite) {
   EXPECT_NE(text.find("odd line without equals"), std::string::npos);
   EXPECT_EQ(vx::IniRead(ini, "other", "key"), "quoted");
 
+  // Several keys at once read as one by one; an absent key is told apart
+  // from an empty one.
+  ASSERT_TRUE(vx::IniWrite(ini, "main", "empty", ""));
+  const auto several = vx::IniReadKeys(ini, "MAIN", {"txs", "missing", "Empty", "key"});
+  ASSERT_EQ(several.size(), 4u);
+  EXPECT_EQ(several[0], std::optional<std::string>("7"));
+  EXPECT_EQ(several[1], std::nullopt);
+  EXPECT_EQ(several[2], std::optional<std::string>(""));
+  EXPECT_EQ(several[3], std::nullopt);  // in another section
+  EXPECT_EQ(vx::IniReadKeys(dir.file("none.ini"), "main", {"txs"})[0], std::nullopt);
+
   EXPECT_TRUE(vx::IniWrite(dir.file("created.ini"), "x", "y", "z"));
   EXPECT_EQ(vx::IniRead(dir.file("created.ini"), "X", "Y"), "z");
   EXPECT_FALSE(vx::IniWrite(dir.file("no/such/folder.ini"), "x", "y", "z"));
