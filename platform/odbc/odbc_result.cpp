@@ -54,11 +54,9 @@ class Statement {
       SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT,
                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kQueryTimeoutSeconds)), 0);
   }
+  // Freeing the handle closes its cursor and drops any results not read.
   ~Statement() {
-    if (handle_) {
-      SQLFreeStmt(handle_, SQL_CLOSE);
-      SQLFreeHandle(SQL_HANDLE_STMT, handle_);
-    }
+    if (handle_) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
   }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -211,11 +209,14 @@ bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const 
     ref.lastAffectedRows = rows;
   }
   std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(count));
   for (SQLSMALLINT c = 1; c <= count; ++c) {
-    SQLCHAR name[1024] = {};
-    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    SQLDescribeCol(h, c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
+    // Only the name is wanted: asking for the type, size and digits as well
+    // costs some drivers more than the rest of a short read.
+    SQLCHAR name[1024];
+    name[0] = 0;
+    SQLSMALLINT nameLen = 0;
+    SQLColAttribute(h, static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME, name, sizeof name, &nameLen, nullptr);
     names.emplace_back(reinterpret_cast<char*>(name));
   }
   if (columns) columns(std::move(names));

@@ -281,6 +281,23 @@ TEST_F(ListLoader, ATableChangedUnderAKeptStatementIsReadAsItIsNow) {
   EXPECT_EQ(list_->rowData(0), 7);
 }
 
+// A result names its columns as the statement does: aliases, expressions,
+// names qualified by their table, every column of "*".
+TEST_F(ListLoader, ResultsNameTheirColumnsAsTheStatementDoes) {
+  InsertNumbered(2);
+  vx::QueryResult r = vx::RunQuery(db_,
+                                   "select l.[收费项目] as [项目别名], l.[ID], count(*) as [条数] from list_rows l "
+                                   "group by l.[收费项目], l.[ID] order by l.[ID]");
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r.columns(), (std::vector<std::string>{"项目别名", "ID", "条数"}));
+  EXPECT_EQ(r.text("项目别名"), "项目1");
+  r = vx::RunQuery(db_, "select * from list_rows", 1);
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_GE(r.columns().size(), 2u);
+  EXPECT_EQ(r.columns()[0], "ID");
+  EXPECT_EQ(r.columns()[1], "收费项目");
+}
+
 // Several queries in one call: the results come in order; where the engine
 // runs them as one request a failing statement fails all of them.
 TEST_F(ListLoader, RunQueriesGivesOneResultPerStatement) {
