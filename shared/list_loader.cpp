@@ -3,6 +3,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <set>
 
@@ -196,7 +197,11 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     }
   };
   bool anyHidden = false;
-  std::vector<ListRow> rows;
+  // The rows the last fill showed are written over: their texts' memory
+  // goes to the new texts (and, swapped into the fields, to the next rows'
+  // fields), so a page refilled allocates next to nothing.
+  std::vector<ListRow> rows = list.takeReplacedRows();
+  std::size_t used = 0;
   if (page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
   const long long skip = paged ? 0 : std::max(0LL, page.offset);
   long long skipped = 0, n = 0;
@@ -206,32 +211,33 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
       return true;
     }
     ++n;
-    ListRow row;
+    if (used == rows.size()) rows.emplace_back();
+    ListRow& row = rows[used++];
     row.iconIndex = iconIndex;
+    row.data = 0;
     if (idField >= 0)
       if (const FieldValue& id = record[static_cast<std::size_t>(idField)]; id) row.data = IdValue(*id);
-    row.texts.reserve(static_cast<std::size_t>(columns));
-    row.texts.push_back(std::to_string(n));
+    row.texts.resize(static_cast<std::size_t>(columns));
+    char number[24];
+    row.texts[0].assign(number, static_cast<std::size_t>(std::snprintf(number, sizeof number, "%lld", n)));
     for (std::size_t k = 0; k < titles.size(); ++k) {
       // The field goes straight into its cell, and is formatted there.
-      std::string& cell = row.texts.emplace_back();
-      if (fields[k] >= 0) {
-        FieldValue& field = record[static_cast<std::size_t>(fields[k])];
-        if (field) {
-          if (lastUse[k])
-            cell.swap(*field);
-          else
-            cell = *field;
-        }
-      }
+      std::string& cell = row.texts[k + 1];
+      FieldValue* field = fields[k] >= 0 ? &record[static_cast<std::size_t>(fields[k])] : nullptr;
+      if (!field || !*field)
+        cell.clear();
+      else if (lastUse[k])
+        cell.swap(**field);
+      else
+        cell = **field;
       FormatListCellInPlace(rules[k], cell, settings.quantityDecimals);
     }
     // Hidden columns are blanked on screen only; the true value stays.
+    row.blanked.clear();
     if (anyHidden) {
       row.blanked.assign(row.texts.size(), false);
       for (std::size_t k = 0; k < titles.size(); ++k) row.blanked[k + 1] = settings.hidden[k];
     }
-    rows.push_back(std::move(row));
     return !(page.rowCount > 0 && n >= page.rowCount);
   };
   // A list filled again with the same statement (a refresh, the next look at
@@ -244,7 +250,8 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
            },
            paged ? *paged : page.statement, takeColumns, takeRow)
            .ok())
-    rows.clear();
+    used = 0;
+  rows.resize(used);
   list.setRows(std::move(rows));
   list.setVisible(true);
   return list.rowCount();

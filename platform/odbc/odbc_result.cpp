@@ -75,34 +75,40 @@ class Statement {
   std::string message_;
 };
 
-// Reads one column of the current row completely, in pieces when it is long.
-FieldValue ReadField(SQLHSTMT stmt, SQLUSMALLINT column, bool& failed) {
-  std::string value;
+// Reads one column of the current row completely into `field`, in pieces
+// when it is long; a text already there gives its memory to the new one.
+// False when the driver fails.
+bool ReadField(SQLHSTMT stmt, SQLUSMALLINT column, FieldValue& field) {
+  std::string& value = field ? *field : field.emplace();
+  value.clear();
   // Modest pieces: some drivers fill the whole buffer after the value with
   // zeros on every call, which costs more than the extra calls a long text
-  // needs.
+  // needs. The first piece is the smallest (most fields fit in it).
   char buffer[1024];
+  SQLLEN size = 256;
   for (;;) {
     SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, size, &indicator);
     if (rc == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(rc)) {
-      failed = true;
-      return std::nullopt;
+      field.reset();
+      return false;
     }
-    if (indicator == SQL_NULL_DATA) return std::nullopt;
+    if (indicator == SQL_NULL_DATA) {
+      field.reset();
+      return true;
+    }
     size_t piece;
-    if (rc == SQL_SUCCESS_WITH_INFO &&
-        (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer))) {
-      piece = sizeof buffer - 1;  // the buffer is full but for its terminating zero
+    if (rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator >= size)) {
+      piece = static_cast<size_t>(size - 1);  // the buffer is full but for its terminating zero
     } else {
-      piece = static_cast<size_t>(indicator);
-      if (piece > sizeof buffer - 1) piece = sizeof buffer - 1;
+      piece = std::min(static_cast<size_t>(indicator), static_cast<size_t>(size - 1));
     }
     value.append(buffer, piece);
     if (rc == SQL_SUCCESS) break;
+    size = sizeof buffer;
   }
-  return value;
+  return true;
 }
 
 ExecResult Execute(DatabaseRef& ref, const std::string& sql) {
@@ -225,10 +231,11 @@ bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const 
     rc = SQLFetch(h);
     if (rc == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(rc)) return fail();
+    // The reader may have taken the fields' texts, leaving others (whose
+    // memory the next row's texts use) in their place.
     fields.resize(static_cast<size_t>(count));
-    bool failed = false;
-    for (SQLSMALLINT c = 1; c <= count; ++c) fields[static_cast<size_t>(c - 1)] = ReadField(h, c, failed);
-    if (failed) return fail();
+    for (SQLSMALLINT c = 1; c <= count; ++c)
+      if (!ReadField(h, static_cast<SQLUSMALLINT>(c), fields[static_cast<size_t>(c - 1)])) return fail();
     if (!row(fields)) break;
   }
   return true;

@@ -124,6 +124,7 @@ void ListView::appendColumn(const std::string& title, int width, ColumnAlignment
 }
 
 void ListView::clearRows() {
+  replaced_.clear();
   if (rows_.empty() && rowCount() == 0) return;
   rows_.clear();
   clearContents();
@@ -158,9 +159,20 @@ void ListView::appendRows(std::vector<ListRow>&& rows) {
   syncRowCount();
 }
 
+std::vector<ListRow> ListView::takeReplacedRows() {
+  std::vector<ListRow> rows;
+  rows.swap(replaced_);
+  return rows;
+}
+
 void ListView::setRows(std::vector<ListRow>&& rows) {
   for (ListRow& row : rows) Normalise(row);
   rows_.swap(rows);
+  // The rows replaced are kept for the next filling to write over, unless
+  // they are many.
+  constexpr size_t kKeptRows = 1000;
+  if (rows.size() <= kKeptRows) replaced_.swap(rows);
+  else replaced_.clear();
   // The table holds no items for the rows; the cells are drawn from the store.
   if (rowCount() == static_cast<int>(rows_.size())) {
     // As many rows as before (a refresh, the next page): no selection and no

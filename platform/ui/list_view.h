@@ -58,9 +58,13 @@ class ListView : public QTableWidget {
   int appendRow(const std::string& caption, int iconIndex = 0);
   // Appends many rows at once (one update of the table for all of them).
   void appendRows(std::vector<ListRow>&& rows);
-  // Replaces every row by `rows` in one step: the table is reset once (no
-  // row stays selected or current) and its row count follows.
+  // Replaces every row by `rows` in one step: no row stays selected or
+  // current, and the row count follows.
   void setRows(std::vector<ListRow>&& rows);
+  // The rows replaced by the last setRows (up to a page's worth), as they
+  // were, for the next filling to write over: their strings keep their
+  // memory. Empty after the first call.
+  std::vector<ListRow> takeReplacedRows();
   // Sets both the shown text and the true value.
   void setCell(int row, int column, const std::string& text);
   // Empties the cell on screen; its true value stays.
@@ -91,6 +95,7 @@ class ListView : public QTableWidget {
   void syncRowCount();
 
   std::vector<StoredRow> rows_;
+  std::vector<StoredRow> replaced_;
   std::vector<QIcon> icons_;
   std::vector<int> storedWidths_;
   bool insertingColumn_ = false;

@@ -194,6 +194,15 @@ TEST_F(SqlOperations, HostileValuesAreStoredAndReadBackExactly) {
   while (longText.size() < 70000) longText += "提醒内容'\\;" + std::to_string(longText.size());
   ASSERT_EQ(vx::InsertRecord(db_, "list_tx", "([提醒编号],[提醒内容]) values ('1'," + Quote(longText) + ")"), 1);
   EXPECT_EQ(vx::SelectFieldByKey(db_, "list_tx", "提醒内容", "提醒编号", "1"), longText);
+  // Texts that end at or just past the sizes a field is read in, with a
+  // character of several bytes across the boundary.
+  for (size_t bytes : {254u, 255u, 256u, 257u, 1277u, 1278u, 1279u, 1280u, 2302u}) {
+    SCOPED_TRACE(bytes);
+    const std::string text = std::string(bytes - 4, 'a') + "项b";
+    const std::string key = "L" + std::to_string(bytes);
+    ASSERT_EQ(vx::InsertRecord(db_, "list_tx", "([提醒编号],[提醒内容]) values ('" + key + "'," + Quote(text) + ")"), 1);
+    EXPECT_EQ(vx::SelectFieldByKey(db_, "list_tx", "提醒内容", "提醒编号", key), text);
+  }
 
   // LIKE patterns match only the escaped value itself.
   EXPECT_EQ(vx::CountRecords(db_, "system_info",
