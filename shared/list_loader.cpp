@@ -3,7 +3,7 @@
 #include <QFont>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cctype>
 #include <set>
 
@@ -219,7 +219,7 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
       if (const FieldValue& id = record[static_cast<std::size_t>(idField)]; id) row.data = IdValue(*id);
     row.texts.resize(static_cast<std::size_t>(columns));
     char number[24];
-    row.texts[0].assign(number, static_cast<std::size_t>(std::snprintf(number, sizeof number, "%lld", n)));
+    row.texts[0].assign(number, std::to_chars(number, number + sizeof number, n).ptr);
     for (std::size_t k = 0; k < titles.size(); ++k) {
       // The field goes straight into its cell, and is formatted there.
       std::string& cell = row.texts[k + 1];

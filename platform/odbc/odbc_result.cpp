@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -317,8 +316,8 @@ bool IsServerPlace(const DatabaseRef& ref, size_t place) {
 std::string ServerName(const std::string& text) {
   uint64_t hash = 1469598103934665603ULL;
   for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ULL;
-  char name[32];
-  std::snprintf(name, sizeof name, "vx_%016llx", static_cast<unsigned long long>(hash));
+  std::string name = "vx_0000000000000000";
+  for (size_t i = name.size(); hash != 0; hash >>= 4) name[--i] = "0123456789abcdef"[hash & 15];
   return name;
 }
 
@@ -505,9 +504,24 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
     return StreamPreparedQuery(ref, following, {}, columns, row, PrepareWhen::Repeated);
   };
   if (!RunsQueriesInOneRequest(ref) || !IsDatabaseOpen(ref)) return apart();
-  const std::string adapted = AdaptStatement(prepared, DatabaseDbms(ref));
-  const std::string marked = std::string(1, kServerMark) + adapted;
-  const std::string name = ServerName(adapted);
+  // The statement kept by name is the same at every call of a caller: its
+  // adapted text and name are worked out once.
+  struct Named {
+    std::string source;
+    Dbms dbms;
+    std::string adapted, marked, name;
+  };
+  thread_local Named last;
+  if (last.source != prepared || last.dbms != DatabaseDbms(ref)) {
+    last.source = prepared;
+    last.dbms = DatabaseDbms(ref);
+    last.adapted = AdaptStatement(prepared, last.dbms);
+    last.marked = std::string(1, kServerMark) + last.adapted;
+    last.name = ServerName(last.adapted);
+  }
+  const std::string& adapted = last.adapted;
+  const std::string& marked = last.marked;
+  const std::string& name = last.name;
   size_t place = FindPlace(ref, marked);
   if (place < kPreparedQueries) {
     ToFront(ref, place);
