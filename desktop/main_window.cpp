@@ -39,6 +39,7 @@
 #include "desktop/system_menus.h"
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
+#include "platform/ui/first_paint.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
@@ -218,7 +219,7 @@ void MainWindow::WindowCreated() {
   // Daily pass, seeds, first count and the refresh period of 时钟2.
   // The pop-up, when reminders are due, opens over the main window.
   StartReminders(db, FindComponentAs<TimerComponent>(w, "时钟2"),
-                 FindComponentAs<QLabel>(w, "提醒数"), [this] { ShowMaximised(); });
+                 FindComponentAs<QLabel>(w, "提醒数"), [this] { ShowBeforeModuleWindow(); });
 
   // The reminder list, unread rows only.
   FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText()));
@@ -243,7 +244,7 @@ void MainWindow::WindowCreated() {
 
   // The beginner's wizard, over the main window.
   if (WizardRunsAtStart()) {
-    ShowMaximised();
+    ShowBeforeModuleWindow();
     CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
   }
 }
@@ -253,6 +254,11 @@ void MainWindow::ShowMaximised() {
   shown_ = true;
   ShowMainWindowMaximised(window_);
   MainWindowShown(window_);
+}
+
+void MainWindow::ShowBeforeModuleWindow() {
+  ShowMaximised();
+  WaitForFirstFrame(window_);
 }
 
 }  // namespace vx

@@ -18,9 +18,10 @@ class MainWindow : public QObject {
  public:
   // Loads the stored window without a parent and runs its created handler;
   // the handler ends the program on the failures it names. The handler shows
-  // the window (ShowMaximised) before it calls an outside module that opens a
-  // window of its own (the reminder pop-up, the beginner's wizard), so that
-  // the main window is on screen behind it; otherwise the window is not shown
+  // the window (ShowMaximised) and lets it paint before it calls an outside
+  // module that opens a window of its own (the reminder pop-up, the
+  // beginner's wizard), so that the main window is on screen behind it and
+  // that window's building does not hold it back; otherwise it is not shown
   // yet and ShowMaximised() does that once the handler has returned. Either
   // way the first size change follows the filled status bar.
   static MainWindow* Load();
@@ -36,6 +37,9 @@ class MainWindow : public QObject {
   explicit MainWindow(QMainWindow* window);
   void BindHandlers();
   void WindowCreated();
+  // Shows the window and lets it paint its first frame before a module's
+  // window opens over it (whose building would otherwise hold it back).
+  void ShowBeforeModuleWindow();
 
   // Launch handlers of the trees and lists. Tree items and list rows carry
   // the module's identity card as their data (Qt::UserRole of a tree item,

@@ -3,8 +3,10 @@
 // from the event loop. Installed on the widget as an event filter, owned by
 // it. For measuring how long a window takes to reach the screen.
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 namespace vx {
@@ -26,5 +28,30 @@ class AfterFirstPaint : public QObject {
  private:
   std::function<void()> action_;
 };
+
+// Returns once the shown top-level `window` has painted its first frame, or
+// after `limitMs` (a window the platform never exposes); at once when it is
+// on screen already. Input meanwhile waits for later.
+inline void WaitForFirstFrame(QWidget* window, int limitMs = 500) {
+  if (!window || !window->isVisible() || window->testAttribute(Qt::WA_Mapped)) return;
+  class QuitOnPaint : public QObject {
+   public:
+    QuitOnPaint(QObject* watched, QEventLoop* loop) : loop_(loop) { watched->installEventFilter(this); }
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      // The loop ends once the whole frame is painted and sent.
+      if (event->type() == QEvent::Paint) loop_->quit();
+      return false;
+    }
+
+   private:
+    QEventLoop* loop_;
+  };
+  QEventLoop loop;
+  const QuitOnPaint quitOnPaint(window, &loop);
+  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace vx
