@@ -40,8 +40,9 @@ inline void WaitForFirstFrame(QWidget* window, int limitMs = 500) {
 
    protected:
     bool eventFilter(QObject*, QEvent* event) override {
-      // The loop ends once the whole frame is painted and sent.
-      if (event->type() == QEvent::Paint) loop_->quit();
+      // The loop ends once the whole frame is painted and sent, and what the
+      // paint set off has run.
+      if (event->type() == QEvent::Paint) QTimer::singleShot(0, loop_, &QEventLoop::quit);
       return false;
     }
 
