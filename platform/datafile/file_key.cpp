@@ -57,6 +57,26 @@ std::string SaltOf(const std::string& path) {
 
 }  // namespace
 
+std::string SaltForNewFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string own = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != own && name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string salt = SaltOf(folder + "/" + name);
+    if (!salt.empty()) return salt;
+  }
+  return RandomBytes(kSaltSize);
+}
+
 void PrefetchFileKeys(const std::vector<std::string>& paths, const std::string& password) {
   std::string salts;
   for (const std::string& path : paths) salts += SaltOf(path);

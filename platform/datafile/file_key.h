@@ -52,6 +52,12 @@ class MemoryHardTurn {
   MemoryHardTurn& operator=(const MemoryHardTurn&) = delete;
 };
 
+// The salt of a new protected file at `path`: the salt of the protected
+// files beside it when there are any, so that the files of one folder share
+// one key per password and the process derives it once, not once per file
+// (each seal still has its own random nonce); a random one otherwise.
+std::string SaltForNewFile(const std::string& path);
+
 // Random bytes for salts and nonces.
 std::string RandomBytes(size_t n);
 

@@ -127,7 +127,7 @@ DataFileStatus WriteProtectedValues(const std::string& path, const std::string& 
     header.assign(kMagic, sizeof kMagic);
     header.push_back(static_cast<char>(kVersion));
     header.push_back(static_cast<char>(kKeyProfileArgon2id16M));
-    header += RandomBytes(kSaltSize);
+    header += SaltForNewFile(path);
   }
   auto key = DeriveFileKey(password, header.substr(6, kSaltSize), kKeyProfileArgon2id16M);
   if (!key) return DataFileStatus::WriteFailed;

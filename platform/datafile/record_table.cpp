@@ -45,14 +45,15 @@ std::string IndexBytes(uint64_t index) {
 }
 
 // The header of a new table, with the key that its records are sealed with.
-std::optional<Header> NewHeader(const std::vector<RecordField>& fields, const TablePassword& password) {
+std::optional<Header> NewHeader(const std::string& path, const std::vector<RecordField>& fields,
+                                const TablePassword& password) {
   if (fields.size() > kMaxFields) return std::nullopt;
   Header h;
   std::string prefix(kMagic, sizeof kMagic);
   prefix.push_back(static_cast<char>(kVersion));
   prefix.push_back(static_cast<char>(password ? kFlagProtected : 0));
   if (password) {
-    const std::string salt = RandomBytes(kSaltSize);
+    const std::string salt = SaltForNewFile(path);
     prefix.push_back(static_cast<char>(kKeyProfileArgon2id16M));
     prefix += salt;
     h.key = DeriveFileKey(*password, salt, kKeyProfileArgon2id16M);
@@ -251,7 +252,7 @@ struct LockedTable {
 
 DataFileStatus CreateRecordTable(const std::string& path, const std::vector<RecordField>& fields,
                                  const TablePassword& password, bool replace) {
-  std::optional<Header> h = NewHeader(fields, password);
+  std::optional<Header> h = NewHeader(path, fields, password);
   if (!h) return DataFileStatus::WriteFailed;
   return replace ? ReplaceFile(path, h->bytes, false) : CreateFileExclusive(path, h->bytes);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,14 @@ bool WrittenByAnotherProcess(const std::function<bool()>& write) {
   if (child == 0) _exit(write() ? 0 : 1);
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Writes a protected file in a folder of its own (so it gets a salt of its
+// own, not the one of the files beside `path`) and moves it to `path`.
+bool WrittenWithOwnSalt(const std::string& path, const std::function<bool(const std::string&)>& write) {
+  TempDir alone;
+  const std::string made = alone.file("made.dat");
+  return write(made) && std::rename(made.c_str(), path.c_str()) == 0;
 }
 
 std::vector<DataValue> SampleValues() {
@@ -321,8 +330,11 @@ TEST(FileKeys, OneDerivationPerFileAndSaltForTheWholeProcess) {
   // A file with a salt the process has never seen (written by another
   // process): derived once, by whichever copy reads it first.
   const std::string fresh = dir.file("userinfo.dat");
-  ASSERT_TRUE(WrittenByAnotherProcess(
-      [&] { return vx::WriteProtectedValues(fresh, kPassword, Texts("丙", "丁"), false) == DataFileStatus::Ok; }));
+  ASSERT_TRUE(WrittenByAnotherProcess([&] {
+    return WrittenWithOwnSalt(fresh, [](const std::string& made) {
+      return vx::WriteProtectedValues(made, kPassword, Texts("丙", "丁"), false) == DataFileStatus::Ok;
+    });
+  }));
   EXPECT_EQ(moduleRead(fresh, "丙"), static_cast<int>(derived) + 1);
   ASSERT_EQ(vx::ReadProtectedValues(fresh, kPassword, kTwoTexts, read), DataFileStatus::Ok);
   EXPECT_EQ(read[0].data, "丙");
@@ -334,7 +346,11 @@ TEST(FileKeys, KeysDerivedAheadAreDerivedOnceWhoeverWantsThemFirst) {
   // Files of salts the process has never seen: written by another process.
   ASSERT_TRUE(WrittenByAnotherProcess([&] {
     return vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok &&
-           vx::CreateRecordTable(dir.file("b.dat"), {{"键", DataValue::Text, 0}}, kPassword) == DataFileStatus::Ok &&
+           WrittenWithOwnSalt(dir.file("b.dat"),
+                              [](const std::string& made) {
+                                return vx::CreateRecordTable(made, {{"键", DataValue::Text, 0}}, kPassword) ==
+                                       DataFileStatus::Ok;
+                              }) &&
            vx::CreateRecordTable(dir.file("log.dat"), {{"信息", DataValue::Text, 0}}, std::nullopt) ==
                DataFileStatus::Ok;
   }));
@@ -352,7 +368,9 @@ TEST(FileKeys, KeysDerivedAheadForNamedFilesLeaveTheOthersAlone) {
   TempDir dir;
   ASSERT_TRUE(WrittenByAnotherProcess([&] {
     for (const char* name : {"a.dat", "b.dat", "c.dat"})
-      if (vx::WriteProtectedValues(dir.file(name), kPassword, Texts(name, "乙"), false) != DataFileStatus::Ok)
+      if (!WrittenWithOwnSalt(dir.file(name), [name](const std::string& made) {
+            return vx::WriteProtectedValues(made, kPassword, Texts(name, "乙"), false) == DataFileStatus::Ok;
+          }))
         return false;
     return true;
   }));
@@ -368,6 +386,38 @@ TEST(FileKeys, KeysDerivedAheadForNamedFilesLeaveTheOthersAlone) {
     ASSERT_EQ(vx::ReadProtectedValues(dir.file(name), kPassword, kTwoTexts, values), DataFileStatus::Ok);
   EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
   ASSERT_EQ(vx::ReadProtectedValues(dir.file("b.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 3);
+}
+
+TEST(FileKeys, NewFilesOfOneFolderShareOneKeyPerPassword) {
+  TempDir dir, other;
+  // Written by another process: every key is derived anew here. Beside a
+  // table without protection and a file that only looks like one.
+  ASSERT_TRUE(WrittenByAnotherProcess([&] {
+    WriteFile(dir.file("0.dat"), "VXPV");
+    return vx::CreateRecordTable(dir.file("log.dat"), {{"信息", DataValue::Text, 0}}, std::nullopt) ==
+               DataFileStatus::Ok &&
+           vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok &&
+           vx::CreateRecordTable(dir.file("b.dat"), {{"键", DataValue::Text, 0}}, kPassword) == DataFileStatus::Ok &&
+           vx::WriteProtectedValues(dir.file("c.dat"), "another password", Texts("丙", "丁"), false) ==
+               DataFileStatus::Ok &&
+           vx::WriteProtectedValues(other.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok;
+  }));
+  const std::string salt = ReadFile(dir.file("a.dat")).substr(6, 16);
+  EXPECT_EQ(ReadFile(dir.file("b.dat")).substr(7, 16), salt);
+  EXPECT_EQ(ReadFile(dir.file("c.dat")).substr(6, 16), salt);
+  EXPECT_NE(ReadFile(other.file("a.dat")).substr(6, 16), salt);
+
+  const unsigned long derived = vx::datafile::FileKeyDerivations();
+  std::vector<DataValue> values;
+  ASSERT_EQ(vx::ReadProtectedValues(dir.file("a.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
+  vx::RecordTableContent table;
+  ASSERT_EQ(vx::ReadRecordTable(dir.file("b.dat"), kPassword, table), DataFileStatus::Ok);
+  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 1);
+  // Another password gets its own key; another folder its own salt.
+  ASSERT_EQ(vx::ReadProtectedValues(dir.file("c.dat"), "another password", kTwoTexts, values), DataFileStatus::Ok);
+  EXPECT_EQ(vx::ReadProtectedValues(dir.file("c.dat"), kPassword, kTwoTexts, values), DataFileStatus::ReadFailed);
+  ASSERT_EQ(vx::ReadProtectedValues(other.file("a.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
   EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 3);
 }
 
