@@ -47,9 +47,10 @@ int ReadQuantityDecimals(DatabaseRef& db) {
 
 // The font and the "*" column of PrepareListView, without removing the rows.
 void PrepareListColumns(ListView& list) {
-  // Made once, never destroyed (a font must not outlive the application).
-  static const QFont* font = new QFont(QStringLiteral("宋体"), 9, QFont::Normal);
-  if (list.font() != *font) list.setFont(*font);
+  // Made at each call: a font kept in a static would be lost whenever the
+  // library holding this code is freed, and must not outlive the application.
+  const QFont font(QStringLiteral("宋体"), 9, QFont::Normal);
+  if (list.font() != font) list.setFont(font);
   if (list.columnTitle(0) != "*")
     list.insertColumnAt(0, "*", 20);
   else if (list.columnWidth(0) != 20)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/odbc/odbc_diagnostics.h"
+#include "platform/os/keep_loaded.h"
 #include "platform/odbc/odbc_result.h"
 
 namespace vx {
@@ -62,6 +63,10 @@ bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
   ref.lastAffectedRows = -1;
   ref.lastMessage[0] = '\0';
 
+  // The driver manager keeps its settings and drivers in memory of its own:
+  // it stays loaded once a module library has brought it in.
+  static const bool kept = KeepLibraryLoaded(reinterpret_cast<const void*>(&SQLAllocHandle));
+  (void)kept;
   SQLHENV env = SQL_NULL_HENV;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
     SetDatabaseMessage(ref, "ODBC environment cannot be created");

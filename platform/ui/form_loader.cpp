@@ -1,7 +1,5 @@
 #include "platform/ui/form_loader.h"
 
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -9,6 +7,7 @@
 #include <QUiLoader>
 #include <memory>
 
+#include "platform/os/keep_loaded.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/drawing_panel.h"
 #include "platform/ui/list_view.h"
@@ -61,16 +60,7 @@ class FormLoader : public QUiLoader {
 // process would crash. So it stays loaded for the life of the process.
 void KeepFormLoaderLoaded() {
   static bool kept = false;
-  if (kept) return;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&QUiLoader::staticMetaObject), &info) == 0 ||
-      !info.dli_fname)
-    return;
-  // Only raises the flag of the loaded library; nothing new is loaded.
-  if (void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
-    dlclose(handle);
-    kept = true;
-  }
+  if (!kept) kept = KeepLibraryLoaded(reinterpret_cast<const void*>(&QUiLoader::staticMetaObject));
 }
 
 // A loader looks for designer plugins in the "designer" folder of every
