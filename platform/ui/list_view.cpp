@@ -1,5 +1,6 @@
 #include "platform/ui/list_view.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStyledItemDelegate>
@@ -180,13 +181,27 @@ void ListView::setRows(std::vector<ListRow>&& rows) {
     // lays the headers and the view out anew, though nothing of their
     // layout changed.
     if (QItemSelectionModel* selection = selectionModel()) selection->reset();
+    currentCleared_ = true;
     viewport()->update();
     return;
   }
+  currentCleared_ = false;
   // Emptying its contents only resets its model (selection, current cell),
   // and the row count follows the store.
   clearContents();
   syncRowCount();
+}
+
+void ListView::focusInEvent(QFocusEvent* event) {
+  // A reset lets the keyboard's focus make the first cell current when none
+  // is; rows set anew without one do the same here.
+  if (currentCleared_ && !currentIndex().isValid() && event->reason() != Qt::MouseFocusReason &&
+      selectionModel()) {
+    const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier);
+    if (first.isValid()) selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+  }
+  if (currentIndex().isValid()) currentCleared_ = false;
+  QTableWidget::focusInEvent(event);
 }
 
 void ListView::setCell(int row, int column, const std::string& text) {

@@ -86,6 +86,9 @@ class ListView : public QTableWidget {
   QString columnWidthsText() const;
   void setColumnWidthsText(const QString& widths);
 
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+
  private:
   using StoredRow = ListRow;
   static void Normalise(ListRow& row);
@@ -99,6 +102,9 @@ class ListView : public QTableWidget {
   std::vector<QIcon> icons_;
   std::vector<int> storedWidths_;
   bool insertingColumn_ = false;
+  // Rows set anew without a reset of the model, and no current cell chosen
+  // since: the keyboard's first focus takes the first cell, as after a reset.
+  bool currentCleared_ = false;
 
   friend class ListViewDelegate;
 };

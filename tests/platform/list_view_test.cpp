@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <memory>
 
@@ -145,6 +146,11 @@ TEST(ListView, RowsSetAnewClearTheSelectionAndShowTheNewTexts) {
     if (count == before) EXPECT_EQ(resets, 0);
     resets = 0;
     for (int r = 0; r < count; ++r) EXPECT_EQ(list.trueValue(r, 1), "WXYZ");
+    // Tabbing into the list makes its first row current, whichever way the
+    // rows were set.
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&list, &tab);
+    EXPECT_EQ(list.currentIndex().row(), count > 0 ? 0 : -1);
   }
 }
 
