@@ -77,14 +77,8 @@ std::unique_ptr<test::EngineFolder> MakeEngineFolder(const std::string& engine) 
 }
 
 std::string FolderConnectionString(const test::EngineFolder& folder) {
-  const test::ServerSettings& s = folder.settings();
-  if (folder.engine() == "postgresql")
-    return "DRIVER={PostgreSQL ANSI};DATABASE=" + s.database + ";SERVER=" + s.server + ";PORT=" + s.port +
-           ";UID=" + s.user + ";PWD=" + s.password + ";";
-  if (folder.engine() == "mariadb")
-    return "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + s.server + ";DATABASE=" + s.database +
-           ";UID=" + s.user + ";PWD=" + s.password + ";PORT=" + s.port + ";";
-  return s.database;
+  if (folder.engine() != "postgresql" && folder.engine() != "mariadb") return folder.settings().database;
+  return test::ServerConnectionString(folder.engine(), folder.settings());
 }
 
 namespace {

@@ -22,9 +22,7 @@ namespace {
 // is on screen, so that their derivations do not take turns with the login
 // or compete with the window being built.
 void PrefetchFileKeys() {
-  std::vector<std::string> paths;
-  for (const char* name : {"systeminfo.dat", "Connect.dat", "userinfo.dat", "images.dat"})
-    paths.push_back(vx::ProgramPath(std::string("lib/") + name));
+  std::vector<std::string> paths = vx::StartupDataFilePaths();
   paths.push_back(vx::WorkbenchPictureCachePath());
   paths.push_back(vx::FlowPictureCachePath());
   vx::datafile::PrefetchFileKeys(paths, vx::LoadSecuritySettings().datafilePassword);

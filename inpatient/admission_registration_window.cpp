@@ -263,15 +263,14 @@ bool AdmissionRegistrationWindow::applySideEffects() {
                     "[住院通知号]=" + Quote(notice) + " and [门诊号]=" + Quote(outpatient)) != 1)
     return false;
   const std::string occupy = std::string("[状态]=") + Quote(kOccupied);
-  // A registration saved again with the bed it already holds keeps it.
-  if (!heldBed_.empty() && bed == heldBed_)
-    return UpdateRecords(db, beds, occupy, "[病床编号]=" + Quote(bed)) == 1;
-  // Otherwise the bed is taken only while it is still vacant: another
+  // A registration saved again with the bed it already holds keeps it;
+  // otherwise the bed is taken only while it is still vacant: another
   // workstation may have given it to another patient since it was picked.
+  const bool held = !heldBed_.empty() && bed == heldBed_;
   if (UpdateRecords(db, beds, occupy,
-                    "[病床编号]=" + Quote(bed) + " and [状态]=" + Quote(kVacant)) != 1)
+                    "[病床编号]=" + Quote(bed) + (held ? "" : " and [状态]=" + Quote(kVacant))) != 1)
     return false;
-  if (LastAffectedRows(db) != 0) return true;
+  if (held || LastAffectedRows(db) != 0) return true;
   QueryResult known =
       RunQuery(db, "select [病床名称] from " + beds + " where [病床编号]=" + Quote(bed) + ";", 1);
   if (!known.ok()) return false;

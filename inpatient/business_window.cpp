@@ -160,7 +160,7 @@ void BusinessWindow::limitTextsToColumns() {
   for (const DocumentColumn& c : d_.columns)
     if (c.source == ColumnSource::Field) limit(component(c.field), c.column);
   for (const char* kind : {"401", "501"}) {
-    for (QWidget* box : FindComponentsByTagPrefix(window_.get(), kind)) {
+    for (QWidget* box : taggedControls(kind)) {
       const std::string tag = ComponentTagText(box);
       if (tag.size() > 6) limit(box, tag.substr(6));
     }
@@ -366,9 +366,8 @@ SaveOutcome BusinessWindow::saveHandler(int processing) {
   // A stored document belongs to the patient it was stored or opened for: a
   // 住院号 typed over it without a new lookup would rewrite it with another
   // patient's number.
-  if (Globals().documentStored == 1 && !d_.patientField.empty() && !documentPatient_.empty() &&
-      fieldText(d_.patientField) != documentPatient_) {
-    ShowMessage(kLookedUpPatientChangedText);
+  if (Globals().documentStored == 1 && !documentPatient_.empty() &&
+      !PatientStillLookedUp(*this, documentPatient_)) {
     if (QWidget* w = component(d_.patientField)) w->setFocus();
     return SaveOutcome::Refused;
   }

@@ -184,13 +184,8 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
   // more columns show (or that is the ID) is copied until its last use.
   std::vector<bool> lastUse(titles.size(), false);
   auto takeColumns = [&](std::vector<std::string>&& names) {
-    auto indexOf = [&names](std::string_view name) {
-      for (std::size_t i = 0; i < names.size(); ++i)
-        if (SameColumnName(names[i], name)) return static_cast<int>(i);
-      return -1;
-    };
-    for (const std::string& title : titles) fields.push_back(indexOf(title));
-    idField = indexOf("ID");
+    for (const std::string& title : titles) fields.push_back(ColumnIndex(names, title));
+    idField = ColumnIndex(names, "ID");
     for (std::size_t k = 0; k < titles.size(); ++k) {
       lastUse[k] = fields[k] >= 0 && fields[k] != idField;
       for (std::size_t later = k + 1; lastUse[k] && later < titles.size(); ++later)

@@ -4,6 +4,7 @@
 // the file's coded message when the file cannot be opened or read.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/datafile/protected_value_file.h"
 
@@ -77,5 +78,9 @@ std::string ResolveProgramSetName(const std::string& stored, const std::string& 
 // of a module library).
 void InitMessageCaption();
 void InitProgramIdentity();
+
+// The protected files under lib/ that a start reads, in the order it reads
+// them: systeminfo.dat, Connect.dat, userinfo.dat, images.dat.
+std::vector<std::string> StartupDataFilePaths();
 
 }  // namespace vx

@@ -55,22 +55,28 @@ std::string SaltOf(const std::string& path) {
   return {};
 }
 
+// The names of the data files (*.dat) in `folder`, sorted.
+std::vector<std::string> DataFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 std::string SaltForNewFile(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string own = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != own && name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
+  for (const std::string& name : DataFilesIn(folder)) {
+    if (name == own) continue;
     std::string salt = SaltOf(folder + "/" + name);
     if (!salt.empty()) return salt;
   }
@@ -87,13 +93,7 @@ void PrefetchFileKeys(const std::vector<std::string>& paths, const std::string& 
 
 void PrefetchFileKeys(const std::string& folder, const std::string& password) {
   std::vector<std::string> paths;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) paths.push_back(folder + "/" + name);
-    }
-    closedir(dir);
-  }
+  for (const std::string& name : DataFilesIn(folder)) paths.push_back(folder + "/" + name);
   PrefetchFileKeys(paths, password);
 }
 

@@ -14,11 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/datafile/file_key.h"
+
 namespace {
 
-constexpr size_t kSaltSize = 16;
-constexpr size_t kKeySize = 32;
-constexpr unsigned kProfileArgon2id16M = 1;
+using vx::datafile::kKeySize;
+using vx::datafile::kSaltSize;
+constexpr unsigned kProfileArgon2id16M = vx::datafile::kKeyProfileArgon2id16M;
 // A handful of files are read in a session; a small list, most recent first.
 constexpr size_t kCacheSize = 32;
 

@@ -204,11 +204,16 @@ bool HasLimitClause(Dbms dbms) {
   return dbms == Dbms::SQLite || dbms == Dbms::PostgreSQL || dbms == Dbms::MariaDB;
 }
 
+std::string_view WithoutClosing(std::string_view statement) {
+  while (!statement.empty() &&
+         (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
+    statement.remove_suffix(1);
+  return statement;
+}
+
 std::optional<std::string> LimitedStatement(std::string_view statement, Dbms dbms, size_t rows) {
   if (!HasLimitClause(dbms)) return std::nullopt;
-  std::string_view body = statement;
-  while (!body.empty() && (body.back() == ';' || std::isspace(static_cast<unsigned char>(body.back()))))
-    body.remove_suffix(1);
+  const std::string_view body = WithoutClosing(statement);
   if (!TakesTrailingLimit(body)) return std::nullopt;
   return std::string(body) + " limit " + std::to_string(rows);
 }

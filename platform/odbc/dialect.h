@@ -27,6 +27,9 @@ Dbms DbmsFromProductName(std::string_view productName);
 // session runs with NO_BACKSLASH_ESCAPES.
 std::string AdaptStatement(std::string_view sql, Dbms dbms);
 
+// `statement` without its closing ";" and the blanks around it at the end.
+std::string_view WithoutClosing(std::string_view statement);
+
 // The engines whose dialect ends a query with "limit N [offset M]".
 bool HasLimitClause(Dbms dbms);
 

@@ -21,9 +21,14 @@ StatementObserver& Observer() {
   return observer;
 }
 
+std::string StatementDiagnostics(SQLHSTMT h) {
+  std::string d = DiagnosticText(SQL_HANDLE_STMT, h);
+  return d.empty() ? "the statement failed without a driver message" : d;
+}
+
 // Sends `sql` (already adapted) on `stmt`.
 SQLRETURN ExecuteText(SQLHSTMT stmt, const std::string& sql) {
-  if (Observer()) Observer()(sql);
+  ObserveSent(sql);
   return SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                        static_cast<SQLINTEGER>(sql.size()));
 }
@@ -64,10 +69,7 @@ class Statement {
   // Hands the statement over to the caller, who frees it.
   SQLHSTMT release() { return std::exchange(handle_, static_cast<SQLHSTMT>(SQL_NULL_HSTMT)); }
   const std::string& message() const { return message_; }
-  std::string diagnostics() const {
-    std::string d = DiagnosticText(SQL_HANDLE_STMT, handle_);
-    return d.empty() ? "the statement failed without a driver message" : d;
-  }
+  std::string diagnostics() const { return StatementDiagnostics(handle_); }
 
  private:
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
@@ -139,11 +141,13 @@ ExecResult Execute(DatabaseRef& ref, const std::string& sql) {
 
 }  // namespace
 
-int QueryResult::columnIndex(std::string_view name) const {
-  for (size_t i = 0; i < columns_.size(); ++i)
-    if (SameColumnName(columns_[i], name)) return static_cast<int>(i);
+int ColumnIndex(const std::vector<std::string>& names, std::string_view name) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (SameColumnName(names[i], name)) return static_cast<int>(i);
   return -1;
 }
+
+int QueryResult::columnIndex(std::string_view name) const { return ColumnIndex(columns_, name); }
 
 FieldValue QueryResult::field(size_t column) const {
   if (atEnd() || column >= rows_[cursor_].size()) return std::nullopt;
@@ -185,11 +189,6 @@ namespace {
 
 using ColumnsReader = std::function<void(std::vector<std::string>&&)>;
 using RowReader = std::function<bool(std::vector<FieldValue>&)>;
-
-std::string StatementDiagnostics(SQLHSTMT h) {
-  std::string d = DiagnosticText(SQL_HANDLE_STMT, h);
-  return d.empty() ? "the statement failed without a driver message" : d;
-}
 
 // Reads the current result of `h` after an execution or SQLMoreResults that
 // answered `rc`: the column names go to `columns`, then the fields of up to
@@ -427,7 +426,7 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
                        std::max<SQLULEN>(1, parameters[i].size()), 0, const_cast<char*>(parameters[i].data()),
                        lengths[i], &lengths[i]);
     }
-    if (Observer()) Observer()(adapted);
+    ObserveSent(adapted);
     const SQLRETURN rc = SQLExecute(h);
     // A statement kept from before may have gone stale (the tables it reads
     // changed): it is prepared anew once, outside a transaction (inside one
@@ -485,12 +484,6 @@ std::string DollarMarks(const std::string& text) {
   return out;
 }
 
-std::string WithoutClosing(std::string text) {
-  while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
-    text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
@@ -526,7 +519,8 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
   if (place < kPreparedQueries) {
     ToFront(ref, place);
   } else {
-    if (!RunNativeStatement(ref, "PREPARE " + name + " AS " + WithoutClosing(DollarMarks(adapted))).ok) return apart();
+    const std::string body = DollarMarks(adapted);
+    if (!RunNativeStatement(ref, "PREPARE " + name + " AS " + std::string(WithoutClosing(body))).ok) return apart();
     TakePlace(ref, marked);
   }
   std::string batch = "EXECUTE " + name;
@@ -536,7 +530,8 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
     batch += (i == 0 ? "(" : ",") + quoted + "'";
   }
   if (!parameters.empty()) batch += ")";
-  batch += ";\n" + WithoutClosing(AdaptStatement(following, DatabaseDbms(ref)));
+  batch += ";\n";
+  batch += WithoutClosing(AdaptStatement(following, DatabaseDbms(ref)));
   Statement stmt(ref);
   if (!stmt.handle()) return FailedResult(ref, stmt.message());
   SQLRETURN rc = ExecuteText(stmt.handle(), batch);
@@ -573,11 +568,9 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
   for (const std::string& sql : statements) {
     // A statement's own closing ";" would make an empty statement in the
     // batch, and with it a result more than there are statements.
-    std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
-    while (!adapted.empty() && (adapted.back() == ';' || std::isspace(static_cast<unsigned char>(adapted.back()))))
-      adapted.pop_back();
+    const std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
     if (!batch.empty()) batch += ";\n";
-    batch += adapted;
+    batch += WithoutClosing(adapted);
   }
   SQLRETURN rc = ExecuteText(stmt.handle(), batch);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {

@@ -155,5 +155,8 @@ void SetStatementObserver(StatementObserver observer);
 
 // ASCII case-insensitive, otherwise exact comparison of column names.
 bool SameColumnName(std::string_view a, std::string_view b);
+// The place of the column `name` (as SameColumnName compares) among `names`;
+// -1 when none is called so.
+int ColumnIndex(const std::vector<std::string>& names, std::string_view name);
 
 }  // namespace vx

@@ -44,11 +44,6 @@ class ListLoader : public ::testing::Test {
                     .ok)
         << vx::LastDatabaseMessage(db_);
   }
-  void Insert2(int id, const std::string& item) {
-    ASSERT_TRUE(vx::RunStatement(db_, "insert into list_rows ([ID],[收费项目]) values (" + std::to_string(id) + "," +
-                                          vx::Quote(item) + ")")
-                    .ok);
-  }
   void InsertNumbered(int count) {
     for (int id = 1; id <= count; ++id) Insert(id, "项目" + std::to_string(id));
   }
@@ -275,7 +270,7 @@ TEST_F(ListLoader, ATableChangedUnderAKeptStatementIsReadAsItIsNow) {
   ASSERT_TRUE(vx::RunStatement(db_, "drop table list_rows").ok);
   EXPECT_EQ(Fill(sql = "select * from list_rows"), 0);
   ASSERT_TRUE(vx::RunStatement(db_, "create table list_rows ([ID] integer primary key, [收费项目] varchar(40))").ok);
-  Insert2(7, "回来了");
+  ASSERT_TRUE(vx::RunStatement(db_, "insert into list_rows ([ID],[收费项目]) values (7,'回来了')").ok);
   ASSERT_EQ(Fill(sql = "select * from list_rows"), 1);
   EXPECT_EQ(list_->cellText(0, 1), "回来了");
   EXPECT_EQ(list_->rowData(0), 7);

@@ -29,6 +29,8 @@ std::atomic<int> g_counter{0};
 
 DataValue T(const std::string& s) { return {DataValue::Text, s}; }
 
+}  // namespace
+
 std::string ServerConnectionString(const std::string& engine, const ServerSettings& s) {
   if (engine == "postgresql")
     return "DRIVER={PostgreSQL ANSI};DATABASE=" + s.database + ";SERVER=" + s.server +
@@ -36,8 +38,6 @@ std::string ServerConnectionString(const std::string& engine, const ServerSettin
   return "DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + s.server + ";DATABASE=" + s.database +
          ";UID=" + s.user + ";PWD=" + s.password + ";PORT=" + s.port + ";";
 }
-
-}  // namespace
 
 bool ServerFromEnvironment(const std::string& engine, ServerSettings& out) {
   const char* value = std::getenv(engine == "postgresql" ? "VX_TEST_PG" : "VX_TEST_MARIADB");

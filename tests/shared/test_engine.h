@@ -17,6 +17,9 @@ struct ServerSettings {
   std::string server, port, database, user, password;
 };
 
+// The connection string of a server engine ("postgresql" or "mariadb").
+std::string ServerConnectionString(const std::string& engine, const ServerSettings& settings);
+
 class EngineFolder {
  public:
   EngineFolder();
