@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and safe replacement, shared by the data-file formats.
 #include <cstdint>
+#include <list>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,53 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path);
 bool IdentityIsSettled(const FileIdentity& identity, int64_t readBeganNs);
 // The clock file times are taken from, in nanoseconds.
 int64_t FileClockNs();
+
+// What was read lately from files, each kept with the identity of the file it
+// came from (and a key of the caller's, such as the password it was read
+// with) and handed out again while the file keeps that identity; the most
+// recent first, at most `capacity` of them.
+template <typename T>
+class RememberedReads {
+ public:
+  explicit RememberedReads(size_t capacity) : capacity_(capacity) {}
+
+  // What was kept for `path` and `key`, while the file is still the one it
+  // came from; nullptr otherwise.
+  const T* find(const std::string& path, const std::string& key = {}) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->path != path || it->key != key) continue;
+      if (IdentifyFile(path) != std::optional<FileIdentity>(it->identity)) {
+        entries_.erase(it);
+        return nullptr;
+      }
+      entries_.splice(entries_.begin(), entries_, it);
+      return &entries_.front().value;
+    }
+    return nullptr;
+  }
+  // Keeps what was read from `path` (of `identity`, in a read that began at
+  // `readBeganNs`) when the file is settled enough to be trusted by identity.
+  void keep(const std::string& path, const std::string& key, const FileIdentity& identity, int64_t readBeganNs,
+            T value) {
+    forget(path);
+    if (!IdentityIsSettled(identity, readBeganNs)) return;
+    entries_.push_front({path, key, identity, std::move(value)});
+    if (entries_.size() > capacity_) entries_.pop_back();
+  }
+  // Drops everything kept for `path`.
+  void forget(const std::string& path) {
+    entries_.remove_if([&](const Entry& e) { return e.path == path; });
+  }
+
+ private:
+  struct Entry {
+    std::string path, key;
+    FileIdentity identity;
+    T value;
+  };
+  std::list<Entry> entries_;
+  size_t capacity_;
+};
 
 // Reads the whole file, opened read-only and never waiting (a pipe or device
 // in its place is refused at once). OpenFailed when it cannot be opened (or is

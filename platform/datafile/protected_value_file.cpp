@@ -51,31 +51,18 @@ std::string PlainBytes(const std::vector<DataValue>& values) {
 // it came from and used again while the file keeps that identity: a file
 // read at every list fill (the signed-in user) costs one look at the file
 // system instead of a read and a decryption.
-struct RememberedValues {
-  std::string path, password;
-  FileIdentity identity;
-  std::vector<DataValue> values;
-};
-constexpr size_t kRememberedFiles = 8;
-
-std::list<RememberedValues>& Remembered() {
-  static std::list<RememberedValues> remembered;
+RememberedReads<std::vector<DataValue>>& Remembered() {
+  static RememberedReads<std::vector<DataValue>> remembered(8);
   return remembered;
 }
 
-void Forget(const std::string& path) {
-  Remembered().remove_if([&](const RememberedValues& r) { return r.path == path; });
-}
+void Forget(const std::string& path) { Remembered().forget(path); }
 
 DataFileStatus ReadValues(const std::string& path, const std::string& password,
                           const std::vector<DataValue::Kind>* expected, std::vector<DataValue>& out) {
-  auto& remembered = Remembered();
-  for (auto it = remembered.begin(); it != remembered.end(); ++it) {
-    if (it->path != path || it->password != password) continue;
-    if (IdentifyFile(path) != std::optional<FileIdentity>(it->identity)) break;
-    if (expected && !KindsMatch(it->values, *expected)) return DataFileStatus::ReadFailed;
-    remembered.splice(remembered.begin(), remembered, it);
-    out = remembered.front().values;
+  if (const std::vector<DataValue>* kept = Remembered().find(path, password)) {
+    if (expected && !KindsMatch(*kept, *expected)) return DataFileStatus::ReadFailed;
+    out = *kept;
     return DataFileStatus::Ok;
   }
 
@@ -89,10 +76,7 @@ DataFileStatus ReadValues(const std::string& path, const std::string& password,
   std::vector<DataValue> values;
   if (!GetU32(opened.plain, pos, count) || !GetValues(std::string_view(opened.plain).substr(pos), count, values))
     return DataFileStatus::ReadFailed;
-  if (IdentityIsSettled(identity, began)) {
-    remembered.push_front({path, password, identity, values});
-    if (remembered.size() > kRememberedFiles) remembered.pop_back();
-  }
+  Remembered().keep(path, password, identity, began, values);
   if (expected && !KindsMatch(values, *expected)) return DataFileStatus::ReadFailed;
   out = std::move(values);
   return DataFileStatus::Ok;

@@ -55,17 +55,15 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value) {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// The lines of files read lately, each kept with the identity of the file it
-// came from and used again while the file keeps that identity (settings are
-// read again and again: the data-file password before every file read).
-struct RememberedLines {
-  std::string path;
-  datafile::FileIdentity identity;
+// The lines of files read lately, used again while the file keeps its
+// identity (settings are read again and again: the data-file password before
+// every file read).
+struct FileLines {
   std::vector<std::string> lines;
   bool mark = false;
 };
-std::list<RememberedLines>& Remembered() {
-  static std::list<RememberedLines> remembered;
+datafile::RememberedReads<FileLines>& Remembered() {
+  static datafile::RememberedReads<FileLines> remembered(4);
   return remembered;
 }
 
@@ -74,17 +72,10 @@ std::list<RememberedLines>& Remembered() {
 // lines; false when the file is there but cannot be read (no permission, not
 // a regular file, too large).
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& mark) {
-  auto& remembered = Remembered();
-  for (auto it = remembered.begin(); it != remembered.end(); ++it) {
-    if (it->path != path) continue;
-    if (datafile::IdentifyFile(path) == std::optional<datafile::FileIdentity>(it->identity)) {
-      remembered.splice(remembered.begin(), remembered, it);
-      lines = remembered.front().lines;
-      mark = remembered.front().mark;
-      return true;
-    }
-    remembered.erase(it);
-    break;
+  if (const FileLines* kept = Remembered().find(path)) {
+    lines = kept->lines;
+    mark = kept->mark;
+    return true;
   }
   lines.clear();
   mark = false;
@@ -107,10 +98,7 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& m
     lines.push_back(std::move(line));
     at = end + 1;
   }
-  if (datafile::IdentityIsSettled(identity, began)) {
-    remembered.push_front({path, identity, lines, mark});
-    if (remembered.size() > 4) remembered.pop_back();
-  }
+  Remembered().keep(path, {}, identity, began, {lines, mark});
   return true;
 }
 
