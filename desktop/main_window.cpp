@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <array>
@@ -95,10 +94,6 @@ void MainWindow::BindHandlers() {
   BindSystemMenus(window_);
   BindMyModulesHandlers(window_);
   BindReminderHandlers(window_);
-  // Tab headers are not shown: the buttons above the left panel and the
-  // console's own buttons choose the pages.
-  for (const char* name : {"选择夹1", "选择夹2"})
-    if (auto* tabs = FindComponentAs<QTabWidget>(window_, name)) tabs->tabBar()->hide();
   if (auto* cooperation = FindComponentAs<QTreeWidget>(window_, "协作_树型框")) {
     MoveStoredItemData(cooperation);
     cooperation->expandAll();

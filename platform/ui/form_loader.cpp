@@ -13,6 +13,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/shape_box.h"
+#include "platform/ui/tab_widget.h"
 #include "platform/ui/transparent_label.h"
 
 namespace vx {
@@ -27,6 +28,7 @@ QHash<QString, FormWidgetFactory>& Registry() {
     r.insert("VxTransparentLabel", [](QWidget* p) { return new TransparentLabel(p); });
     r.insert("VxDateBox", [](QWidget* p) { return new DateBox(p); });
     r.insert("VxListView", [](QWidget* p) { return new ListView(p); });
+    r.insert("VxTabWidget", [](QWidget* p) { return new TabWidget(p); });
     return r;
   }();
   return registry;

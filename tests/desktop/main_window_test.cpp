@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QApplication>
@@ -100,6 +101,9 @@ TEST_F(MainWindowTest, StoredWindowHoldsItsComponents) {
     EXPECT_NE(vx::FindComponent(w, name), nullptr) << name;
   EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹2")->count(), 54);
   EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹1")->count(), 3);
+  // Buttons of their own choose the pages: neither shows tab headers.
+  for (const char* name : {"选择夹1", "选择夹2"})
+    EXPECT_TRUE(vx::FindComponentAs<QTabWidget>(w, name)->tabBar()->isHidden()) << name;
   EXPECT_EQ(vx::ComponentTagText(vx::FindComponent(w, "真_流程按钮15")), "115001");
   EXPECT_EQ(vx::ComponentTagText(vx::FindComponent(w, "真_流程箭头7")), "207001");
   for (const char* action : {"备份与恢复", "个人设置", "注销", "退出", "系统帮助", "系统客户端配置帮助",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include "platform/ui/form_loader.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/shape_box.h"
+#include "platform/ui/tab_widget.h"
 #include "platform/ui/transparent_label.h"
 #include "tests/support/gui_test_app.h"
 
@@ -106,6 +108,58 @@ TEST(FormLoader, CreatesEachOwnKindWithItsStoredProperties) {
   EXPECT_EQ(date->text(), QString());
 
   EXPECT_TRUE(dynamic_cast<TestKind*>(FindComponent(w.get(), "自定义框")));
+}
+
+// Two tab controls with the same titles: one with its headers hidden from the
+// start, one showing them.
+const char* kTabsForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <widget class="QWidget" name="页窗口">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>600</width><height>300</height></rect></property>
+  <widget class="VxTabWidget" name="选择夹1">
+   <property name="tabBarShown"><bool>false</bool></property>
+   <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>300</height></rect></property>
+   <widget class="QWidget" name="页1"><attribute name="title"><string>首页面</string></attribute></widget>
+   <widget class="QWidget" name="页2"><attribute name="title"><string>住院病人费用明细</string></attribute></widget>
+   <widget class="QWidget" name="页3"><attribute name="title"><string>A</string></attribute></widget>
+  </widget>
+  <widget class="VxTabWidget" name="选择夹2">
+   <property name="geometry"><rect><x>300</x><y>0</y><width>300</width><height>300</height></rect></property>
+   <widget class="QWidget" name="页4"><attribute name="title"><string>首页面</string></attribute></widget>
+   <widget class="QWidget" name="页5"><attribute name="title"><string>住院病人费用明细</string></attribute></widget>
+   <widget class="QWidget" name="页6"><attribute name="title"><string>A</string></attribute></widget>
+  </widget>
+ </widget>
+</ui>
+)";
+
+TEST(FormLoader, TabHeadersHiddenFromTheStartAreMeasuredOnceShown) {
+  std::string error;
+  std::unique_ptr<QWidget> w(LoadFormFromBytes(kTabsForm, nullptr, &error));
+  ASSERT_TRUE(w) << error;
+  auto* hidden = FindComponentAs<TabWidget>(w.get(), "选择夹1");
+  auto* shown = FindComponentAs<TabWidget>(w.get(), "选择夹2");
+  ASSERT_TRUE(hidden && shown);
+  ASSERT_EQ(hidden->count(), 3);
+  EXPECT_EQ(hidden->tabText(1), QStringLiteral("住院病人费用明细"));
+  EXPECT_FALSE(hidden->tabBarShown());
+  EXPECT_TRUE(shown->tabBarShown());
+
+  w->show();
+  QApplication::processEvents();
+  EXPECT_FALSE(hidden->tabBar()->isVisible());
+  const auto pageTop = [](QTabWidget* tabs) { return tabs->currentWidget()->mapTo(tabs, QPoint()).y(); };
+  EXPECT_LT(pageTop(hidden), pageTop(shown) - shown->tabBar()->height() / 2);
+
+  // Shown later, the headers take the room of their titles like any others.
+  hidden->setTabBarShown(true);
+  QApplication::processEvents();
+  ASSERT_TRUE(hidden->tabBar()->isVisible());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(hidden->tabBar()->tabRect(i).width(), 0) << i;
+    EXPECT_EQ(hidden->tabBar()->tabRect(i), shown->tabBar()->tabRect(i)) << i;
+  }
+  EXPECT_EQ(pageTop(hidden), pageTop(shown));
 }
 
 TEST(FormLoader, FindsByChineseNameAndTag) {
