@@ -11,6 +11,7 @@
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
+#include "platform/ui/fonts_ahead.h"
 #include "shared/local_files.h"
 #include "shared/qt_message_port.h"
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
   vx::InstallQtMessagePort();
   vx::InstallProgramHooks();
   if (!prefetching) PrefetchFileKeys();
+  // The fonts are on their way while the login runs.
+  const vx::FontsAhead fonts(QStringLiteral("医院信息系统 住院管理 0123456789 ABCabc"));
 
   // Both reads of lib/systeminfo.dat end the program when it is missing.
   vx::InitMessageCaption();
