@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 
 namespace vx {
@@ -31,9 +32,12 @@ class AfterFirstPaint : public QObject {
 
 // Returns once the shown top-level `window` has painted its first frame, or
 // after `limitMs` (a window the platform never exposes); at once when it is
-// on screen already. Input meanwhile waits for later.
+// on screen already (exposed: a window paints as it is exposed; some
+// platforms mark a window mapped as soon as it is shown, before that).
+// Input meanwhile waits for later.
 inline void WaitForFirstFrame(QWidget* window, int limitMs = 500) {
-  if (!window || !window->isVisible() || window->testAttribute(Qt::WA_Mapped)) return;
+  const QWindow* handle = window ? window->windowHandle() : nullptr;
+  if (!window || !window->isVisible() || (handle && handle->isExposed())) return;
   class QuitOnPaint : public QObject {
    public:
     QuitOnPaint(QObject* watched, QEventLoop* loop) : loop_(loop) { watched->installEventFilter(this); }

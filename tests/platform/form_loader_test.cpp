@@ -308,6 +308,8 @@ TEST(FirstFrame, WaitingForItEndsOncePaintedAndAtOnceLater) {
   } window;
   window.resize(200, 100);
   window.show();
+  // As the X11 platform does: mapped at once, painted only once exposed.
+  window.setAttribute(Qt::WA_Mapped);
   const int before = window.paints;
   WaitForFirstFrame(&window);
   EXPECT_EQ(before, 0);
