@@ -32,6 +32,17 @@ long long IdValue(const std::string& text) {
   return negative ? -value : value;
 }
 
+// Moves a field's text into a cell. A long text's memory changes hands (the
+// field keeps the cell's old memory for the next read); a short one, held
+// inside the string itself, is copied once, which costs less than a swap.
+inline void TakeText(std::string& cell, std::string& field) {
+  constexpr std::size_t kShortText = 15;
+  if (field.size() <= kShortText)
+    cell.assign(field);
+  else
+    cell.swap(field);
+}
+
 std::string CountPerTitle(const std::vector<std::string>& titles) {
   std::string columns;
   for (std::size_t i = 0; i < titles.size(); ++i) {
@@ -159,11 +170,23 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
   list.setIconSet(ListIconSet());
 
   const int columns = list.columnCount();
+  // What each data column does with its field; the fields are found once
+  // the statement's column names are known.
+  struct CellPlan {
+    ListCellRule rule;
+    bool format = false;  // most columns show their texts as read
+    int field = -1;       // none: the cell stays empty
+    // The field's last use: its text is moved into the cell; one that more
+    // columns show (or that is the ID) is copied until its last use.
+    bool take = false;
+  };
   std::vector<std::string> titles;
-  std::vector<ListCellRule> rules;
+  std::vector<CellPlan> plan;
   for (int c = 1; c < columns; ++c) {
     titles.push_back(list.columnTitle(c));
-    rules.push_back(ListCellRuleFor(titles.back(), list.columnAlignment(c) == ColumnAlignment::Right));
+    CellPlan& cell = plan.emplace_back();
+    cell.rule = ListCellRuleFor(titles.back(), list.columnAlignment(c) == ColumnAlignment::Right);
+    cell.format = !cell.rule.leavesTextAsItIs();
   }
   const PagingClause page = SplitPagingClause(sql);
   sql = page.statement;
@@ -178,18 +201,14 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
 
   // The rows are read straight into the texts of the list's rows, as the
   // driver hands them over.
-  std::vector<int> fields;
   int idField = -1;
-  // A field shown once is moved into its cell instead of copied; one that
-  // more columns show (or that is the ID) is copied until its last use.
-  std::vector<bool> lastUse(titles.size(), false);
   auto takeColumns = [&](std::vector<std::string>&& names) {
-    for (const std::string& title : titles) fields.push_back(ColumnIndex(names, title));
     idField = ColumnIndex(names, "ID");
-    for (std::size_t k = 0; k < titles.size(); ++k) {
-      lastUse[k] = fields[k] >= 0 && fields[k] != idField;
-      for (std::size_t later = k + 1; lastUse[k] && later < titles.size(); ++later)
-        if (fields[later] == fields[k]) lastUse[k] = false;
+    for (std::size_t k = 0; k < plan.size(); ++k) plan[k].field = ColumnIndex(names, titles[k]);
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+      plan[k].take = plan[k].field >= 0 && plan[k].field != idField;
+      for (std::size_t later = k + 1; plan[k].take && later < plan.size(); ++later)
+        if (plan[later].field == plan[k].field) plan[k].take = false;
     }
   };
   bool anyHidden = false;
@@ -216,17 +235,18 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     row.texts.resize(static_cast<std::size_t>(columns));
     char number[24];
     row.texts[0].assign(number, std::to_chars(number, number + sizeof number, n).ptr);
-    for (std::size_t k = 0; k < titles.size(); ++k) {
-      // The field goes straight into its cell, and is formatted there.
-      std::string& cell = row.texts[k + 1];
-      FieldValue* field = fields[k] >= 0 ? &record[static_cast<std::size_t>(fields[k])] : nullptr;
+    // Each field goes straight into its cell, and is formatted there.
+    std::string* cell = row.texts.data() + 1;
+    for (const CellPlan& p : plan) {
+      std::string& text = *cell++;
+      FieldValue* field = p.field >= 0 ? &record[static_cast<std::size_t>(p.field)] : nullptr;
       if (!field || !*field)
-        cell.clear();
-      else if (lastUse[k])
-        cell.swap(**field);
+        text.clear();
+      else if (p.take)
+        TakeText(text, **field);
       else
-        cell = **field;
-      FormatListCellInPlace(rules[k], cell, settings.quantityDecimals);
+        text = **field;
+      if (p.format) FormatListCellInPlace(p.rule, text, settings.quantityDecimals);
     }
     // Hidden columns are blanked on screen only; the true value stays.
     row.blanked.clear();

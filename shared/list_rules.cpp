@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "shared/date_text.h"
@@ -207,7 +208,9 @@ void FormatListCellInPlace(const ListCellRule& rule, std::string& text, int quan
       auto date = ParseDateText(text);
       text = date ? DateText(*date, 0) : "100-1-1";
     }
-    if (text == "1899-1-1" || text == "1900-1-1" || text == "100-1-1") text.clear();
+    using namespace std::string_view_literals;
+    const std::string_view shown = text;
+    if (shown == "1899-1-1"sv || shown == "1900-1-1"sv || shown == "100-1-1"sv) text.clear();
   }
 }
 

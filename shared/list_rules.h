@@ -50,6 +50,8 @@ struct ListCellRule {
   bool amount = false;    // two decimals
   bool quantity = false;  // the quantity decimals
   bool date = false;      // a date text
+  // True when no text of the column is changed by formatting.
+  bool leavesTextAsItIs() const { return !rightAligned && !amount && !quantity && !date; }
 };
 ListCellRule ListCellRuleFor(const std::string& title, bool rightAligned);
 std::string FormatListCell(const ListCellRule& rule, std::string value, int quantityDecimals);

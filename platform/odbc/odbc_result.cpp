@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,30 @@ namespace {
 StatementObserver& Observer() {
   static StatementObserver observer;
   return observer;
+}
+
+// The engine's text of a statement. The few statements that come again and
+// again (a list's settings and its page at every fill) are adapted once and
+// remembered, per thread, while they keep coming.
+std::string Adapted(std::string_view sql, Dbms dbms) {
+  constexpr size_t kLongest = 8192;  // longer texts are rare and run once
+  if (sql.size() > kLongest) return AdaptStatement(sql, dbms);
+  struct Recent {
+    std::string source, adapted;
+    Dbms dbms = Dbms::Unknown;
+    bool used = false;
+  };
+  thread_local std::array<Recent, 4> recent;
+  thread_local size_t next = 0;
+  for (const Recent& r : recent)
+    if (r.used && r.dbms == dbms && r.source == sql) return r.adapted;
+  Recent& r = recent[next];
+  next = (next + 1) % recent.size();
+  r.source.assign(sql);
+  r.adapted = AdaptStatement(sql, dbms);
+  r.dbms = dbms;
+  r.used = true;
+  return r.adapted;
 }
 
 std::string StatementDiagnostics(SQLHSTMT h) {
@@ -279,7 +304,7 @@ SQLRETURN SendQuery(DatabaseRef& ref, const Statement& stmt, std::string_view sq
     if (!limited)
       SQLSetStmtAttr(stmt.handle(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRows)), 0);
   }
-  return ExecuteText(stmt.handle(), AdaptStatement(limited ? *limited : sql, DatabaseDbms(ref)));
+  return ExecuteText(stmt.handle(), Adapted(limited ? *limited : sql, DatabaseDbms(ref)));
 }
 
 }  // namespace
@@ -389,7 +414,7 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
                                 const std::function<void(std::vector<std::string>&& columns)>& columns,
                                 const std::function<bool(std::vector<FieldValue>& fields)>& row, PrepareWhen when) {
   if (!IsDatabaseOpen(ref)) return FailedResult(ref, "the database connection is not open");
-  const std::string adapted = AdaptStatement(sql, DatabaseDbms(ref));
+  const std::string adapted = Adapted(sql, DatabaseDbms(ref));
   // The SQLite driver keeps describing a prepared statement's result as it
   // was when prepared, even after its tables changed ("select *" would miss
   // a new column): there a statement prepared only for being repeated runs
@@ -531,7 +556,7 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
   }
   if (!parameters.empty()) batch += ")";
   batch += ";\n";
-  batch += WithoutClosing(AdaptStatement(following, DatabaseDbms(ref)));
+  batch += WithoutClosing(Adapted(following, DatabaseDbms(ref)));
   Statement stmt(ref);
   if (!stmt.handle()) return FailedResult(ref, stmt.message());
   SQLRETURN rc = ExecuteText(stmt.handle(), batch);

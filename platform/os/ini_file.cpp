@@ -12,14 +12,16 @@
 namespace vx {
 namespace {
 
-std::string Trim(const std::string& s) {
+// Views into the line they were taken from: reading a setting copies
+// nothing but the value found.
+std::string_view Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return std::string();
+  if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = a[i], y = b[i];
@@ -33,21 +35,21 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 // "[name]" gives name; anything else is not a section line.
-bool SectionOf(const std::string& line, std::string& name) {
-  std::string t = Trim(line);
+bool SectionOf(std::string_view line, std::string_view& name) {
+  std::string_view t = Trim(line);
   if (t.size() < 2 || t.front() != '[') return false;
   size_t close = t.find(']');
-  if (close == std::string::npos) return false;
+  if (close == std::string_view::npos) return false;
   name = Trim(t.substr(1, close - 1));
   return true;
 }
 
 // "key=value" gives key and value; comments and other lines give false.
-bool KeyOf(const std::string& line, std::string& key, std::string& value) {
-  std::string t = Trim(line);
+bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value) {
+  std::string_view t = Trim(line);
   if (t.empty() || t[0] == ';' || t[0] == '#') return false;
   size_t eq = t.find('=');
-  if (eq == std::string::npos) return false;
+  if (eq == std::string_view::npos) return false;
   key = Trim(t.substr(0, eq));
   value = Trim(t.substr(eq + 1));
   return !key.empty();
@@ -67,26 +69,23 @@ datafile::RememberedReads<FileLines>& Remembered() {
   return remembered;
 }
 
-// The lines of an ini file; a byte-order mark at its start is not part of the
-// first line (`mark` tells it was there). A file that is not there has no
-// lines; false when the file is there but cannot be read (no permission, not
-// a regular file, too large).
-bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& mark) {
-  if (const FileLines* kept = Remembered().find(path)) {
-    lines = kept->lines;
-    mark = kept->mark;
-    return true;
-  }
-  lines.clear();
-  mark = false;
+// The lines of an ini file: those remembered from an earlier read while the
+// file keeps its identity, else read into `own`. A byte-order mark at its
+// start is not part of the first line (`mark` tells it was there). A file
+// that is not there has no lines; nullptr when the file is there but cannot
+// be read (no permission, not a regular file, too large).
+const FileLines* ReadLines(const std::string& path, FileLines& own) {
+  if (const FileLines* kept = Remembered().find(path)) return kept;
+  own.lines.clear();
+  own.mark = false;
   std::string text;
   bool missing = false;
   const int64_t began = datafile::FileClockNs();
   datafile::FileIdentity identity;
   const DataFileStatus status = datafile::ReadWholeFile(path, text, kMaxIniFileSize, &missing, &identity);
-  if (status != DataFileStatus::Ok) return missing;
+  if (status != DataFileStatus::Ok) return missing ? &own : nullptr;
   if (text.compare(0, 3, kByteOrderMark) == 0) {
-    mark = true;
+    own.mark = true;
     text.erase(0, 3);
   }
   size_t at = 0;
@@ -95,11 +94,11 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& m
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    own.lines.push_back(std::move(line));
     at = end + 1;
   }
-  Remembered().keep(path, {}, identity, began, {lines, mark});
-  return true;
+  Remembered().keep(path, {}, identity, began, own);
+  return &own;
 }
 
 // A settings file that is there but cannot be read is never taken for one
@@ -118,10 +117,10 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, bool& m
 namespace {
 
 // The value of `key` in `section` of `lines`, or nothing.
-std::optional<std::string> FindValue(const std::vector<std::string>& lines, const std::string& section,
-                                     const std::string& key) {
+std::optional<std::string> FindValue(const std::vector<std::string>& lines, std::string_view section,
+                                     std::string_view key) {
   bool inSection = false;
-  std::string name, k, v;
+  std::string_view name, k, v;
   for (const std::string& line : lines) {
     if (SectionOf(line, name)) {
       inSection = EqualNoCase(name, section);
@@ -130,7 +129,7 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, cons
     if (inSection && KeyOf(line, k, v) && EqualNoCase(k, key)) {
       // A value in double quotes is read without them.
       if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-      return v;
+      return std::string(v);
     }
   }
   return std::nullopt;
@@ -140,32 +139,34 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, cons
 
 std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& defaultValue) {
-  bool mark = false;
-  std::vector<std::string> lines;
-  if (!ReadLines(path, lines, mark)) FailUnreadableIni(path);
-  return FindValue(lines, section, key).value_or(defaultValue);
+  FileLines own;
+  const FileLines* read = ReadLines(path, own);
+  if (!read) FailUnreadableIni(path);
+  return FindValue(read->lines, section, key).value_or(defaultValue);
 }
 
 std::vector<std::optional<std::string>> IniReadKeys(const std::string& path, const std::string& section,
                                                     const std::vector<std::string>& keys) {
-  bool mark = false;
-  std::vector<std::string> lines;
-  if (!ReadLines(path, lines, mark)) FailUnreadableIni(path);
+  FileLines own;
+  const FileLines* read = ReadLines(path, own);
+  if (!read) FailUnreadableIni(path);
   std::vector<std::optional<std::string>> values;
   values.reserve(keys.size());
-  for (const std::string& key : keys) values.push_back(FindValue(lines, section, key));
+  for (const std::string& key : keys) values.push_back(FindValue(read->lines, section, key));
   return values;
 }
 
 bool IniWrite(const std::string& path, const std::string& section, const std::string& key,
               const std::string& value) {
-  bool mark = false;
-  std::vector<std::string> lines;
+  FileLines own;
+  const FileLines* read = ReadLines(path, own);
   // A file that cannot be read is not replaced by one holding only this key.
-  if (!ReadLines(path, lines, mark)) return false;
+  if (!read) return false;
+  std::vector<std::string> lines = read->lines;
+  const bool mark = read->mark;
   int sectionLine = -1, lastInSection = -1, keyLine = -1;
   bool inSection = false;
-  std::string name, k, v;
+  std::string_view name, k, v;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (SectionOf(lines[i], name)) {
       inSection = EqualNoCase(name, section);

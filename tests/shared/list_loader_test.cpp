@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <optional>
+#include <string>
 
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
@@ -142,6 +144,39 @@ TEST_F(ListLoader, PagesByTheTrailingClause) {
     EXPECT_EQ(Ids(), c.ids) << c.sql;
     EXPECT_EQ(sql, c.ran);
     if (!c.ids.empty()) EXPECT_EQ(list_->cellText(0, 0), "1") << "rows are numbered on the page";
+  }
+}
+
+TEST_F(ListLoader, PagesFilledAgainOverTheSameRowsShowTextsOfEveryLength) {
+  // The refilled rows' texts hand their memory on: long texts (kept apart
+  // from the string) and short ones (kept inside it) take turns in the same
+  // cells, and a field shown by two columns reaches both.
+  Insert(1, "");
+  Insert(2, "");
+  list_->appendColumn("收费项目", 90);
+  const std::string longText = "住院病人长期医嘱执行单收费项目";  // far over 15 bytes
+  const struct {
+    std::optional<std::string> first, second;
+  } rounds[] = {
+      {"短", longText},       {longText, "短"}, {std::nullopt, longText + "二"}, {"ab", std::nullopt},
+      {longText, longText},   {"", "x"},
+  };
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.first.value_or("NULL") + " / " + round.second.value_or("NULL"));
+    for (int id : {1, 2}) {
+      const std::optional<std::string>& text = id == 1 ? round.first : round.second;
+      ASSERT_TRUE(vx::RunStatement(db_, "update list_rows set [收费项目]=" +
+                                            (text ? vx::Quote(*text) : std::string("null")) +
+                                            " where [ID]=" + std::to_string(id))
+                      .ok);
+    }
+    std::string sql = "select * from list_rows order by [ID] limit 2";
+    ASSERT_EQ(Fill(sql), 2);
+    for (int r = 0; r < 2; ++r) {
+      const std::string expected = (r == 0 ? round.first : round.second).value_or("");
+      EXPECT_EQ(list_->cellText(r, 1), expected);
+      EXPECT_EQ(list_->cellText(r, 6), expected);
+    }
   }
 }
 
