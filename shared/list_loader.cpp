@@ -1,7 +1,5 @@
 #include "shared/list_loader.h"
 
-#include <QFont>
-
 #include <algorithm>
 #include <charconv>
 #include <cctype>
@@ -58,10 +56,10 @@ int ReadQuantityDecimals(DatabaseRef& db) {
 
 // The font and the "*" column of PrepareListView, without removing the rows.
 void PrepareListColumns(ListView& list) {
-  // Made at each call: a font kept in a static would be lost whenever the
-  // library holding this code is freed, and must not outlive the application.
-  const QFont font(QStringLiteral("宋体"), 9, QFont::Normal);
-  if (list.font() != font) list.setFont(font);
+  // Kept by the list itself: a font kept in a static would be lost whenever
+  // the library holding this code is freed, and must not outlive the
+  // application.
+  list.useFont(QStringLiteral("宋体"), 9);
   if (list.columnTitle(0) != "*")
     list.insertColumnAt(0, "*", 20);
   else if (list.columnWidth(0) != 20)

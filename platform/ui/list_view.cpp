@@ -269,6 +269,15 @@ void ListView::setIconSet(const std::vector<QIcon>& icons) {
   viewport()->update();
 }
 
+void ListView::useFont(const QString& family, int pointSize) {
+  if (!askedFont_ || askedFamily_ != family || askedPointSize_ != pointSize) {
+    askedFont_.emplace(family, pointSize, QFont::Normal);
+    askedFamily_ = family;
+    askedPointSize_ = pointSize;
+  }
+  if (font() != *askedFont_) setFont(*askedFont_);
+}
+
 QString ListView::columnWidthsText() const {
   QStringList parts;
   for (int c = 0; c < columnCount(); ++c) parts << QString::number(columnWidth(c));

@@ -14,9 +14,11 @@
 // rows through the functions below, not through QTableWidget's items; the
 // table's signals (cellActivated, currentCellChanged ...) and selection work
 // as usual.
+#include <QFont>
 #include <QIcon>
 #include <QString>
 #include <QTableWidget>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,11 @@ class ListView : public QTableWidget {
   // The icon a row shows (null when the set has none of its index).
   QIcon rowIcon(int row) const;
 
+  // Sets the font of `family` at `pointSize` (normal weight) unless the list
+  // has it already. The font asked for last is kept: asking for it again at
+  // every fill makes no font anew.
+  void useFont(const QString& family, int pointSize);
+
   QString columnWidthsText() const;
   void setColumnWidthsText(const QString& widths);
 
@@ -101,6 +108,9 @@ class ListView : public QTableWidget {
   std::vector<StoredRow> replaced_;
   std::vector<QIcon> icons_;
   std::vector<int> storedWidths_;
+  std::optional<QFont> askedFont_;
+  QString askedFamily_;
+  int askedPointSize_ = 0;
   bool insertingColumn_ = false;
   // Rows set anew without a reset of the model, and no current cell chosen
   // since: the keyboard's first focus takes the first cell, as after a reset.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFocusEvent>
+#include <QFont>
 #include <QHeaderView>
 #include <memory>
 
@@ -169,6 +170,22 @@ TEST(ListView, InsertsALeadingColumnWithoutLosingTheOthers) {
   EXPECT_EQ(list.columnWidth(1), 70);
   EXPECT_EQ(list.columnWidth(2), 100);
   EXPECT_EQ(list.columnWidthsText(), "20,70,100");
+}
+
+TEST(ListView, AFontAskedForAgainIsPutBackWhereverItWasChanged) {
+  vx::ListView list;
+  const QFont other(QStringLiteral("Serif"), 14, QFont::Bold);
+  const struct {
+    const char* family;
+    int points;
+    bool changedBetween;
+  } asks[] = {{"宋体", 9, false}, {"宋体", 9, false}, {"宋体", 9, true}, {"Sans", 11, false}, {"宋体", 9, true}};
+  for (const auto& ask : asks) {
+    if (ask.changedBetween) list.setFont(other);
+    list.useFont(QString::fromUtf8(ask.family), ask.points);
+    EXPECT_EQ(list.font(), QFont(QString::fromUtf8(ask.family), ask.points, QFont::Normal))
+        << ask.family << " " << ask.points << (ask.changedBetween ? " after another font" : "");
+  }
 }
 
 TEST(ListView, IconSetHasTheUsedIndexes) {
