@@ -1,7 +1,6 @@
 #pragma once
-// Runs an action once a widget has painted its first frame: after that paint,
-// from the event loop. Installed on the widget as an event filter, owned by
-// it. For measuring how long a window takes to reach the screen.
+// A window's first frame on screen: an action run once it is painted, and a
+// wait for it.
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
@@ -12,10 +11,24 @@
 
 namespace vx {
 
+// True for a shown top-level window that the platform has exposed: a window
+// paints as it is exposed. (Some platforms mark a window mapped as soon as it
+// is shown, before that.)
+inline bool IsOnScreen(const QWidget* window) {
+  const QWindow* handle = window ? window->windowHandle() : nullptr;
+  return window && window->isWindow() && window->isVisible() && handle && handle->isExposed();
+}
+
+// Runs an action once `widget` has painted its first frame, from the event
+// loop after that paint; a window on screen already has, so the action runs
+// at the next turn of the loop.
 class AfterFirstPaint : public QObject {
  public:
   AfterFirstPaint(QObject* widget, std::function<void()> action) : QObject(widget), action_(std::move(action)) {
-    widget->installEventFilter(this);
+    if (IsOnScreen(qobject_cast<QWidget*>(widget)))
+      QTimer::singleShot(0, std::exchange(action_, nullptr));
+    else
+      widget->installEventFilter(this);
   }
 
  protected:
@@ -32,12 +45,9 @@ class AfterFirstPaint : public QObject {
 
 // Returns once the shown top-level `window` has painted its first frame, or
 // after `limitMs` (a window the platform never exposes); at once when it is
-// on screen already (exposed: a window paints as it is exposed; some
-// platforms mark a window mapped as soon as it is shown, before that).
-// Input meanwhile waits for later.
+// on screen already. Input meanwhile waits for later.
 inline void WaitForFirstFrame(QWidget* window, int limitMs = 500) {
-  const QWindow* handle = window ? window->windowHandle() : nullptr;
-  if (!window || !window->isVisible() || (handle && handle->isExposed())) return;
+  if (!window || !window->isVisible() || IsOnScreen(window)) return;
   class QuitOnPaint : public QObject {
    public:
     QuitOnPaint(QObject* watched, QEventLoop* loop) : loop_(loop) { watched->installEventFilter(this); }

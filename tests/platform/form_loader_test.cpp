@@ -318,6 +318,14 @@ TEST(FirstFrame, WaitingForItEndsOncePaintedAndAtOnceLater) {
   clock.start();
   WaitForFirstFrame(&window);
   EXPECT_LT(clock.elapsed(), 100);
+  // An action for after the first paint of a window on screen already runs
+  // at the loop's next turn, without waiting for another paint.
+  bool ran = false;
+  new AfterFirstPaint(&window, [&ran] { ran = true; });
+  const int paints = window.paints;
+  QApplication::processEvents();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(window.paints, paints);
   // A window never shown is not waited for.
   QWidget hidden;
   clock.restart();
