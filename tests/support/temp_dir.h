@@ -13,9 +13,9 @@ namespace vx::testing {
 
 class TempDir {
  public:
-  // A new folder /tmp/<prefix>_XXXXXX.
+  // A new folder <prefix>_XXXXXX in the temporary folder (TMPDIR, else /tmp).
   explicit TempDir(const std::string& prefix = "vx_test") {
-    std::string name = "/tmp/" + prefix + "_XXXXXX";
+    std::string name = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
     if (::mkdtemp(name.data())) path_ = name;
   }
   ~TempDir() {
