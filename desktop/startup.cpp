@@ -43,12 +43,13 @@ StartupSteps ProgramStartupSteps() {
       [] {
         // Shown by now when the pop-up or the wizard ran over it.
         MainWindow* shell = MainWindow::Load();
-        shell->ShowMaximised();
         // The keys of the data files the start-up did not read, once the
-        // window is on screen.
+        // window is on screen; asked for before it is shown, so that they
+        // come after what showing it waits for the first frame to do.
         new AfterFirstPaint(shell->window(), [] {
           datafile::PrefetchFileKeys(ProgramPath("lib"), LoadSecuritySettings().datafilePassword);
         });
+        shell->ShowMaximised();
       },
   };
 }
