@@ -137,8 +137,10 @@ int main(int argc, char** argv) {
   Progress("start-up with unread reminders");
   Run({program}, programEnv);
   std::vector<RunFigures> unread, floor;
-  const int slowRepeats = Repeats(3);
-  for (int i = 0; i < slowRepeats; ++i) {
+  // Each start ends at the main window's first frame, before the pop-up is
+  // built: as quick as the read row, and as many pairs for a steady median.
+  const int repeats = Repeats(11);
+  for (int i = 0; i < repeats; ++i) {
     unread.push_back(Run({program}, programEnv));
     floor.push_back(Run({bare, "--password-check", hash}, floorEnv));
   }
@@ -147,7 +149,6 @@ int main(int argc, char** argv) {
   if (!Run({(bin / "vxsetup").string(), "sql", demo.string(), "update list_tx_js set [接收状态]='Y'"}, {}).ok)
     std::fprintf(stderr, "the reminders could not be marked read\n");
   std::vector<RunFigures> read, bareOnly;
-  const int repeats = Repeats(7);
   for (int i = 0; i < repeats + 1; ++i) {
     RunFigures r = Run({program}, programEnv);
     RunFigures f = Run({bare, "--password-check", hash}, floorEnv);
