@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/odbc/dialect.h"
@@ -24,7 +25,10 @@ StatementObserver& Observer() {
 
 // The engine's text of a statement. The few statements that come again and
 // again (a list's settings and its page at every fill) are adapted once and
-// remembered, per thread, while they keep coming.
+// remembered while they keep coming. Plain statics behind a lock, not
+// per-thread ones: a module library holding a per-thread object with a
+// destructor can no longer be unloaded, and each module call is meant to
+// load its library afresh.
 std::string Adapted(std::string_view sql, Dbms dbms) {
   constexpr size_t kLongest = 8192;  // longer texts are rare and run once
   if (sql.size() > kLongest) return AdaptStatement(sql, dbms);
@@ -33,14 +37,17 @@ std::string Adapted(std::string_view sql, Dbms dbms) {
     Dbms dbms = Dbms::Unknown;
     bool used = false;
   };
-  thread_local std::array<Recent, 4> recent;
-  thread_local size_t next = 0;
+  static std::mutex lock;
+  static std::array<Recent, 4> recent;
+  static size_t next = 0;
+  const std::lock_guard<std::mutex> hold(lock);
   for (const Recent& r : recent)
     if (r.used && r.dbms == dbms && r.source == sql) return r.adapted;
   Recent& r = recent[next];
   next = (next + 1) % recent.size();
-  r.source.assign(sql);
+  r.used = false;
   r.adapted = AdaptStatement(sql, dbms);
+  r.source.assign(sql);
   r.dbms = dbms;
   r.used = true;
   return r.adapted;
@@ -526,20 +533,27 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
   // adapted text and name are worked out once.
   struct Named {
     std::string source;
-    Dbms dbms;
+    Dbms dbms = Dbms::Unknown;
     std::string adapted, marked, name;
   };
-  thread_local Named last;
-  if (last.source != prepared || last.dbms != DatabaseDbms(ref)) {
-    last.source = prepared;
-    last.dbms = DatabaseDbms(ref);
-    last.adapted = AdaptStatement(prepared, last.dbms);
-    last.marked = std::string(1, kServerMark) + last.adapted;
-    last.name = ServerName(last.adapted);
+  // A plain static behind a lock, for the reason Adapted() gives.
+  static std::mutex lock;
+  static Named last;
+  std::string adapted, marked, name;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (last.source != prepared || last.dbms != DatabaseDbms(ref)) {
+      last.source.clear();
+      last.dbms = DatabaseDbms(ref);
+      last.adapted = AdaptStatement(prepared, last.dbms);
+      last.marked = std::string(1, kServerMark) + last.adapted;
+      last.name = ServerName(last.adapted);
+      last.source = prepared;
+    }
+    adapted = last.adapted;
+    marked = last.marked;
+    name = last.name;
   }
-  const std::string& adapted = last.adapted;
-  const std::string& marked = last.marked;
-  const std::string& name = last.name;
   size_t place = FindPlace(ref, marked);
   if (place < kPreparedQueries) {
     ToFront(ref, place);

@@ -84,6 +84,14 @@ TEST_F(ModuleCallTest, EachCallLoadsAndInitialisesTheLibraryAgain) {
   EXPECT_EQ(Log(), "init\ncall|0|||\ninit\ncall|0|||\n");
 }
 
+TEST_F(ModuleCallTest, ALibraryThatRanAQueryIsLoadedAfreshAtItsNextCall) {
+  // Nothing the database layer keeps may hold the library in the process.
+  const std::string file = (folder / "query.db").string();
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(vx::CallModuleFunction(folder.string(), "recorder_module.so", "查询一次", 0, "", file, ""), 7);
+  EXPECT_EQ(Log(), "init\ninit\n");
+}
+
 TEST(ModuleLibraryPath, PlainNamesOnly) {
   EXPECT_EQ(vx::ModuleLibraryPath("/p", "Vextodll.dll"), "/p/Vextodll.so");
   EXPECT_EQ(vx::ModuleLibraryPath("/p", "passgate.so"), "/p/passgate.so");
