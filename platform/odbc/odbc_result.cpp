@@ -530,30 +530,10 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
   };
   if (!RunsQueriesInOneRequest(ref) || !IsDatabaseOpen(ref)) return apart();
   // The statement kept by name is the same at every call of a caller: its
-  // adapted text and name are worked out once.
-  struct Named {
-    std::string source;
-    Dbms dbms = Dbms::Unknown;
-    std::string adapted, marked, name;
-  };
-  // A plain static behind a lock, for the reason Adapted() gives.
-  static std::mutex lock;
-  static Named last;
-  std::string adapted, marked, name;
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (last.source != prepared || last.dbms != DatabaseDbms(ref)) {
-      last.source.clear();
-      last.dbms = DatabaseDbms(ref);
-      last.adapted = AdaptStatement(prepared, last.dbms);
-      last.marked = std::string(1, kServerMark) + last.adapted;
-      last.name = ServerName(last.adapted);
-      last.source = prepared;
-    }
-    adapted = last.adapted;
-    marked = last.marked;
-    name = last.name;
-  }
+  // adapted text is remembered, its mark and name follow from it.
+  const std::string adapted = Adapted(prepared, DatabaseDbms(ref));
+  const std::string marked = std::string(1, kServerMark) + adapted;
+  const std::string name = ServerName(adapted);
   size_t place = FindPlace(ref, marked);
   if (place < kPreparedQueries) {
     ToFront(ref, place);

@@ -139,10 +139,7 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, std:
 
 std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& defaultValue) {
-  FileLines own;
-  const FileLines* read = ReadLines(path, own);
-  if (!read) FailUnreadableIni(path);
-  return FindValue(read->lines, section, key).value_or(defaultValue);
+  return IniReadKeys(path, section, {key})[0].value_or(defaultValue);
 }
 
 std::vector<std::optional<std::string>> IniReadKeys(const std::string& path, const std::string& section,

@@ -270,11 +270,8 @@ void ListView::setIconSet(const std::vector<QIcon>& icons) {
 }
 
 void ListView::useFont(const QString& family, int pointSize) {
-  if (!askedFont_ || askedFamily_ != family || askedPointSize_ != pointSize) {
+  if (!askedFont_ || askedFont_->family() != family || askedFont_->pointSize() != pointSize)
     askedFont_.emplace(family, pointSize, QFont::Normal);
-    askedFamily_ = family;
-    askedPointSize_ = pointSize;
-  }
   if (font() != *askedFont_) setFont(*askedFont_);
 }
 

@@ -109,8 +109,6 @@ class ListView : public QTableWidget {
   std::vector<QIcon> icons_;
   std::vector<int> storedWidths_;
   std::optional<QFont> askedFont_;
-  QString askedFamily_;
-  int askedPointSize_ = 0;
   bool insertingColumn_ = false;
   // Rows set anew without a reset of the model, and no current cell chosen
   // since: the keyboard's first focus takes the first cell, as after a reset.
