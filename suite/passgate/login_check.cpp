@@ -19,16 +19,11 @@ LoginOutcome CheckLogin(DatabaseRef& db, const std::string& login, const std::st
   // The check's memory is not taken while a data-file key is derived (the
   // program derives them beside the login).
   const datafile::MemoryHardTurn turn;
-  if (rows.atEnd()) {
-    // Hash anyway, so that a missing account takes as long as a wrong password.
-    static const std::string stand_in = HashPassword("stand-in").value_or("");
-    VerifyPassword(stand_in, password);
-    outcome.verdict = LoginVerdict::WrongLoginOrPassword;
-    return outcome;
-  }
-  // The password is checked first: the account's state is told only to
-  // someone who knows its password.
-  if (!VerifyPassword(rows.text("密码散列"), password)) {
+  // One hash run whether the account exists or not: the time of a refusal
+  // tells nothing of which logins exist. The password is checked first: the
+  // account's state is told only to someone who knows its password.
+  // A missing account is checked as one whose hash is empty.
+  if (!VerifyPassword(rows.atEnd() ? std::string() : rows.text("密码散列"), password)) {
     outcome.verdict = LoginVerdict::WrongLoginOrPassword;
     return outcome;
   }

@@ -12,7 +12,7 @@
 
 namespace vx {
 
-bool RunLoginDialog(DatabaseRef& db, QWidget* parent, SignedInUser& user) {
+LoginDialogEnd RunLoginDialog(DatabaseRef& db, QWidget* parent, SignedInUser& user) {
   QDialog dialog(parent);
   dialog.setObjectName("登录窗口");
   dialog.setWindowTitle(QString::fromUtf8("系统登录"));
@@ -47,6 +47,8 @@ bool RunLoginDialog(DatabaseRef& db, QWidget* parent, SignedInUser& user) {
   layout->addLayout(buttons);
 
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  // The dialog's result when the accounts cannot be read.
+  constexpr int kDatabaseFailed = QDialog::Accepted + 1;
   QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
     const std::string name = login->text().trimmed().toStdString();
     const LoginOutcome outcome = CheckLogin(db, name, password->text().toStdString());
@@ -56,11 +58,19 @@ bool RunLoginDialog(DatabaseRef& db, QWidget* parent, SignedInUser& user) {
       dialog.accept();
       return;
     }
+    if (outcome.verdict == LoginVerdict::DatabaseFailed) {
+      dialog.done(kDatabaseFailed);
+      return;
+    }
     notice->setText(QString::fromStdString(LoginVerdictText(outcome.verdict)));
     password->clear();
     password->setFocus();
   });
-  return dialog.exec() == QDialog::Accepted;
+  switch (dialog.exec()) {
+    case QDialog::Accepted: return LoginDialogEnd::SignedIn;
+    case kDatabaseFailed: return LoginDialogEnd::DatabaseFailed;
+    default: return LoginDialogEnd::Cancelled;
+  }
 }
 
 }  // namespace vx

@@ -13,8 +13,15 @@ struct SignedInUser {
   std::string role;
 };
 
-// True with `user` filled when an account was accepted; false on cancel.
-// Wrong entries are reported in the dialog, which then waits for another try.
-bool RunLoginDialog(DatabaseRef& db, QWidget* parent, SignedInUser& user);
+enum class LoginDialogEnd {
+  SignedIn,        // `user` is filled
+  Cancelled,       // the user gave up
+  DatabaseFailed,  // the accounts could not be read: no try can succeed
+};
+
+// Wrong entries are reported in the dialog, which then waits for another
+// try; it ends when an account is accepted, on cancel, and when the
+// accounts cannot be read.
+LoginDialogEnd RunLoginDialog(DatabaseRef& db, QWidget* parent, SignedInUser& user);
 
 }  // namespace vx

@@ -1,13 +1,16 @@
 // The login module of the suite. Its function 登录 signs a user in, with the
 // dialog or from a scripted login file, and on success writes the user to
 // lib/userinfo.dat and returns 1; a refused or abandoned login returns 0.
-// It opens its own connection from lib/Connect.dat.
+// It opens its own connection from lib/Connect.dat. A database whose accounts
+// cannot be read, or a user file that cannot be written, ends the program
+// with code 1 (after a message box in the dialog case).
 #include <QWidget>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "platform/datafile/protected_value_file.h"
+#include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
 #include "shared/database_connection.h"
@@ -32,6 +35,14 @@ bool WriteUserInfo(DatabaseRef& db, const SignedInUser& user) {
   return WriteProtectedValues(ProgramPath("lib/userinfo.dat"),
                               LoadSecuritySettings().datafilePassword, values,
                               /*mustExist=*/false) == DataFileStatus::Ok;
+}
+
+// The accounts cannot be read (a damaged or foreign database, a server that
+// refuses the query): not a refused login but an error end, as for a
+// connection that fails.
+[[noreturn]] void EndForUnreadableAccounts() {
+  ShowMessage(LoginVerdictText(LoginVerdict::DatabaseFailed), 2);
+  EndProgram(kExitError);
 }
 
 int SignIn(intptr_t window) {
@@ -59,20 +70,24 @@ int SignIn(intptr_t window) {
   SignedInUser user;
   if (scripted == ScriptedLoginState::Read) {
     const LoginOutcome outcome = CheckLogin(db, credentials.login, credentials.password);
+    if (outcome.verdict == LoginVerdict::DatabaseFailed) EndForUnreadableAccounts();
     if (outcome.verdict != LoginVerdict::Accepted) {
       std::fprintf(stderr, "passgate: login refused: %s\n",
                    LoginVerdictText(outcome.verdict).c_str());
       return 0;
     }
     user = {credentials.login, outcome.role};
-  } else if (!RunLoginDialog(db, QWidget::find(static_cast<WId>(window)), user)) {
-    return 0;
+  } else {
+    switch (RunLoginDialog(db, QWidget::find(static_cast<WId>(window)), user)) {
+      case LoginDialogEnd::SignedIn: break;
+      case LoginDialogEnd::Cancelled: return 0;
+      case LoginDialogEnd::DatabaseFailed: EndForUnreadableAccounts();
+    }
   }
 
-  if (!WriteUserInfo(db, user)) {
-    std::fprintf(stderr, "passgate: lib/userinfo.dat cannot be written\n");
-    return 0;
-  }
+  // Without the file the program cannot know who signed in: an error end
+  // with the file's coded message, as for the other local files.
+  if (!WriteUserInfo(db, user)) FailLocalFile("USERW");
   return 1;
 }
 

@@ -1,24 +1,31 @@
 // The login module: the check against the stored hash and the account state,
-// the dialog (wrong password and retry, cancel), and the scripted mode with
-// its owner-only login file.
+// the dialog (wrong password and retry, cancel), the scripted mode with its
+// owner-only login file, and its error ends (accounts that cannot be read, a
+// user file that cannot be written).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "platform/module/module_call.h"
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
 #include "shared/local_files.h"
 #include "suite/passgate/login_check.h"
 #include "suite/passgate/login_dialog.h"
 #include "suite/passgate/password_hash.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -92,7 +99,7 @@ TEST_F(PassgateTest, DialogSaysWrongPasswordThenAcceptsTheRightOne) {
     Enter(dialog, "admin", "demo-admin");
   });
   vx::SignedInUser user;
-  EXPECT_TRUE(vx::RunLoginDialog(folder.db(), nullptr, user));
+  EXPECT_EQ(vx::RunLoginDialog(folder.db(), nullptr, user), vx::LoginDialogEnd::SignedIn);
   EXPECT_EQ(noticeAfterWrong, "登录名或密码错误，请重新输入！");
   EXPECT_EQ(passwordAfterWrong, "");
   EXPECT_EQ(user.login, "admin");
@@ -107,7 +114,7 @@ TEST_F(PassgateTest, DialogRefusesALockedAccountAndCancelReturnsFalse) {
     dialog->findChild<QPushButton*>("取消_按钮")->click();
   });
   vx::SignedInUser user;
-  EXPECT_FALSE(vx::RunLoginDialog(folder.db(), nullptr, user));
+  EXPECT_EQ(vx::RunLoginDialog(folder.db(), nullptr, user), vx::LoginDialogEnd::Cancelled);
   EXPECT_EQ(notice, "对不起，您的帐号已被锁定，谢谢！");
   EXPECT_EQ(user.login, "");
 }
@@ -163,6 +170,76 @@ TEST_F(ScriptedPassgateTest, RefusedLoginsReturnZeroAndNeverShowThePassword) {
     EXPECT_EQ(err.find("secret"), std::string::npos);
   }
   EXPECT_FALSE(std::ifstream(folder.file("lib/userinfo.dat")).good());
+}
+
+// Error ends: the module ends the program with code 1 and says why (on
+// standard error in scripted runs), where a refused login would return 0.
+using PassgateDeathTest = ScriptedPassgateTest;
+
+TEST_F(PassgateDeathTest, UnreadableAccountsOrUserFileEndWithCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  WriteLogin("clerk\nit's-mine\n", 0600);
+  const std::string db = folder.file("data.db"), kept = folder.file("kept.db");
+  std::filesystem::copy_file(db, kept);
+  std::string noise(4096, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  // A database of the engine that holds none of the system's tables.
+  const std::string foreign = folder.file("foreign.db");
+  {
+    vx::DatabaseRef other;
+    ASSERT_TRUE(vx::OpenDatabase(other, "DRIVER={SQLite3};Database=" + foreign + ";"));
+    ASSERT_TRUE(vx::RunStatement(other, "create table notes (note text)").ok);
+  }
+  const std::string userInfo = folder.file("lib/userinfo.dat");
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* says;
+  } cases[] = {
+      {"an empty database file", [&] { vx::testing::WriteFile(db, ""); }, "无法读取帐号信息"},
+      {"a database file of noise", [&] { vx::testing::WriteFile(db, noise); }, "无法读取帐号信息"},
+      {"a database without the system's tables",
+       [&] { std::filesystem::copy_file(foreign, db, std::filesystem::copy_options::overwrite_existing); },
+       "无法读取帐号信息"},
+      {"a folder where the user file goes", [&] { std::filesystem::create_directory(userInfo); }, "USERW"},
+      {"a pipe where the user file goes", [&] { ASSERT_EQ(::mkfifo(userInfo.c_str(), 0600), 0); }, "USERW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    EXPECT_EXIT(CallLogin(), ::testing::ExitedWithCode(1), c.says);
+    std::filesystem::copy_file(kept, db, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(userInfo);
+  }
+}
+
+TEST_F(PassgateDeathTest, TheDialogShowsWhyTheAccountsCannotBeReadAndEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ::unsetenv("VX_LOGIN_FILE");
+  vx::testing::WriteFile(folder.file("data.db"), "");
+  EXPECT_EXIT(
+      {
+        // Signs in once the dialog is up; the box that follows is told on
+        // standard error and closed.
+        WhenDialogOpens([](QWidget* dialog) {
+          auto* watch = new QTimer(qApp);
+          QObject::connect(watch, &QTimer::timeout, [watch, dialog] {
+            QWidget* top = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(top)) {
+              watch->stop();
+              std::fprintf(stderr, "box: %s\n", box->text().toStdString().c_str());
+              box->done(0);
+            } else if (top == dialog && !dialog->findChild<QLabel*>("提示_标签")->text().isEmpty()) {
+              watch->stop();  // a notice in the dialog: nothing ends, the user is asked again
+              qobject_cast<QDialog*>(dialog)->reject();
+            }
+          });
+          watch->start(0);
+          Enter(dialog, "clerk", "it's-mine");
+        });
+        CallLogin();
+      },
+      ::testing::ExitedWithCode(1), "box: 无法读取帐号信息");
 }
 
 }  // namespace
