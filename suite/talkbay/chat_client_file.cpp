@@ -1,5 +1,6 @@
 #include "suite/talkbay/chat_client_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,12 +32,19 @@ std::string ChatClientPidFile() {
 }
 
 bool EndChatClient(const std::string& pidFile) {
-  std::ifstream in(pidFile);
-  if (!in) return false;
-  long long number = 0;
-  in >> number;
-  in.close();
+  // The file may lie in the shared /tmp, where anyone can put something in
+  // its place: only a regular file of this user is read, and nothing in its
+  // place is ever waited on (a pipe would hold the caller's exit for ever).
+  const int fd = ::open(pidFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  char text[32] = {};
+  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
+  const ssize_t got = ours ? ::read(fd, text, sizeof text - 1) : -1;
+  ::close(fd);
+  if (!ours) return false;
   ::unlink(pidFile.c_str());
+  const long long number = got > 0 ? std::strtoll(text, nullptr, 10) : 0;
   // A stale file may name a process number that now belongs to something
   // else: only a chat client of this user is ended.
   if (number <= 1 || number == ::getpid()) return false;
