@@ -31,10 +31,16 @@ TEST(AddUser, StoresOnlyTheHashOfAnActiveAccount) {
   EXPECT_EQ(AddUser(folder.path(), "../x", "病区护士", "pw\\n"), 1);      // no path-like logins
   EXPECT_EQ(AddUser(folder.path(), "empty", "病区护士", ""), 1);          // no password
   // Logins that could never sign in: too long for the recent-modules file,
-  // not UTF-8, a blank the login dialog trims away.
-  for (const std::string& never : {std::string(120 * 1024, 'a'), std::string("\xC0\xAF"), std::string(" nurse")})
+  // not UTF-8, a blank the login dialog trims away, a character the
+  // message-server sign-on (code page 936) cannot carry.
+  for (const std::string& never : {std::string(120 * 1024, 'a'), std::string("\xC0\xAF"), std::string(" nurse"),
+                                   std::string("nurse\xF0\x9F\x98\x80")})
     EXPECT_EQ(AddUser(folder.path(), never, "病区护士", "pw\n"), 1) << never.size();
-  EXPECT_EQ(vx::RunQuery(folder.db(), "select * from system_password").rowCount(), 1u);
+  // A role the column cannot hold, or that no module rule could name.
+  for (const std::string& role : {std::string(), std::string(256, 'r'), std::string("病区\t护士")})
+    EXPECT_EQ(AddUser(folder.path(), "nurse3", role, "pw\n"), 1) << role.size();
+  EXPECT_EQ(AddUser(folder.path(), "护士长", std::string(255, 'r'), "pw\n"), 0);
+  EXPECT_EQ(vx::RunQuery(folder.db(), "select * from system_password").rowCount(), 2u);
   EXPECT_EQ(AddUser(folder.path(), "nurse2", "病区护士", "a\\nb"), 0);   // the first line only
 
   vx::QueryResult row = vx::RunQuery(

@@ -3,10 +3,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QString>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "db/schema.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/text/cp936.h"
 #include "shared/database_connection.h"
 #include "shared/login_name.h"
 #include "shared/sql_operations.h"
@@ -38,15 +43,39 @@ std::string ReadPassword() {
   return password;
 }
 
+// A role is stored in a text column and compared with the role names of the
+// module rules: 1 to the column's length of characters, none of them a
+// control character.
+std::optional<std::string> RoleRefusal(const std::string& role) {
+  const int limit = TextColumnLimit("system_password", "角色策略");
+  const QString text = QString::fromUtf8(role.data(), static_cast<qsizetype>(role.size()));
+  bool plain = !role.empty() && text.toUtf8() == QByteArray(role.data(), static_cast<qsizetype>(role.size()));
+  int characters = 0;
+  for (unsigned char c : role) {
+    plain = plain && c >= 0x20 && c != 0x7F;
+    if ((c & 0xC0) != 0x80) ++characters;  // the first byte of each character
+  }
+  if (plain && (limit == 0 || characters <= limit)) return std::nullopt;
+  return "a role must be UTF-8 of 1 to " + std::to_string(limit) + " characters without control characters";
+}
+
 }  // namespace
+
+bool IsLoginForAccount(const std::string& login) {
+  return IsAcceptableNewLogin(login) && Utf8ToCp936(login).has_value();
+}
 
 int RunAddUser(const CommandArgs& args) {
   if (args.positional.size() != 3) return 2;
   const std::string& dir = args.positional[0];
   const std::string& login = args.positional[1];
   const std::string& role = args.positional[2];
-  if (!IsAcceptableNewLogin(login)) {
+  if (!IsLoginForAccount(login)) {
     std::cerr << "vxsetup add-user: " << kLoginRule << "\n";
+    return 1;
+  }
+  if (const std::optional<std::string> refusal = RoleRefusal(role)) {
+    std::cerr << "vxsetup add-user: " << *refusal << "\n";
     return 1;
   }
   const std::string password = ReadPassword();

@@ -7,7 +7,6 @@
 #include "platform/datafile/record_table.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
-#include "shared/login_name.h"
 #include "shared/text_cipher.h"
 #include "tools/vxsetup/commands.h"
 #include "tools/vxsetup/demo_identity.h"
@@ -124,7 +123,7 @@ int RunSetUser(const CommandArgs& args) {
   const std::string dir = args.positional[0];
   const std::string login = args.positional[1];
   const std::string role = args.positional.size() == 3 ? args.positional[2] : std::string();
-  if (!IsAcceptableNewLogin(login)) {
+  if (!IsLoginForAccount(login)) {
     std::cerr << "vxsetup set-user: " << kLoginRule << "\n";
     return 1;
   }

@@ -2,15 +2,22 @@
 // The commands of vxsetup, one group per cmd_*.cpp file. Each returns the
 // process exit code (0 done, 1 failed, 2 wrong usage) and writes its own
 // messages.
+#include <string>
+
 #include "tools/vxsetup/command_args.h"
 
 namespace vx::setup {
 
-// What add-user and set-user say of a login they refuse (IsAcceptableNewLogin;
-// 243 is kMaxLoginBytes).
+// What add-user and set-user say of a login they refuse (243 is
+// kMaxLoginBytes).
 inline constexpr char kLoginRule[] =
-    "a login must be UTF-8 of at most 243 bytes without blanks at either end, and may not be \".\" or "
-    "\"..\" nor hold \"/\", \"\\\" or control characters";
+    "a login must be UTF-8 of at most 243 bytes that code page 936 can write, without blanks at either "
+    "end, and may not be \".\" or \"..\" nor hold \"/\", \"\\\" or control characters";
+
+// A login an account may be made with and signed in under: one that
+// IsAcceptableNewLogin takes and that code page 936 can write (the
+// message-server sign-on carries it in that code page). cmd_add_user.cpp
+bool IsLoginForAccount(const std::string& login);
 
 // cmd_init.cpp
 int RunInit(const CommandArgs& args);
