@@ -1,5 +1,6 @@
 #include "db/sql_script.h"
 
+#include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 
 namespace vx {
@@ -57,19 +58,60 @@ std::vector<std::string> SplitSqlScript(std::string_view script) {
   return out;
 }
 
+std::string QuoteNamesHoldingSemicolons(std::string_view statement) {
+  std::string out;
+  for (size_t i = 0; i < statement.size(); ++i) {
+    const char c = statement[i];
+    if (c == '\'' || c == '"' || c == '`') {
+      // A quoted text or name up to its closing mark (a doubled mark stands
+      // for itself), kept as it is.
+      size_t end = i + 1;
+      for (; end < statement.size(); ++end) {
+        if (statement[end] != c) continue;
+        if (end + 1 < statement.size() && statement[end + 1] == c) {
+          ++end;
+          continue;
+        }
+        break;
+      }
+      out.append(statement.substr(i, end + 1 - i));
+      i = end;
+      continue;
+    }
+    const size_t close = c == '[' ? statement.find(']', i) : std::string_view::npos;
+    if (close == std::string_view::npos || statement.substr(i, close - i).find(';') == std::string_view::npos) {
+      out += c;
+      continue;
+    }
+    out += '"';
+    for (char n : statement.substr(i + 1, close - i - 1)) out.append(n == '"' ? 2 : 1, n);
+    out += '"';
+    i = close;
+  }
+  return out;
+}
+
 bool RunSqlScript(DatabaseRef& ref, std::string_view script, std::string* error,
                   size_t* statementsRun) {
-  size_t count = 0;
-  for (const std::string& statement : SplitSqlScript(script)) {
-    ExecResult r = RunStatement(ref, statement);
+  if (statementsRun) *statementsRun = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const bool ownTransaction = !InTransaction(ref);
+  if (ownTransaction && !BeginTransaction(ref))
+    return fail("the script cannot start a transaction: " + LastDatabaseMessage(ref));
+  const std::vector<std::string> statements = SplitSqlScript(script);
+  for (const std::string& statement : statements) {
+    const ExecResult r = RunStatement(ref, statement);
     if (!r.ok) {
-      if (error) *error = statement + "\n" + r.message;
-      if (statementsRun) *statementsRun = count;
-      return false;
+      if (ownTransaction) RollbackTransaction(ref);
+      return fail(statement + "\n" + r.message);
     }
-    ++count;
   }
-  if (statementsRun) *statementsRun = count;
+  if (ownTransaction && !CommitTransaction(ref))
+    return fail("the script's transaction does not commit: " + LastDatabaseMessage(ref));
+  if (statementsRun) *statementsRun = statements.size();
   return true;
 }
 

@@ -18,8 +18,18 @@ std::string_view DemoSql();
 // removed and empty statements dropped. The statements keep no trailing ";".
 std::vector<std::string> SplitSqlScript(std::string_view script);
 
-// Runs every statement; stops at the first failure with its statement and the
-// driver's message in `error`. Returns the number of statements run.
+// One statement with every square-bracket name that holds a ";" written as a
+// double-quoted one ([a;b] -> "a;b"), the rest as it is. The SQLite driver
+// counts the statements of a text by the ";" outside '…' and "…" and refuses
+// more than one; it knows no brackets. The system's own names never hold a
+// ";": only a statement an operator typed needs this.
+std::string QuoteNamesHoldingSemicolons(std::string_view statement);
+
+// Runs every statement, all or nothing: in one transaction of its own (or in
+// the caller's open one, which the caller then ends). At the first failure
+// the transaction is rolled back, so nothing of the script stays, and `error`
+// holds the failed statement and the driver's message. `statementsRun` gets
+// the number of statements of a script that ran whole (0 after a failure).
 bool RunSqlScript(DatabaseRef& ref, std::string_view script, std::string* error = nullptr,
                   size_t* statementsRun = nullptr);
 

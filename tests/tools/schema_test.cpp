@@ -92,4 +92,15 @@ TEST(SqlScript, SplitsAtSemicolonsOutsideTexts) {
   for (const auto& [script, want] : cases) EXPECT_EQ(vx::SplitSqlScript(script), want) << script;
 }
 
+TEST(SqlScript, NamesHoldingSemicolonsGoInDoubleQuotes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"select 1 as [a;b]", "select 1 as \"a;b\""},
+      {"select [a], [x\";y] from t", "select [a], \"x\"\";y\" from t"},
+      {"select '[a;b]', \"[c;d]\", `[e;f]` from t", "select '[a;b]', \"[c;d]\", `[e;f]` from t"},
+      {"select 'it''s [a;b]' as [c;d]", "select 'it''s [a;b]' as \"c;d\""},
+      {"select [a;b", "select [a;b"},
+  };
+  for (const auto& [statement, want] : cases) EXPECT_EQ(vx::QuoteNamesHoldingSemicolons(statement), want);
+}
+
 }  // namespace

@@ -7,7 +7,10 @@
 #include <filesystem>
 
 #include "db/schema.h"
+#include "db/sql_script.h"
+#include "platform/odbc/odbc_connection.h"
 #include "platform/os/program_folder.h"
+#include "shared/database_connection.h"
 #include "shared/local_files.h"
 #include "tests/shared/test_engine.h"
 #include "tests/support/run_program.h"
@@ -48,6 +51,34 @@ TEST_F(VxsetupDatabase, SchemaAndDemoDataLoadIntoTheFoldersDatabase) {
   // Loading the schema again changes nothing.
   EXPECT_EQ(Vxsetup({"schema", folder_.path()}).code, 0);
   EXPECT_EQ(Sql("select count([ID]) from system_setup;").out, "1\n");
+  // The demo again is refused before its first statement: it goes only into
+  // empty tables, never beside rows that are there.
+  r = Vxsetup({"schema", folder_.path(), "--demo"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("holds rows already"), std::string::npos) << r.err;
+  EXPECT_EQ(Sql("select count([ID]) from system_password where [登陆名]='admin'").out, "1\n");
+}
+
+// A script is written whole or not at all: a statement that fails takes the
+// ones before it back with it.
+TEST_F(VxsetupDatabase, AScriptRunsWholeOrNotAtAll) {
+  vx::DatabaseRef db;
+  ASSERT_EQ(vx::ConnectDatabase(db), 1);
+  std::string error;
+  size_t ran = 99;
+  EXPECT_FALSE(vx::RunSqlScript(db,
+                                "insert into system_info ([项目]) values ('a');\n"
+                                "insert into system_info ([项目]) values ('b');\n"
+                                "insert into no_such_table ([项目]) values ('c');\n"
+                                "insert into system_info ([项目]) values ('d');",
+                                &error, &ran));
+  EXPECT_NE(error.find("no_such_table"), std::string::npos) << error;
+  EXPECT_EQ(ran, 0u);
+  EXPECT_EQ(Sql("select count([ID]) from system_info").out, "0\n");
+  ASSERT_TRUE(vx::RunSqlScript(db, "insert into system_info ([项目]) values ('a'); insert into system_info "
+                                   "([项目]) values ('b')", &error, &ran)) << error;
+  EXPECT_EQ(ran, 2u);
+  EXPECT_EQ(Sql("select count([ID]) from system_info").out, "2\n");
 }
 
 // Statements as the account check, reminders, numbering, deposit ledger and
@@ -154,7 +185,14 @@ TEST_F(VxsetupDatabase, SqlTakesExactlyOneStatement) {
     EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
   }
   EXPECT_EQ(Sql("select count([ID]) from system_info").out, "0\n");
-  // A ";" in a literal or a name, and the closing ";", leave one statement.
+  // A ";" in a name, a comment or a literal, and the closing ";", leave one
+  // statement, which runs alike on every engine.
+  for (const char* one : {"select 1 as [a;b]", "select 1 -- ;", "select 1 /* ; */", "select 1 as [a;b];"}) {
+    SCOPED_TRACE(one);
+    RunResult r = Sql(one);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n");
+  }
   RunResult r = Sql("insert into system_info ([项目],[项目值]) values ('a;b','[x;]');");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Sql("select [项目值] from system_info where [项目]='a;b';").out, "[x;]\n");
@@ -186,8 +224,34 @@ TEST_F(VxsetupDatabase, InitTriesTheServerConnectionFirst) {
   EXPECT_EQ(stored.port, s.port);
   EXPECT_EQ(stored.password, s.password);
   vx::SetProgramFolder(folder_.path());
+  // The tables it found missing are made: the folder works at once.
   r = Vxsetup({"sql", dir, "select count([ID]) from system_info"});
   EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// init loads the schema and the demo data into a server's database, as into
+// the embedded one; a demo over rows that are there already is refused, and
+// nothing is written (server engines only).
+TEST_F(VxsetupDatabase, InitLoadsTheDemoIntoAServerDatabase) {
+  if (folder_.engine() == "sqlite") GTEST_SKIP() << "server engines only";
+  ASSERT_EQ(Sql("drop table list_tx").code, 0);
+  const vx::testing::TempDir scratch("vx_vxsetup_server");
+  const vx::test::ServerSettings& s = folder_.settings();
+  auto init = [&](const std::string& dir) {
+    return Vxsetup({"init", dir, "--db", folder_.engine(), "--server", s.server, "--port", s.port, "--database",
+                    s.database, "--user", s.user, "--password", s.password, "--demo"});
+  };
+  RunResult r = init(scratch.file("his"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Sql("select [项目值] from system_info where [项目]='企业名称'").out, "康宁示范医院\n");
+  EXPECT_NE(Sql("select count([ID]) from list_tx").out, "0\n");  // the table it lacked, filled
+  EXPECT_NE(Sql("select count([ID]) from system_button_work where [通常图片]<>''").out, "0\n");
+
+  r = init(scratch.file("again"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("holds rows already"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(scratch.file("again")));
+  EXPECT_EQ(Sql("select count([ID]) from system_password where [登陆名]='admin'").out, "1\n");
 }
 
 // The embedded database of a new folder (SQLite runs only): init makes it,

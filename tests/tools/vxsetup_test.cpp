@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
@@ -16,8 +23,25 @@
 #include "shared/text_cipher.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tools/vxsetup/program_folder_setup.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// The permission bits of each file renamed to the name sysset.ini while
+// `g_watchRenames` is set: the moments it becomes visible under that name
+// (this test's link wraps rename).
+bool g_watchRenames = false;
+std::vector<unsigned> g_syssetModes;
+}  // namespace
+
+extern "C" int __real_rename(const char* from, const char* to);
+extern "C" int __wrap_rename(const char* from, const char* to) {
+  struct stat st {};
+  if (g_watchRenames && fs::path(to).filename() == "sysset.ini" && ::stat(from, &st) == 0)
+    g_syssetModes.push_back(st.st_mode & 0777);
+  return __real_rename(from, to);
+}
 
 namespace {
 
@@ -93,20 +117,135 @@ TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
 }
 
+// The secrets' file is its owner's alone from its first byte on: every file
+// that becomes sysset.ini is so already, whatever the umask.
+TEST_F(VxsetupTest, SyssetIniIsNeverOpenToOthers) {
+  vx::setup::FolderSetupOptions options;
+  options.dir = folder_;
+  const mode_t umaskWas = ::umask(022);
+  g_watchRenames = true;
+  std::string error;
+  const bool made = vx::setup::MakeProgramFolder(options, error);
+  g_watchRenames = false;
+  ::umask(umaskWas);
+  ASSERT_TRUE(made) << error;
+  ASSERT_FALSE(g_syssetModes.empty());
+  for (unsigned mode : g_syssetModes) EXPECT_EQ(mode, 0600u);
+}
+
+// A file system of the test's own, small enough to fill, in a mount
+// namespace of the test process (it goes with the process, and nothing
+// outside sees it).
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& at, size_t bytes) : at_(at) {
+    const std::string size = "size=" + std::to_string(bytes);
+    mounted_ = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", at.c_str(), "tmpfs", 0, size.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  // Fills the disk with one file, so that `room` bytes stay free.
+  bool LeaveRoom(size_t room) {
+    Empty();
+    struct statvfs vfs {};
+    if (::statvfs(at_.c_str(), &vfs) != 0) return false;
+    const size_t avail = static_cast<size_t>(vfs.f_bavail) * vfs.f_frsize;
+    if (avail <= room) return true;
+    const int fd = ::open((at_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool filled = fd >= 0 && ::posix_fallocate(fd, 0, static_cast<off_t>(avail - room)) == 0;
+    if (fd >= 0) ::close(fd);
+    return filled;
+  }
+  void Empty() { ::unlink((at_ + "/filler").c_str()); }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+// What a folder holds: each entry's kind, permission bits and (for a file)
+// size and a digest of its bytes.
+std::map<std::string, std::string> Contents(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const fs::file_status st = entry.symlink_status();
+    std::string what = std::to_string(static_cast<int>(st.type())) + " " +
+                       std::to_string(static_cast<unsigned>(st.permissions()));
+    if (fs::is_regular_file(st)) {
+      const std::string bytes = ReadFile(entry.path().string());
+      what += " " + std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>()(bytes));
+    }
+    out[fs::relative(entry.path(), dir).string()] = what;
+  }
+  return out;
+}
+
+// A forced init over a folder that holds data fails on a disk that fills up
+// at whatever step it reaches: the folder stays exactly as it was (its
+// database, deliverables, settings), until there is room for all of it.
+TEST_F(VxsetupTest, AFailedForcedInitLeavesTheFolderAsItWas) {
+  const std::string at = tmp_.file("disk");
+  fs::create_directory(at);
+  SmallDisk disk(at, 32u << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+  // Two releases, each beside its own copy of the tool.
+  for (const std::string release : {"1", "2"}) {
+    const std::string bin = tmp_.file("release" + release);
+    fs::create_directory(bin);
+    fs::copy_file(tool_, bin + "/vxsetup");
+    vx::testing::WriteFile(bin + "/vx_his", "release " + release);
+  }
+  const std::string dir = at + "/his";
+  ASSERT_EQ(Run({"init", dir, "--demo"}, tmp_.file("release1/vxsetup")).code, 0);
+  ASSERT_EQ(Run({"sql", dir, "insert into system_info ([项目],[项目值]) values ('本院','数据')"}).code, 0);
+  const std::map<std::string, std::string> before = Contents(dir);
+  size_t bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) bytes += entry.file_size();
+
+  // From no room at all up to more than the new folder needs beside the old.
+  int failed = 0;
+  RunResult r;
+  for (size_t room = 0; room <= 3 * bytes; room += bytes / 6) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    ASSERT_TRUE(disk.LeaveRoom(room));
+    r = Run({"init", dir, "--demo", "--force"}, tmp_.file("release2/vxsetup"));
+    disk.Empty();
+    if (r.code == 0) break;
+    ++failed;
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("vxsetup init: "), std::string::npos) << r.err;
+    EXPECT_TRUE(Contents(dir) == before);
+  }
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_GE(failed, 6);
+  EXPECT_EQ(ReadFile(dir + "/vx_his"), "release 2");
+  EXPECT_EQ(Run({"sql", dir, "select count([ID]) from system_info where [项目]='本院'"}).out, "0\n");
+  EXPECT_EQ(Run({"sql", dir, "select count([ID]) from system_password where [登陆名]='admin'"}).out, "1\n");
+}
+
 TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {
-  ASSERT_EQ(Run({"init", folder_, "--server", "db1", "--kind", "7", "--port", "5432"}).code, 0);
+  ASSERT_EQ(Run({"init", folder_}).code, 0);
   const std::string connect = ReadFile(folder_ + "/lib/Connect.dat");
-  RunResult r = Run({"init", folder_, "--server", "db2"});
+  RunResult r = Run({"init", folder_});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("--force"), std::string::npos);
   EXPECT_EQ(ReadFile(folder_ + "/lib/Connect.dat"), connect);
 
   // With --force the files are made again; the folder's own secrets stay.
   vx::IniWrite(folder_ + "/sysset.ini", "security", "datafile_password", "本院口令");
-  ASSERT_EQ(Run({"init", folder_, "--server", "db2", "--force"}).code, 0);
+  ASSERT_EQ(Run({"init", folder_, "--force"}).code, 0);
   EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "datafile_password"), "本院口令");
+  struct stat st {};
+  ASSERT_EQ(stat((folder_ + "/sysset.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   vx::SetProgramFolder(folder_);
-  EXPECT_EQ(vx::ReadConnectionFile(), "db2");
+  vx::ConnectionSettings conn;
+  vx::ReadConnectionFile(&conn);
+  EXPECT_EQ(conn.kind, "4");
   std::vector<vx::DataValue> values;
   EXPECT_EQ(vx::ReadAnyProtectedValues(folder_ + "/lib/Connect.dat", "kpw4471@trvz80935512bluehaven", values),
             vx::DataFileStatus::ReadFailed);
@@ -114,10 +253,41 @@ TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
-// Every setting is checked before anything is written: a refused init leaves
-// no folder (and nothing beside it), and the same init with a good setting
-// then works.
+// Init writes only where the folder is its own: a folder that holds other
+// things is left alone unless the operator says --force, and a sub-folder
+// that is a link elsewhere is never written through (not with --force
+// either: the root folder's lib is such a link).
+TEST_F(VxsetupTest, InitFillsOnlyAFolderOfItsOwn) {
+  fs::create_directories(folder_ + "/.ssh");
+  vx::testing::WriteFile(folder_ + "/.ssh/authorized_keys", "key");
+  RunResult r = Run({"init", folder_});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no program folder"), std::string::npos) << r.err;
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(folder_), fs::recursive_directory_iterator()), 2);
+  r = Run({"init", folder_, "--force"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(folder_ + "/.ssh/authorized_keys"), "key");
+  EXPECT_TRUE(fs::is_regular_file(folder_ + "/lib/Connect.dat"));
+
+  for (const std::string sub : {"lib", "data", "help", "Recent"}) {
+    SCOPED_TRACE(sub);
+    const std::string dir = tmp_.file("linked_" + sub), elsewhere = tmp_.file("elsewhere_" + sub);
+    fs::create_directories(dir);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, dir + "/" + sub);
+    r = Run({"init", dir, "--force"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  }
+}
+
+// Every setting is checked before anything is written, and every database
+// but a new embedded one is connected to: a refused init leaves no folder
+// (and nothing beside it), and the same init with a good setting then works.
 TEST_F(VxsetupTest, ARefusedInitLeavesNothingBehind) {
+  const std::string missingDb = "DRIVER={SQLite3};Database=" + tmp_.file("none.db") + ";NoCreat=1;";
   const std::vector<std::vector<std::string>> refused = {
       {"init", tmp_.file("semi;x")},  // the path goes into the connection string
       {"init", tmp_.file("a{1}")},
@@ -126,28 +296,51 @@ TEST_F(VxsetupTest, ARefusedInitLeavesNothingBehind) {
       {"init", folder_, "--kind", "abc"},
       {"init", folder_, "--kind", "99"},
       {"init", folder_, "--kind", "-1"},
-      {"init", folder_, "--port", "99999999"},
-      {"init", folder_, "--port", "0"},
-      {"init", folder_, "--port", "5432;x"},
-      {"init", folder_, "--server", "db;DATABASE=other"},
-      {"init", folder_, "--user", "{his}"},
+      {"init", folder_, "--db", "postgresql", "--kind", "0"},  // the engines' kinds are 4, 7 and 0
+      {"init", folder_, "--db", "postgresql", "--port", "99999999"},
+      {"init", folder_, "--db", "postgresql", "--port", "0"},
+      {"init", folder_, "--db", "mariadb", "--port", "5432;x"},
+      {"init", folder_, "--db", "mariadb", "--server", "db;DATABASE=other"},
+      {"init", folder_, "--db", "postgresql", "--user", "{his}"},
       {"init", folder_, "--password", "p;w", "--kind", "7"},
       {"init", folder_, "--database", "his;x", "--kind", "0"},
-      // A server engine's connection is tried first: nothing listens on port 1.
+      // The embedded database is data/his.db: a server's setting would be
+      // stored and never used.
+      {"init", folder_, "--database", tmp_.file("his.db")},
+      {"init", folder_, "--server", "127.0.0.1"},
+      {"init", folder_, "--kind", "4", "--user", "his"},
+      // The connection is tried for every kind: nothing listens on port 1,
+      // no driver of kinds 1, 2, 3, 5 and 6 is installed, a database string
+      // names a file that is not there.
       {"init", folder_, "--db", "postgresql", "--port", "1"},
+      {"init", folder_, "--kind", "7", "--server", "127.0.0.1", "--port", "1"},
+      {"init", folder_, "--kind", "0", "--server", "127.0.0.1", "--port", "1"},
+      {"init", folder_, "--kind", "1", "--server", "127.0.0.1"},
+      {"init", folder_, "--kind", "5", "--database", "his.mdb"},
+      {"init", folder_, "--kind", "4", "--database", missingDb},
   };
   for (const auto& args : refused) {
-    SCOPED_TRACE(args[1] + (args.size() > 2 ? " " + args[2] + " " + args[3] : ""));
+    std::string trace;
+    for (size_t i = 1; i < args.size(); ++i) trace += args[i] + " ";
+    SCOPED_TRACE(trace);
     RunResult r = Run(args);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("vxsetup init: "), std::string::npos) << r.err;
     EXPECT_EQ(tmp_.entries(), 0u);
   }
-  RunResult r = Run({"init", folder_, "--kind", "7", "--port", "5432", "--password", "pw"});
+  RunResult r = Run({"init", folder_});
   EXPECT_EQ(r.code, 0) << r.err;
-  // A stored connection string keeps its ";".
-  r = Run({"init", tmp_.file("kind4"), "--kind", "4", "--database", "DRIVER={SQLite3};Database=/x/his.db;"});
+  // A stored connection string keeps its ";" (here the first folder's
+  // database, which holds every table already).
+  const std::string other = tmp_.file("kind4");
+  r = Run({"init", other, "--kind", "4", "--database",
+           "DRIVER={SQLite3};Database=" + folder_ + "/data/his.db;NoCreat=1;"});
   EXPECT_EQ(r.code, 0) << r.err;
+  vx::SetProgramFolder(other);
+  vx::ConnectionSettings conn;
+  vx::ReadConnectionFile(&conn);
+  EXPECT_EQ(conn.kind, "4");
+  EXPECT_FALSE(fs::exists(other + "/data/his.db"));
 }
 
 TEST_F(VxsetupTest, CopiesTheDeliverablesBesideIt) {
@@ -202,7 +395,8 @@ TEST_F(VxsetupTest, SetUserAndShowFailures) {
   EXPECT_EQ(user.roleName, "收费员");
   EXPECT_FALSE(user.platformLabel.empty());
 
-  for (const char* bad : {"../x", "a/b", ".", "", "a\tb"}) EXPECT_EQ(Run({"set-user", folder_, bad}).code, 1) << bad;
+  for (const char* bad : {"../x", "a/b", ".", "", "a\tb", "smile\xF0\x9F\x98\x80"})
+    EXPECT_EQ(Run({"set-user", folder_, bad}).code, 1) << bad;
   EXPECT_EQ(vx::ReadUserInfoFile(), "zhangsan");
 
   RunResult r = Run({"show", folder_ + "/lib/missing.dat"});

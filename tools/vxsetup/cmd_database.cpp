@@ -9,7 +9,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "shared/database_connection.h"
 #include "tools/vxsetup/commands.h"
-#include "tools/vxsetup/demo_button_pictures.h"
+#include "tools/vxsetup/init_database.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
 namespace fs = std::filesystem;
@@ -50,12 +50,8 @@ int RunSchema(const CommandArgs& args) {
   std::cout << "schema ready: " << Schema().size() << " tables\n";
   if (args.has("demo")) {
     size_t count = 0;
-    if (!RunSqlScript(db, DemoSql(), &error, &count)) {
-      std::cerr << "vxsetup schema: the demo data does not load: " << error << "\n";
-      return 1;
-    }
-    if (!FillDemoButtonPictures(db, error)) {
-      std::cerr << "vxsetup schema: the demo button pictures do not load: " << error << "\n";
+    if (!LoadDemoData(db, error, &count)) {
+      std::cerr << "vxsetup schema: " << error << "\n";
       return 1;
     }
     std::cout << "demo data loaded: " << count << " statements\n";
@@ -67,7 +63,8 @@ int RunSql(const CommandArgs& args) {
   if (args.positional.size() != 2) return 2;
   // The engines differ on a text of several statements (one runs the first
   // only, another refuses it whole), so sql takes exactly one.
-  const size_t statements = SplitSqlScript(args.positional[1]).size();
+  const std::vector<std::string> split = SplitSqlScript(args.positional[1]);
+  const size_t statements = split.size();
   if (statements != 1) {
     std::cerr << "vxsetup sql: "
               << (statements == 0 ? "the statement is empty"
@@ -80,7 +77,10 @@ int RunSql(const CommandArgs& args) {
   ScopedProgramFolder folder(dir);
   DatabaseRef db;
   if (!Connect(dir, db, "sql")) return 1;
-  QueryResult result = RunQuery(db, args.positional[1]);
+  // The statement as the splitter read it (without comments or a closing
+  // ";"), so that every engine's driver gets the same one statement.
+  QueryResult result = RunQuery(
+      db, DatabaseDbms(db) == Dbms::SQLite ? QuoteNamesHoldingSemicolons(split[0]) : split[0]);
   if (!result.ok()) {
     std::cerr << result.message() << "\n";
     return 1;

@@ -3,11 +3,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "db/schema.h"
 #include "db/sql_script.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
 #include "platform/os/security_settings.h"
 #include "platform/text/cp936.h"
 #include "shared/database_connection.h"
@@ -26,6 +29,13 @@ const char kSqliteFile[] = "data/his.db";
 const char kConnectionStringSyntax[] = ";{}";
 
 std::string Engine(const FolderSetupOptions& o) { return o.engine.value_or("sqlite"); }
+
+// The kind each engine is stored as.
+std::string KindOfEngine(const std::string& engine) {
+  if (engine == "postgresql") return "7";
+  if (engine == "mariadb") return "0";
+  return "4";
+}
 
 bool IsServerEngine(const FolderSetupOptions& o) {
   return Engine(o) == "postgresql" || Engine(o) == "mariadb";
@@ -70,9 +80,11 @@ void PlainValues(const FolderSetupOptions& o, const std::string& dir, std::strin
     database = SqliteConnectionString(dir, false);
     kind.assign(1, '4');
   } else if (IsServerEngine(o)) {
-    if (!o.kind) kind.assign(1, pg ? '7' : '0');
+    if (!o.kind) kind = KindOfEngine(Engine(o));
     if (!o.server) server = "127.0.0.1";
     if (!o.port) port = pg ? "5432" : "3306";
+  } else if (!o.kind) {
+    kind = KindOfEngine(Engine(o));
   }
   const std::string values[7] = {"", server, database, o.user.value_or(""), o.password.value_or(""), port, kind};
   std::copy(std::begin(values), std::end(values), plain);
@@ -91,14 +103,16 @@ bool EncipherValues(const std::string (&plain)[7], std::vector<DataValue>& value
 }
 
 // Connects with the settings the way the system will, through a
-// lib/Connect.dat in a scratch program folder, so that the new folder is
-// written only once the settings are known to work.
-bool TryConnection(const std::string (&plain)[7], std::string& error) {
+// lib/Connect.dat in a scratch program folder, and runs `work` (when given)
+// on the open connection.
+bool WithConnection(const std::string (&plain)[7], const std::function<bool(DatabaseRef&)>& work,
+                    std::string& error) {
   std::error_code ec;
   std::string scratch = (fs::temp_directory_path(ec) / "vxsetup_XXXXXX").string();
   if (ec || !::mkdtemp(scratch.data()) || !fs::create_directory(scratch + "/lib", ec))
     return Refuse(error, "cannot make a scratch folder to try the connection in");
   int opened = 0;
+  bool done = false;
   std::string message;
   {
     ScopedProgramFolder folder(scratch);
@@ -109,34 +123,32 @@ bool TryConnection(const std::string (&plain)[7], std::string& error) {
       DatabaseRef db;
       opened = ConnectDatabase(db);
       message = LastDatabaseMessage(db);
+      done = opened == 1 && (!work || work(db));
       CloseDatabase(db);
     }
   }
   fs::remove_all(scratch, ec);
-  if (opened == 1) return true;
-  return Refuse(error, "the database does not open with these settings" + (message.empty() ? "" : ": " + message));
+  if (opened != 1)
+    return Refuse(error,
+                  "the database does not open with these settings" + (message.empty() ? "" : ": " + message));
+  return done;
 }
 
-// Makes the schema (and the demo data) in the database of `connection`.
-bool LoadDatabase(const std::string& connection, bool demo, std::string& error) {
-  DatabaseRef db;
-  if (!OpenDatabase(db, connection)) {
-    error = "the database does not open: " + LastDatabaseMessage(db);
-    return false;
-  }
-  if (!ApplySchema(db, &error)) {
-    error = "the schema does not load: " + error;
-    return false;
-  }
-  if (demo && !RunSqlScript(db, DemoSql(), &error)) {
-    error = "the demo data does not load: " + error;
-    return false;
-  }
-  if (demo && !FillDemoButtonPictures(db, error)) {
-    error = "the demo button pictures do not load: " + error;
-    return false;
-  }
+// True when every table of the schema is there.
+bool HasEveryTable(DatabaseRef& db) {
+  for (const SchemaTable& table : Schema())
+    if (!RunQuery(db, "select [ID] from " + table.name + " where 1=0", 1).ok()) return false;
   return true;
+}
+
+// Makes the missing tables (and loads the demo data) on an open connection.
+// A database that has every table is not asked to make any: its user may
+// have the right to work on the tables but not to make them.
+bool LoadDatabase(DatabaseRef& db, bool demo, std::string& error) {
+  if (DatabaseDbms(db) == Dbms::Unknown)
+    return Refuse(error, "the database is none of SQLite, PostgreSQL and MariaDB: init cannot make its tables");
+  if (!HasEveryTable(db) && !ApplySchema(db, &error)) return Refuse(error, "the schema does not load: " + error);
+  return !demo || LoadDemoData(db, error);
 }
 
 }  // namespace
@@ -147,20 +159,38 @@ std::vector<std::string> DatabaseSetupFiles(const FolderSetupOptions& options) {
   return files;
 }
 
+std::vector<std::string> DatabaseReplacedFiles(const FolderSetupOptions& options) {
+  if (!MakesSqliteFile(options)) return {};
+  const std::string db = kSqliteFile;
+  return {db + "-journal", db + "-wal", db + "-shm"};
+}
+
 bool CheckDatabaseSetup(const FolderSetupOptions& o, const std::string& dir, std::string& error) {
   const std::string engine = Engine(o);
   if (engine != "sqlite" && !IsServerEngine(o))
     return Refuse(error, "unknown database engine \"" + engine + "\" (sqlite, postgresql or mariadb)");
   if (o.kind && (o.kind->size() != 1 || (*o.kind)[0] < '0' || (*o.kind)[0] > '7'))
     return Refuse(error, "unknown database kind \"" + *o.kind + "\" (0 to 7)");
+  if (o.kind && o.engine && *o.kind != KindOfEngine(engine))
+    return Refuse(error, "--db " + engine + " is stored as kind " + KindOfEngine(engine) + ", not " + *o.kind);
   if (o.port && !IsPort(*o.port)) return Refuse(error, "the port must be a number from 1 to 65535");
+  const std::pair<const char*, const std::optional<std::string>*> settings[] = {
+      {"server", &o.server}, {"port", &o.port}, {"database", &o.database}, {"user", &o.user},
+      {"password", &o.password}};
+  if (engine == "sqlite" && (!o.kind || (*o.kind == "4" && !o.database))) {
+    // The embedded database is the folder's data/his.db: a setting of a
+    // server would be stored and never used.
+    for (const auto& [name, value] : settings)
+      if (*value)
+        return Refuse(error, std::string("--") + name +
+                                 " is a setting of a database server: give --db postgresql or mariadb, "
+                                 "or --kind with the settings of that kind");
+  }
   // Kind 4 keeps a whole connection string as its database setting.
   const bool wholeString = o.kind && *o.kind == "4";
-  const std::pair<const char*, const std::optional<std::string>*> settings[] = {
-      {"server", &o.server}, {"database", wholeString ? nullptr : &o.database},
-      {"user", &o.user},     {"password", &o.password}};
   for (const auto& [name, value] : settings) {
-    if (value && *value && (*value)->find_first_of(kConnectionStringSyntax) != std::string::npos)
+    if (wholeString && value == &o.database) continue;
+    if (*value && (*value)->find_first_of(kConnectionStringSyntax) != std::string::npos)
       return Refuse(error, std::string("--") + name + " may not hold \";\", \"{\" or \"}\"");
   }
   if (MakesSqliteFile(o)) {
@@ -174,24 +204,57 @@ bool CheckDatabaseSetup(const FolderSetupOptions& o, const std::string& dir, std
   PlainValues(o, dir, plain);
   std::vector<DataValue> values;
   if (!EncipherValues(plain, values, error)) return false;
-  return !IsServerEngine(o) || TryConnection(plain, error);
+  return MakesSqliteFile(o) || WithConnection(plain, nullptr, error);
 }
 
-bool SetUpDatabase(const FolderSetupOptions& o, const std::string& dir, std::string& error) {
+bool SetUpDatabase(const FolderSetupOptions& o, const std::string& dir, const std::string& staged,
+                   std::string& error) {
   std::string plain[7];
   PlainValues(o, dir, plain);
-  if (MakesSqliteFile(o)) {
-    std::error_code ec;
-    if (o.force) fs::remove(dir + "/" + kSqliteFile, ec);
-    if (!LoadDatabase(SqliteConnectionString(dir, true), o.demo, error)) return false;
-  }
   std::vector<DataValue> values;
   if (!EncipherValues(plain, values, error)) return false;
-  if (WriteProtectedValues(dir + "/lib/Connect.dat", LoadSecuritySettings().datafilePassword, values, false) !=
-      DataFileStatus::Ok) {
-    error = "cannot write " + dir + "/lib/Connect.dat";
-    return false;
+  if (WriteProtectedValues(staged + "/lib/Connect.dat", LoadSecuritySettings().datafilePassword, values, false) !=
+      DataFileStatus::Ok)
+    return Refuse(error, "cannot write " + dir + "/lib/Connect.dat");
+  if (!MakesSqliteFile(o))
+    return WithConnection(plain, [&](DatabaseRef& db) { return LoadDatabase(db, o.demo, error); }, error);
+  DatabaseRef db;
+  if (!OpenDatabase(db, SqliteConnectionString(staged, true)))
+    return Refuse(error, "the database does not open: " + LastDatabaseMessage(db));
+  return LoadDatabase(db, o.demo, error);
+}
+
+bool LoadDemoData(DatabaseRef& db, std::string& error, size_t* statements) {
+  // The tables the demo fills: a demo loaded over rows that are there
+  // already would give them a second administrator (and a second of much
+  // else), so it goes only into empty ones.
+  std::set<std::string> tables;
+  const std::string insert = "insert into ";
+  for (const std::string& statement : SplitSqlScript(DemoSql())) {
+    if (statement.compare(0, insert.size(), insert) != 0) continue;
+    const size_t end = statement.find_first_of(" (", insert.size());
+    tables.insert(statement.substr(insert.size(), end - insert.size()));
   }
+  for (const std::string& table : tables) {
+    QueryResult rows = RunQuery(db, "select [ID] from " + table, 1);
+    if (!rows.ok()) return Refuse(error, "the demo data does not load: " + rows.message());
+    if (!rows.atEnd())
+      return Refuse(error, "the demo data does not load: the table " + table +
+                               " holds rows already (the demo goes only into empty tables)");
+  }
+  if (!BeginTransaction(db))
+    return Refuse(error, "the demo data does not load: " + LastDatabaseMessage(db));
+  std::string why;
+  if (!RunSqlScript(db, DemoSql(), &why, statements)) {
+    RollbackTransaction(db);
+    return Refuse(error, "the demo data does not load: " + why);
+  }
+  if (!FillDemoButtonPictures(db, why)) {
+    RollbackTransaction(db);
+    return Refuse(error, "the demo button pictures do not load: " + why);
+  }
+  if (!CommitTransaction(db))
+    return Refuse(error, "the demo data does not load: " + LastDatabaseMessage(db));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/database_ref.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
 namespace vx::setup {
@@ -11,17 +12,32 @@ namespace vx::setup {
 // existing one stops the set-up before anything is written.
 std::vector<std::string> DatabaseSetupFiles(const FolderSetupOptions& options);
 
+// Files (relative to the folder) that belong to a database file the set-up
+// replaces, and go with it: the journal files of the old embedded database,
+// which would otherwise be taken for the new one's.
+std::vector<std::string> DatabaseReplacedFiles(const FolderSetupOptions& options);
+
 // Checks the database options before anything is written: an engine and a
-// kind the system knows, a port from 1 to 65535, no ";", "{" or "}" in a
-// value that goes into a connection string (nor in the folder's path when the
-// embedded database's string holds it), every value writable in code page
-// 936; for a server engine, the connection is tried. Runs with the new folder
-// as program folder. False with a message in `error`.
+// kind the system knows and that agree, a port from 1 to 65535, no server
+// settings for the embedded database, no ";", "{" or "}" in a value that goes
+// into a connection string (nor in the folder's path when the embedded
+// database's string holds it), every value writable in code page 936; every
+// database but a new embedded one is connected to the way the system
+// connects. Runs with the new folder as program folder. False with a message
+// in `error`.
 bool CheckDatabaseSetup(const FolderSetupOptions& options, const std::string& dir, std::string& error);
 
-// Writes lib/Connect.dat from the options (demo: the embedded database in
-// data/). Runs with the new folder as program folder. False with a message
-// in `error`.
-bool SetUpDatabase(const FolderSetupOptions& options, const std::string& dir, std::string& error);
+// Writes `staged`/lib/Connect.dat, for the folder `dir`, from the options,
+// and makes the tables that are missing (and with options.demo loads the
+// demo data): the embedded database is made as `staged`/data/his.db, any
+// other database is worked on where it is. Runs with the staged folder as
+// program folder. False with a message in `error`.
+bool SetUpDatabase(const FolderSetupOptions& options, const std::string& dir, const std::string& staged,
+                   std::string& error);
+
+// Loads the demo data and the demo button pictures, all or nothing. Refused
+// before the first statement when a table the demo fills holds rows already.
+// `statements` gets the number of statements of the demo script.
+bool LoadDemoData(DatabaseRef& db, std::string& error, size_t* statements = nullptr);
 
 }  // namespace vx::setup

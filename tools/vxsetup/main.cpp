@@ -24,8 +24,10 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> table = {
       {"init",
        "init DIR [--db sqlite|postgresql|mariadb] [--server S] [--port P] [--database D] [--user U] "
-       "[--password W] [--kind K] [--demo] [--force]\n    makes a program folder (never replaces files "
-       "without --force); SQLite: data/his.db with the schema",
+       "[--password W] [--kind K] [--demo] [--force]\n    makes a program folder with its database: the "
+       "embedded data/his.db (sqlite), or a server's database (tried first); the missing tables are made, "
+       "--demo loads the demo data into empty tables. DIR must be empty or a program folder, and no file is "
+       "replaced without --force; a failed init leaves DIR as it was",
        {"server", "port", "database", "user", "password", "kind", "db"}, {"demo", "force"}, vx::setup::RunInit},
       {"schema", "schema DIR [--demo]\n    makes the missing tables in DIR's database (and loads the demo data)",
        {}, {"demo"}, vx::setup::RunSchema},

@@ -1,10 +1,13 @@
 #include "tools/vxsetup/program_folder_setup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
+#include "platform/datafile/file_access.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
 #include "platform/os/ini_file.h"
@@ -13,6 +16,7 @@
 #include "shared/error_log.h"
 #include "tools/vxsetup/demo_identity.h"
 #include "tools/vxsetup/init_database.h"
+#include "tools/vxsetup/staged_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +44,26 @@ std::vector<fs::path> Deliverables(const std::string& from) {
   return found;
 }
 
+// The folders of a program folder, each made by init unless it is there.
+const std::vector<std::string> kFolders = {"lib", "Recent", "data", "help"};
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Only a program folder holds one of these.
+bool IsProgramFolder(const std::string& dir) {
+  for (const char* f : {"vx_his", "sysset.ini", "systeminfo.ini", "lib/systeminfo.dat", "lib/Connect.dat"})
+    if (Exists(dir + "/" + f)) return true;
+  return false;
+}
+
+bool IsEmptyFolder(const std::string& dir) {
+  std::error_code ec;
+  return fs::directory_iterator(dir, ec) == fs::directory_iterator() && !ec;
+}
+
 // Writes an ini key only when the file does not have it yet, so that a
 // folder set up again keeps what its operator changed.
 bool IniDefault(const std::string& path, const char* section, const char* key, const std::string& value) {
@@ -47,11 +71,30 @@ bool IniDefault(const std::string& path, const char* section, const char* key, c
   return IniWrite(path, section, key, value);
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+// Makes a new file with `bytes` and the permission bits `mode` (less the
+// umask), which it has from its first byte on.
+bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t at = 0; ok && at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) at += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+// Makes `staged` with the bytes of `old` (none when it is missing) and the
+// permission bits `mode`, which it has from its first byte on. False when
+// `old` is there but cannot be read, or `staged` cannot be written.
+bool StageFile(const std::string& old, const std::string& staged, mode_t mode) {
+  std::string bytes;
+  bool missing = false;
+  if (datafile::ReadWholeFile(old, bytes, kMaxIniFileSize, &missing) != DataFileStatus::Ok && !missing)
+    return false;
+  return WriteNewFile(staged, bytes, mode);
 }
 
 }  // namespace
@@ -76,8 +119,26 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
     error = dir + " is not a folder";
     return false;
   }
+  // Init writes only into folders of its own: a link would take its files
+  // (and a --force that replaces them) somewhere else.
+  for (const std::string& sub : kFolders) {
+    const fs::file_status st = fs::symlink_status(dir + "/" + sub, ec);
+    if (fs::is_symlink(st)) {
+      error = dir + "/" + sub + " is a symbolic link: init writes only into folders of the program folder itself";
+      return false;
+    }
+    if (fs::exists(st) && !fs::is_directory(st)) {
+      error = dir + "/" + sub + " is not a folder";
+      return false;
+    }
+  }
+  if (!options.force && fs::exists(dir, ec) && !IsEmptyFolder(dir) && !IsProgramFolder(dir)) {
+    error = dir + " holds other things and is no program folder (--force sets one up in it all the same)";
+    return false;
+  }
 
-  // Everything this set-up writes; any of them already there stops it first.
+  // Everything this set-up writes; without --force, any of them already
+  // there stops it first.
   const std::vector<fs::path> deliverables = Deliverables(options.deliverablesFrom);
   const bool copyDeliverables =
       !deliverables.empty() && !fs::equivalent(options.deliverablesFrom, dir, ec);
@@ -88,57 +149,62 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
     for (const fs::path& p : deliverables) files.push_back(p.filename().string());
   if (!options.force) {
     for (const std::string& f : files) {
-      if (fs::exists(dir + "/" + f, ec)) {
+      if (Exists(dir + "/" + f)) {
         error = dir + "/" + f + " is already there (--force replaces it)";
         return false;
       }
     }
   }
 
-  ScopedProgramFolder folder(dir);
-  // Every option is checked (and a server's connection tried) before the
-  // first file is written, so a refused set-up leaves nothing behind.
-  if (!CheckDatabaseSetup(options, dir, error)) return false;
+  {
+    ScopedProgramFolder folder(dir);
+    // Every option is checked (and a database's connection tried) before
+    // the first file is written.
+    if (!CheckDatabaseSetup(options, dir, error)) return false;
+  }
 
-  // What this set-up made that was not there before, taken away again when a
-  // later step fails; files it replaced (--force) stay replaced.
-  std::vector<std::string> made;
-  auto undo = [&](const std::string& why) {
-    for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);
+  // The new files are made beside the folder's own and put in place only
+  // when every one of them is ready: a set-up that fails leaves the folder
+  // as it was (and a folder it made goes again).
+  StagedFolder stage(dir);
+  if (!stage.ok()) {
+    error = "cannot make the folder " + dir;
+    return false;
+  }
+  const std::string staged = stage.path();
+  auto fail = [&](const std::string& why) {
     error = why;
     return false;
   };
-  for (const char* sub : {"", "/lib", "/Recent", "/data", "/help"}) {
-    if (fs::exists(dir + sub, ec)) continue;
-    if (!fs::create_directory(dir + sub, ec)) {
-      // The folder's own parents are made too, and are left: they may hold
-      // other things by the time this fails.
-      if (*sub || !fs::create_directories(dir, ec)) return undo("cannot make the folder " + dir + sub);
-    }
-    made.push_back(dir + sub);
-  }
-  for (const std::string& f : files)
-    if (!fs::exists(dir + "/" + f, ec)) made.push_back(dir + "/" + f);
+  for (const char* sub : {"lib", "data", "help"})
+    if (!fs::create_directory(staged + "/" + sub, ec)) return fail("cannot make the folder " + dir + "/" + sub);
 
   if (copyDeliverables) {
     for (const fs::path& p : deliverables) {
-      fs::copy_file(p, dir + "/" + p.filename().string(), fs::copy_options::overwrite_existing, ec);
-      if (ec) return undo("cannot copy " + p.string() + ": " + ec.message());
+      fs::copy_file(p, staged + "/" + p.filename().string(), ec);
+      if (ec) return fail("cannot copy " + p.string() + ": " + ec.message());
     }
   }
 
+  // The ini files start as the folder's own, so that the settings already
+  // there stay; the staged folder is the program folder meanwhile, so that
+  // the new files are made with the settings the folder will have.
+  ScopedProgramFolder folder(staged);
+  const std::string sysset = staged + "/sysset.ini";
+  const std::string systeminfo = staged + "/systeminfo.ini";
+  if (!StageFile(dir + "/sysset.ini", sysset, 0600)) return fail("cannot read " + dir + "/sysset.ini");
+  if (!StageFile(dir + "/systeminfo.ini", systeminfo, 0666)) return fail("cannot read " + dir + "/systeminfo.ini");
+
   // The secrets: a setting that is already there stays; the file is the
   // operator's alone.
-  const std::string sysset = dir + "/sysset.ini";
   const SecuritySettings security = LoadSecuritySettings();
   if (!IniDefault(sysset, "security", "datafile_password", security.datafilePassword) ||
       !IniDefault(sysset, "security", "cipher_key", security.cipherKey) ||
-      !IniDefault(sysset, "security", "admin_login", security.adminLogin) ||
-      chmod(sysset.c_str(), 0600) != 0)
-    return undo("cannot write " + sysset);
-  const std::string systeminfo = dir + "/systeminfo.ini";
+      !IniDefault(sysset, "security", "admin_login", security.adminLogin))
+    return fail("cannot write " + dir + "/sysset.ini");
   if (!IniDefault(systeminfo, "erpvexto", "txs", "10") || !IniDefault(systeminfo, "erpvexto", "conmain", "0"))
-    return undo("cannot write " + systeminfo);
+    return fail("cannot write " + dir + "/systeminfo.ini");
+  const std::string password = LoadSecuritySettings().datafilePassword;
 
   const std::vector<DataValue> identity = {
       {DataValue::Text, kDemoSystemName}, {DataValue::Text, kDemoSubtitle}, {DataValue::Bytes, DemoLogoPng()},
@@ -148,19 +214,15 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   const std::vector<DataValue> images = {
       {DataValue::Bytes, DemoLogoPng()}, {DataValue::Bytes, DemoBannerPng()}, {DataValue::Bytes, DemoPanelPng()}};
   for (const auto& [name, values] : {std::pair{"lib/systeminfo.dat", identity}, std::pair{"lib/images.dat", images}}) {
-    if (WriteProtectedValues(dir + "/" + name, security.datafilePassword, values, false) != DataFileStatus::Ok)
-      return undo("cannot write " + dir + "/" + name);
+    if (WriteProtectedValues(staged + "/" + name, password, values, false) != DataFileStatus::Ok)
+      return fail("cannot write " + dir + "/" + name);
   }
+  if (CreateRecordTable(staged + "/lib/errorlog.dat", ErrorLogFields(), std::nullopt) != DataFileStatus::Ok)
+    return fail("cannot write " + dir + "/lib/errorlog.dat");
+  if (!WriteNewFile(staged + "/help/helpme.htm", kHelpPage, 0666)) return fail("cannot write " + dir + "/help/helpme.htm");
 
-  if (CreateRecordTable(dir + "/lib/errorlog.dat", ErrorLogFields(), std::nullopt, options.force) !=
-      DataFileStatus::Ok)
-    return undo("cannot write " + dir + "/lib/errorlog.dat");
-
-  if (!WriteTextFile(dir + "/help/helpme.htm", kHelpPage)) return undo("cannot write " + dir + "/help/helpme.htm");
-
-  std::string why;
-  if (!SetUpDatabase(options, dir, why)) return undo(why);
-  return true;
+  if (!SetUpDatabase(options, dir, staged, error)) return false;
+  return stage.Commit(kFolders, files, DatabaseReplacedFiles(options), error);
 }
 
 }  // namespace vx::setup
