@@ -29,7 +29,8 @@ const std::vector<Command>& Commands() {
        "--demo loads the demo data into empty tables. DIR must be empty or a program folder, and no file is "
        "replaced without --force; a failed init leaves DIR as it was",
        {"server", "port", "database", "user", "password", "kind", "db"}, {"demo", "force"}, vx::setup::RunInit},
-      {"schema", "schema DIR [--demo]\n    makes the missing tables in DIR's database (and loads the demo data)",
+      {"schema", "schema DIR [--demo]\n    makes the missing tables in DIR's database (and loads the demo data, "
+       "whole or not at all, into empty tables)",
        {}, {"demo"}, vx::setup::RunSchema},
       {"sql", "sql DIR STATEMENT\n    runs one statement of the system's dialect on DIR's database; prints the "
        "rows (fields separated by \"|\") or the number of rows changed",
