@@ -42,6 +42,10 @@ const std::vector<Command>& Commands() {
        {}, {}, vx::setup::RunAddUser},
       {"set-user", "set-user DIR LOGIN [ROLE]\n    writes lib/userinfo.dat for LOGIN", {}, {},
        vx::setup::RunSetUser},
+      {"reseal", "reseal DIR [--new-key]\n    seals DIR's protected files as new files are sealed (files of the "
+       "earlier format anew); --new-key puts a new random key in place of the data-file secret, with every "
+       "file sealed under it, or changes nothing. Run it while no program uses the folder",
+       {}, {"new-key"}, vx::setup::RunReseal},
   };
   return table;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/datafile/file_key.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
 #include "platform/os/ini_file.h"
@@ -130,12 +131,13 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   // The secrets: a setting that is already there stays; the file is the
   // operator's alone.
   const std::string sysset = dir + "/sysset.ini";
-  const SecuritySettings security = LoadSecuritySettings();
-  if (!IniDefault(sysset, "security", "datafile_password", security.datafilePassword) ||
-      !IniDefault(sysset, "security", "cipher_key", security.cipherKey) ||
-      !IniDefault(sysset, "security", "admin_login", security.adminLogin) ||
+  const SecuritySettings defaults = LoadSecuritySettings();
+  if (!IniDefault(sysset, "security", "datafile_password", datafile::NewFolderKeySetting()) ||
+      !IniDefault(sysset, "security", "cipher_key", defaults.cipherKey) ||
+      !IniDefault(sysset, "security", "admin_login", defaults.adminLogin) ||
       chmod(sysset.c_str(), 0600) != 0)
     return undo("cannot write " + sysset);
+  const SecuritySettings security = LoadSecuritySettings();
   const std::string systeminfo = dir + "/systeminfo.ini";
   if (!IniDefault(systeminfo, "erpvexto", "txs", "10") || !IniDefault(systeminfo, "erpvexto", "conmain", "0"))
     return undo("cannot write " + systeminfo);
