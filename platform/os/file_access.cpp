@@ -61,11 +61,14 @@ int64_t FileClockNs() {
 }
 
 bool IdentityIsSettled(const FileIdentity& identity, int64_t readBeganNs) {
-  constexpr int64_t kGrainNs = 2000000000;  // wider than any local file system's time grain
-  // A write sets both times; a change of the file's status alone (a rename
-  // over it, a change of owner or mode, a link) sets the status change time
-  // only, and may come later.
-  return std::max(identity.modifiedNs, identity.changedNs) <= readBeganNs - kGrainNs;
+  // Every change of a file sets its status change time (a write sets the
+  // modification time too), from a clock that moves in ticks of a few
+  // milliseconds, cut to the grain the file system keeps. One that keeps
+  // fractions of a second keeps them to 10 ms or finer; one that keeps whole
+  // seconds (or two) shows it in times without a fraction.
+  constexpr int64_t kSecondNs = 1000000000;
+  const int64_t grain = identity.changedNs % kSecondNs != 0 ? kSecondNs / 10 : 2 * kSecondNs;
+  return std::max(identity.modifiedNs, identity.changedNs) <= readBeganNs - grain;
 }
 
 SeenFile SeeFile(const FileBytes& read) {

@@ -33,8 +33,10 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path);
 // began at `readBeganNs`: any change after that read gives it another
 // identity. File times have a coarse grain, so a file changed a moment ago
 // could change again within the same grain and keep its times; one last
-// changed (written, or its status changed) two seconds or more before the
-// read began cannot: any later change gives it a later time.
+// changed (written, or its status changed) a grain or more before the read
+// began cannot: any later change gives it a later time. The grain is a tenth
+// of a second where the file system keeps fractions of a second, else two
+// seconds.
 bool IdentityIsSettled(const FileIdentity& identity, int64_t readBeganNs);
 // The clock file times are taken from, in nanoseconds.
 int64_t FileClockNs();
