@@ -54,7 +54,8 @@ int main() {
   const std::string salt = vx::datafile::RandomBytes(vx::datafile::kSaltSize);
   double cpu = CpuMs();
   auto t0 = Clock::now();
-  for (int i = 0; i < 6; ++i) vx::datafile::FolderSecret(s.datafilePassword).fileKey(vx::datafile::kProfileFolderKey, salt);
+  for (int i = 0; i < 6; ++i)
+    vx::datafile::FolderSecret(s.datafilePassword).fileKey(vx::datafile::kProfileFolderKey, salt);
   std::printf("keys of six files from the folder key:      %8.3f ms (%.3f ms CPU)\n", Ms(t0, Clock::now()),
               CpuMs() - cpu);
   cpu = CpuMs();
@@ -64,8 +65,8 @@ int main() {
               CpuMs() - cpu);
 
   std::vector<vx::DataValue> values;
-  for (const char* v : {"", "127.0.0.1", "DRIVER={SQLite3};Database=/opt/his/data/his.db;Timeout=5000;", "sa",
-                        "secret", "5432", "4"})
+  for (const char* v :
+       {"", "127.0.0.1", "DRIVER={SQLite3};Database=/opt/his/data/his.db;Timeout=5000;", "sa", "secret", "5432", "4"})
     values.push_back({vx::DataValue::Text, *vx::EncryptText(v, s.cipherKey)});
   const std::string connect = dir + "/lib/Connect.dat";
   t0 = Clock::now();
@@ -100,13 +101,14 @@ int main() {
               Each(200, [&] { vx::IniWrite(dir + "/systeminfo.ini", "erpvexto", "conmain", "0"); }));
 
   const std::string log = dir + "/lib/errorlog.dat";
-  vx::CreateRecordTable(log, {{"登录名", vx::DataValue::Text, 0}, {"时间", vx::DataValue::Text, 0},
-                              {"信息", vx::DataValue::Text, 0}},
-                        std::nullopt);
+  vx::CreateRecordTable(
+      log, {{"登录名", vx::DataValue::Text, 0}, {"时间", vx::DataValue::Text, 0}, {"信息", vx::DataValue::Text, 0}},
+      std::nullopt);
   const int appends = 200;
   std::printf("error-log append (flushed to disk), %d rows: %8.3f ms each\n", appends, Each(appends, [&] {
                 vx::AppendRecord(log, std::nullopt,
-                                 {{vx::DataValue::Text, "admin"}, {vx::DataValue::Text, "2026-12-12 10:00:00"},
+                                 {{vx::DataValue::Text, "admin"},
+                                  {vx::DataValue::Text, "2026-12-12 10:00:00"},
                                   {vx::DataValue::Text, "对数据表x保存数据记录时操作错误！保存数据"}});
               }));
 

@@ -307,9 +307,9 @@ DataFileStatus CreateRecordTable(const std::string& path, const std::vector<Reco
     FileBytes file;
     Header old;
     std::vector<Record> records;
-    if (ReadWholeFile(path, file) == DataFileStatus::Ok && ParseHeader(file.bytes, password, old) == DataFileStatus::Ok &&
-        SealedAsNew(old, password) && SameFields(old.fields, fields) && DecodeRecords(file.bytes, old, records) &&
-        records.empty())
+    if (ReadWholeFile(path, file) == DataFileStatus::Ok &&
+        ParseHeader(file.bytes, password, old) == DataFileStatus::Ok && SealedAsNew(old, password) &&
+        SameFields(old.fields, fields) && DecodeRecords(file.bytes, old, records) && records.empty())
       return DataFileStatus::Ok;
   }
   std::optional<Header> h = NewHeader(fields, password);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -11,8 +10,8 @@
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
 #include "platform/os/ini_file.h"
-#include "tests/support/run_program.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/vxsetup/folder_reseal.h"
 
@@ -65,8 +64,11 @@ class Reseal : public ::testing::Test {
   // and a table with two records.
   void SealFiles(const std::string& secret) {
     ASSERT_EQ(vx::WriteProtectedValues(lib("userinfo.dat"), secret,
-                                       {{DataValue::Text, "住院平台"}, {DataValue::Text, ""}, {DataValue::Text, "张三"},
-                                        {DataValue::Text, "收费员"}, {DataValue::Text, ""}},
+                                       {{DataValue::Text, "住院平台"},
+                                        {DataValue::Text, ""},
+                                        {DataValue::Text, "张三"},
+                                        {DataValue::Text, "收费员"},
+                                        {DataValue::Text, ""}},
                                        false),
               DataFileStatus::Ok);
     ASSERT_EQ(chmod(lib("userinfo.dat").c_str(), 0600), 0);
@@ -160,8 +162,8 @@ TEST_F(Reseal, ANewKeyTakesThePlaceOfAPasswordWithEveryFileSealedUnderIt) {
 
 TEST_F(Reseal, AFailureLeavesTheFolderAsItWas) {
   CopyEarlierFormat();
-  ASSERT_EQ(vx::WriteProtectedValues(lib("vximages.dat"), kDefaultPassword, {{DataValue::Bytes, std::string(20000, 'p')}},
-                                     false),
+  ASSERT_EQ(vx::WriteProtectedValues(lib("vximages.dat"), kDefaultPassword,
+                                     {{DataValue::Bytes, std::string(20000, 'p')}}, false),
             DataFileStatus::Ok);
   struct Case {
     const char* what;
@@ -174,15 +176,17 @@ TEST_F(Reseal, AFailureLeavesTheFolderAsItWas) {
   std::unique_ptr<FileSizeLimit> limit;
   const Case cases[] = {
       {"a protected file that does not open", false,
-       [&] { ASSERT_EQ(vx::WriteProtectedValues(damaged, "另一个口令", {{DataValue::Text, "x"}}, false), DataFileStatus::Ok); },
+       [&] {
+         ASSERT_EQ(vx::WriteProtectedValues(damaged, "另一个口令", {{DataValue::Text, "x"}}, false),
+                   DataFileStatus::Ok);
+       },
        [&] { fs::remove(damaged); }, damaged + " cannot be read"},
       {"a file too large to write again", true, [&] { limit = std::make_unique<FileSizeLimit>(10000); },
        [&] { limit.reset(); }, "cannot write"},
       {"a settings file that cannot be written", true, [&] { fs::create_symlink("gone/sysset.ini", sysset); },
        [&] { fs::remove(sysset); }, "cannot write the new key"},
-      {"the remains of a re-seal that did not end", true,
-       [&] { WriteFile(lib("userinfo.dat.reseal-old"), "x"); }, [&] { fs::remove(lib("userinfo.dat.reseal-old")); },
-       "userinfo.dat.reseal-old is left"},
+      {"the remains of a re-seal that did not end", true, [&] { WriteFile(lib("userinfo.dat.reseal-old"), "x"); },
+       [&] { fs::remove(lib("userinfo.dat.reseal-old")); }, "userinfo.dat.reseal-old is left"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
