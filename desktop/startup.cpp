@@ -7,10 +7,6 @@
 #include "desktop/module_launcher.h"
 #include "desktop/shell_globals.h"
 #include "desktop/single_instance.h"
-#include "platform/datafile/file_key.h"
-#include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
-#include "platform/ui/first_paint.h"
 
 namespace vx {
 
@@ -43,12 +39,6 @@ StartupSteps ProgramStartupSteps() {
       [] {
         // Shown by now when the pop-up or the wizard ran over it.
         MainWindow* shell = MainWindow::Load();
-        // The keys of the data files the start-up did not read, once the
-        // window is on screen; asked for before it is shown, so that they
-        // come after what showing it waits for the first frame to do.
-        new AfterFirstPaint(shell->window(), [] {
-          datafile::PrefetchFileKeys(ProgramPath("lib"), LoadSecuritySettings().datafilePassword);
-        });
         shell->ShowMaximised();
       },
   };

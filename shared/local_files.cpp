@@ -166,11 +166,4 @@ void InitProgramIdentity() {
   Module().systemDisplayName = values.systemName;
 }
 
-std::vector<std::string> StartupDataFilePaths() {
-  std::vector<std::string> paths;
-  for (const char* relative : {kSystemInfoPath, kConnectionPath, kUserInfoPath, kImageSetPath})
-    paths.push_back(ProgramPath(relative));
-  return paths;
-}
-
 }  // namespace vx

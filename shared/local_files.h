@@ -79,8 +79,4 @@ std::string ResolveProgramSetName(const std::string& stored, const std::string& 
 void InitMessageCaption();
 void InitProgramIdentity();
 
-// The protected files under lib/ that a start reads, in the order it reads
-// them: systeminfo.dat, Connect.dat, userinfo.dat, images.dat.
-std::vector<std::string> StartupDataFilePaths();
-
 }  // namespace vx

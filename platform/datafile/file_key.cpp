@@ -1,15 +1,8 @@
 #include "platform/datafile/file_key.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
-
-#include "platform/keycache/file_key_cache.h"
+#include "platform/os/security_settings.h"
 
 namespace vx::datafile {
 namespace {
@@ -19,82 +12,89 @@ bool SodiumReady() {
   return ready;
 }
 
-}  // namespace
+constexpr std::string_view kKeyPrefix = "key:";
+constexpr size_t kKeyHexDigits = 2 * kKeySize;
 
-std::optional<FileKey> DeriveFileKey(const std::string& password, const std::string& salt,
-                                     uint8_t profile) {
-  FileKey key{};
-  if (vx_file_key(password.data(), password.size(), reinterpret_cast<const unsigned char*>(salt.data()),
-                  salt.size(), profile, key.data()) != 0)
-    return std::nullopt;
-  return key;
-}
-
-unsigned long FileKeyDerivations() { return vx_file_key_derivations(); }
-
-MemoryHardTurn::MemoryHardTurn() { vx_begin_memory_hard_work(); }
-MemoryHardTurn::~MemoryHardTurn() { vx_end_memory_hard_work(); }
-
-namespace {
-
-// The salt of a protected data file of the current key profile, from its
-// header: "VXPV", version, profile, salt (value files) or "VXRT", version,
-// flags, profile, salt (record tables, when protected). Empty otherwise.
-std::string SaltOf(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {};
-  struct stat st {};
-  char head[7 + kSaltSize] = {};
-  const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head);
-  close(fd);
-  if (!read || head[4] != 1) return {};
-  if (std::memcmp(head, "VXPV", 4) == 0 && head[5] == kKeyProfileArgon2id16M) return std::string(head + 6, kSaltSize);
-  if (std::memcmp(head, "VXRT", 4) == 0 && head[5] == 1 && head[6] == kKeyProfileArgon2id16M)
-    return std::string(head + 7, kSaltSize);
-  return {};
-}
-
-// The names of the data files (*.dat) in `folder`, sorted.
-std::vector<std::string> DataFilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0) names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+// Personalisations of the keyed hashes (16 bytes each), so that a key made
+// for one use is never the key of another.
+constexpr unsigned char kFileKeyPersonal[16] = {'v', 'x', ' ', 'd', 'a', 't', 'a', ' ',
+                                                'f', 'i', 'l', 'e', ' ', 'k', 'e', 'y'};
+constexpr unsigned char kDefaultKeyPersonal[16] = {'v', 'x', ' ', 'd', 'e', 'f', 'a', 'u',
+                                                   'l', 't', ' ', 'k', 'e', 'y', 0, 0};
+constexpr unsigned char kTagPersonal[16] = {'v', 'x', ' ', 's', 'e', 'c', 'r', 'e',
+                                            't', ' ', 't', 'a', 'g', 0, 0, 0};
 
 }  // namespace
 
-std::string SaltForNewFile(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string own = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (const std::string& name : DataFilesIn(folder)) {
-    if (name == own) continue;
-    std::string salt = SaltOf(folder + "/" + name);
-    if (!salt.empty()) return salt;
+FileKey::~FileKey() { sodium_memzero(bytes_.data(), bytes_.size()); }
+
+FolderSecret::FolderSecret(std::string_view setting) : text_(setting) {
+  SodiumReady();
+  if (setting.substr(0, kKeyPrefix.size()) == kKeyPrefix) {
+    const std::string_view hex = setting.substr(kKeyPrefix.size());
+    size_t written = 0;
+    const char* end = nullptr;
+    keyed_ = hex.size() == kKeyHexDigits &&
+             sodium_hex2bin(folderKey_.data(), folderKey_.size(), hex.data(), hex.size(), nullptr, &written,
+                            &end) == 0 &&
+             written == kKeySize && end == hex.data() + hex.size();
+    malformed_ = !keyed_;
+  } else if (setting == kDefaultDataFilePassword) {
+    crypto_generichash_blake2b_salt_personal(folderKey_.data(), folderKey_.size(),
+                                             reinterpret_cast<const unsigned char*>(setting.data()),
+                                             setting.size(), nullptr, 0, nullptr, kDefaultKeyPersonal);
+    keyed_ = true;
   }
-  return RandomBytes(kSaltSize);
 }
 
-void PrefetchFileKeys(const std::vector<std::string>& paths, const std::string& password) {
-  std::string salts;
-  for (const std::string& path : paths) salts += SaltOf(path);
-  if (!salts.empty())
-    vx_prefetch_file_keys(password.data(), password.size(), reinterpret_cast<const unsigned char*>(salts.data()),
-                          salts.size() / kSaltSize, kKeyProfileArgon2id16M);
+FolderSecret::~FolderSecret() {
+  sodium_memzero(text_.data(), text_.size());
+  sodium_memzero(folderKey_.data(), folderKey_.size());
 }
 
-void PrefetchFileKeys(const std::string& folder, const std::string& password) {
-  std::vector<std::string> paths;
-  for (const std::string& name : DataFilesIn(folder)) paths.push_back(folder + "/" + name);
-  PrefetchFileKeys(paths, password);
+std::optional<uint8_t> FolderSecret::profileForNewFiles() const {
+  if (malformed_) return std::nullopt;
+  return keyed_ ? kProfileFolderKey : kProfilePassword;
+}
+
+std::optional<FileKey> FolderSecret::fileKey(uint8_t profile, std::string_view salt) const {
+  if (salt.size() != kSaltSize || !SodiumReady()) return std::nullopt;
+  const auto* saltBytes = reinterpret_cast<const unsigned char*>(salt.data());
+  FileKey key;
+  if (profile == kProfileFolderKey) {
+    if (!keyed_ ||
+        crypto_generichash_blake2b_salt_personal(key.data(), kKeySize, nullptr, 0, folderKey_.data(),
+                                                 folderKey_.size(), saltBytes, kFileKeyPersonal) != 0)
+      return std::nullopt;
+    return key;
+  }
+  if (profile == kProfilePassword) {
+    if (crypto_pwhash(key.data(), kKeySize, text_.data(), text_.size(), saltBytes, 2, 16u << 20,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+      return std::nullopt;
+    return key;
+  }
+  return std::nullopt;
+}
+
+std::string FolderSecret::tag() const {
+  std::string out(16, '\0');
+  crypto_generichash_blake2b_salt_personal(reinterpret_cast<unsigned char*>(out.data()), out.size(),
+                                           reinterpret_cast<const unsigned char*>(text_.data()), text_.size(),
+                                           nullptr, 0, nullptr, kTagPersonal);
+  return out;
+}
+
+std::string NewFolderKeySetting() {
+  SodiumReady();
+  unsigned char key[kKeySize];
+  randombytes_buf(key, sizeof key);
+  char hex[kKeyHexDigits + 1];
+  sodium_bin2hex(hex, sizeof hex, key, sizeof key);
+  std::string setting = std::string(kKeyPrefix) + hex;
+  sodium_memzero(key, sizeof key);
+  sodium_memzero(hex, sizeof hex);
+  return setting;
 }
 
 std::string RandomBytes(size_t n) {

@@ -1,15 +1,23 @@
 #pragma once
-// Keys of the password-protected data files. A key is derived from the
-// password and the file's random salt with Argon2id (16 MiB, two passes: about
-// 15 ms); derived keys are remembered once for the whole process, by the
-// program and every module library alike (libvx_keycache.so), because the
-// same files are read again and again during a session, and a remembered key
-// makes every later read cost only the decryption.
+// Keys of the protected data files. Every file has a random salt of its own
+// and names the profile its key was made with, from the folder's secret (the
+// data-file password setting):
+// - kProfileFolderKey: keyed BLAKE2b of the folder's key over the file's
+//   salt, a matter of microseconds. The folder's key is the random key its
+//   setting holds ("key:" and 64 hexadecimal digits, as vxsetup makes it),
+//   or, for the long-standing default password, a key made from that
+//   password: everybody knows it, so no derivation could make it secret.
+// - kProfilePassword: Argon2id (16 MiB, two passes) of a password an
+//   operator chose and the file's salt, memory-hard because such a password
+//   may be guessed. Every file was sealed so (with the setting's text as its
+//   password) before folders had keys, and such files are read so still.
+// Nothing is remembered between calls: keys live as long as the call that
+// needs them, and are wiped when they go.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace vx::datafile {
 
@@ -18,45 +26,55 @@ constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 24;  // XChaCha20-Poly1305
 constexpr size_t kTagSize = 16;
 
-// The one key profile written today; files name the profile they were made
-// with, so the cost can be raised later without breaking old files.
-constexpr uint8_t kKeyProfileArgon2id16M = 1;
+constexpr uint8_t kProfilePassword = 1;
+constexpr uint8_t kProfileFolderKey = 2;
 
-using FileKey = std::array<unsigned char, kKeySize>;
-
-// nullopt when the profile is unknown or the derivation fails (out of memory).
-std::optional<FileKey> DeriveFileKey(const std::string& password, const std::string& salt,
-                                     uint8_t profile);
-// How many keys the process has derived so far (remembered ones not counted).
-unsigned long FileKeyDerivations();
-
-// Starts deriving, beside the caller's thread, the keys of the protected data
-// files in `folder` (value files and protected record tables) under
-// `password`, so that their first reads find their keys ready; returns at
-// once. A file that changes meanwhile is simply read with its new key.
-void PrefetchFileKeys(const std::string& folder, const std::string& password);
-// The same for the files `paths` only, in that order (keys remembered
-// already cost nothing).
-void PrefetchFileKeys(const std::vector<std::string>& paths, const std::string& password);
-
-// Holds, for its lifetime, the process's one turn of memory-hard work: no
-// key is derived meanwhile (keys derived ahead wait), and it waits for a
-// derivation under way to end. For other work of that kind (a password
-// check), so that the memory of both is never held at once. Wants no key
-// while it lives.
-class MemoryHardTurn {
+// A key that is wiped from memory when it goes.
+class FileKey {
  public:
-  MemoryHardTurn();
-  ~MemoryHardTurn();
-  MemoryHardTurn(const MemoryHardTurn&) = delete;
-  MemoryHardTurn& operator=(const MemoryHardTurn&) = delete;
+  FileKey() = default;
+  FileKey(const FileKey&) = default;
+  FileKey& operator=(const FileKey&) = default;
+  ~FileKey();
+  unsigned char* data() { return bytes_.data(); }
+  const unsigned char* data() const { return bytes_.data(); }
+
+ private:
+  std::array<unsigned char, kKeySize> bytes_{};
 };
 
-// The salt of a new protected file at `path`: the salt of the protected
-// files beside it when there are any, so that the files of one folder share
-// one key per password and the process derives it once, not once per file
-// (each seal still has its own random nonce); a random one otherwise.
-std::string SaltForNewFile(const std::string& path);
+// The folder's secret as the data-file password setting holds it: a key
+// when the text is "key:" followed by 64 hexadecimal digits, a password
+// otherwise. A text that starts with "key:" is always taken for a key, so
+// that a key mistyped is never taken for a password; such a malformed key
+// seals nothing.
+class FolderSecret {
+ public:
+  explicit FolderSecret(std::string_view setting);
+  ~FolderSecret();
+  FolderSecret(const FolderSecret&) = delete;
+  FolderSecret& operator=(const FolderSecret&) = delete;
+
+  // The profile new files are sealed with: the folder key's, or the
+  // password's; nullopt for a malformed key.
+  std::optional<uint8_t> profileForNewFiles() const;
+  // The key of a file sealed under `profile` with `salt` (kSaltSize bytes);
+  // nullopt when this secret cannot make it (a password has no folder key,
+  // an unknown profile) or the derivation fails (out of memory).
+  std::optional<FileKey> fileKey(uint8_t profile, std::string_view salt) const;
+  // Tells secrets apart without holding them: what a file read under this
+  // secret is remembered with.
+  std::string tag() const;
+
+ private:
+  std::string text_;  // the setting as written: the password of kProfilePassword
+  bool keyed_ = false;
+  bool malformed_ = false;
+  std::array<unsigned char, kKeySize> folderKey_{};
+};
+
+// The setting of a new random folder key: "key:" and 64 hexadecimal digits.
+std::string NewFolderKeySetting();
 
 // Random bytes for salts and nonces.
 std::string RandomBytes(size_t n);

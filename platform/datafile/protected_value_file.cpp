@@ -1,11 +1,10 @@
 #include "platform/datafile/protected_value_file.h"
 
-#include <list>
 #include <optional>
 
-#include "platform/datafile/file_access.h"
 #include "platform/datafile/file_key.h"
 #include "platform/datafile/value_codec.h"
+#include "platform/os/file_access.h"
 
 namespace vx {
 namespace {
@@ -16,28 +15,25 @@ constexpr char kMagic[4] = {'V', 'X', 'P', 'V'};
 constexpr uint8_t kVersion = 1;
 constexpr size_t kHeaderSize = sizeof kMagic + 2 + kSaltSize;
 
-// A file's content as read: its header (with the salt) and its values in the
-// byte form they are sealed in.
+// A file's content as opened: its header (profile and salt), the key it was
+// sealed with, and its values in the byte form they are sealed in.
 struct OpenedFile {
   std::string header;
+  std::optional<FileKey> key;
   std::string plain;
+  uint8_t profile() const { return static_cast<uint8_t>(header[5]); }
 };
 
-// Reads and opens the file with the password; status as the readers report it.
-DataFileStatus OpenFile(const std::string& path, const std::string& password, OpenedFile& out,
-                        FileIdentity* identity = nullptr) {
-  std::string file;
-  if (DataFileStatus s = ReadWholeFile(path, file, kMaxDataFileSize, nullptr, identity); s != DataFileStatus::Ok)
-    return s;
+// Opens the bytes of a file with the secret; false when they are not such a
+// file, or not one this secret opens.
+bool OpenBytes(const std::string& file, const FolderSecret& secret, OpenedFile& out) {
   if (file.size() < kHeaderSize + kNonceSize + kTagSize ||
       file.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0 ||
       static_cast<uint8_t>(file[4]) != kVersion)
-    return DataFileStatus::ReadFailed;
-
+    return false;
   out.header = file.substr(0, kHeaderSize);
-  auto key = DeriveFileKey(password, out.header.substr(6, kSaltSize), static_cast<uint8_t>(file[5]));
-  if (!key || !Open(*key, file.substr(kHeaderSize), out.header, out.plain)) return DataFileStatus::ReadFailed;
-  return DataFileStatus::Ok;
+  out.key = secret.fileKey(out.profile(), std::string_view(out.header).substr(6, kSaltSize));
+  return out.key && Open(*out.key, file.substr(kHeaderSize), out.header, out.plain);
 }
 
 std::string PlainBytes(const std::vector<DataValue>& values) {
@@ -47,36 +43,34 @@ std::string PlainBytes(const std::vector<DataValue>& values) {
   return plain;
 }
 
-// The values of files read lately, each kept with the identity of the file
-// it came from and used again while the file keeps that identity: a file
-// read at every list fill (the signed-in user) costs one look at the file
-// system instead of a read and a decryption.
+// The values of files read lately: a file read at every list fill (the
+// signed-in user) costs one look at the file system instead of a read, a
+// key and a decryption, until it changes.
 RememberedReads<std::vector<DataValue>>& Remembered() {
   static RememberedReads<std::vector<DataValue>> remembered(8);
   return remembered;
 }
 
-void Forget(const std::string& path) { Remembered().forget(path); }
-
 DataFileStatus ReadValues(const std::string& path, const std::string& password,
                           const std::vector<DataValue::Kind>* expected, std::vector<DataValue>& out) {
-  if (const std::vector<DataValue>* kept = Remembered().find(path, password)) {
+  const FolderSecret secret(password);
+  const std::string tag = secret.tag();
+  if (const std::vector<DataValue>* kept = Remembered().find(path, tag)) {
     if (expected && !KindsMatch(*kept, *expected)) return DataFileStatus::ReadFailed;
     out = *kept;
     return DataFileStatus::Ok;
   }
 
-  const int64_t began = FileClockNs();
+  FileBytes file;
+  if (DataFileStatus s = ReadWholeFile(path, file); s != DataFileStatus::Ok) return s;
   OpenedFile opened;
-  FileIdentity identity;
-  Forget(path);
-  if (DataFileStatus s = OpenFile(path, password, opened, &identity); s != DataFileStatus::Ok) return s;
   size_t pos = 0;
   uint32_t count = 0;
   std::vector<DataValue> values;
-  if (!GetU32(opened.plain, pos, count) || !GetValues(std::string_view(opened.plain).substr(pos), count, values))
+  if (!OpenBytes(file.bytes, secret, opened) || !GetU32(opened.plain, pos, count) ||
+      !GetValues(std::string_view(opened.plain).substr(pos), count, values))
     return DataFileStatus::ReadFailed;
-  Remembered().keep(path, password, identity, began, values);
+  Remembered().keep(path, tag, file, values);
   if (expected && !KindsMatch(values, *expected)) return DataFileStatus::ReadFailed;
   out = std::move(values);
   return DataFileStatus::Ok;
@@ -97,26 +91,28 @@ DataFileStatus ReadAnyProtectedValues(const std::string& path, const std::string
 
 DataFileStatus WriteProtectedValues(const std::string& path, const std::string& password,
                                     const std::vector<DataValue>& values, bool mustExist) {
+  const FolderSecret secret(password);
+  const std::optional<uint8_t> profile = secret.profileForNewFiles();
+  if (!profile) return DataFileStatus::WriteFailed;
   const std::string plain = PlainBytes(values);
-  // A file this password opens keeps its salt, whose key the process already
-  // knows from reading it, and is not written at all when it holds these
-  // very values already.
-  std::string header;
+  // A file this secret opens, sealed as it seals new files, is not written
+  // at all when it holds these very values already, and otherwise keeps its
+  // salt and so the key that opened it.
   OpenedFile old;
-  if (OpenFile(path, password, old) == DataFileStatus::Ok &&
-      static_cast<uint8_t>(old.header[5]) == kKeyProfileArgon2id16M) {
+  FileBytes file;
+  if (ReadWholeFile(path, file) == DataFileStatus::Ok && OpenBytes(file.bytes, secret, old) &&
+      old.profile() == *profile) {
     if (old.plain == plain) return DataFileStatus::Ok;
-    header = old.header;
   } else {
-    header.assign(kMagic, sizeof kMagic);
-    header.push_back(static_cast<char>(kVersion));
-    header.push_back(static_cast<char>(kKeyProfileArgon2id16M));
-    header += SaltForNewFile(path);
+    old.header.assign(kMagic, sizeof kMagic);
+    old.header.push_back(static_cast<char>(kVersion));
+    old.header.push_back(static_cast<char>(*profile));
+    old.header += RandomBytes(kSaltSize);
+    old.key = secret.fileKey(*profile, std::string_view(old.header).substr(6, kSaltSize));
+    if (!old.key) return DataFileStatus::WriteFailed;
   }
-  auto key = DeriveFileKey(password, header.substr(6, kSaltSize), kKeyProfileArgon2id16M);
-  if (!key) return DataFileStatus::WriteFailed;
-  Forget(path);
-  return ReplaceFile(path, header + Seal(*key, plain, header), mustExist);
+  Remembered().forget(path);
+  return ReplaceFile(path, old.header + Seal(*old.key, plain, old.header), mustExist);
 }
 
 }  // namespace vx

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 
-#include "platform/datafile/file_access.h"
 #include "platform/datafile/file_key.h"
 #include "platform/datafile/value_codec.h"
+#include "platform/os/file_access.h"
 
 namespace vx {
 namespace {
@@ -28,6 +28,7 @@ struct Header {
   std::string bytes;  // the whole header, check included: bound into every record
   size_t end = 0;
   std::vector<RecordField> fields;
+  uint8_t profile = 0;         // protected tables: how their key is made
   std::optional<FileKey> key;  // protected tables
 };
 
@@ -44,20 +45,24 @@ std::string IndexBytes(uint64_t index) {
   return out;
 }
 
-// The header of a new table, with the key that its records are sealed with.
-std::optional<Header> NewHeader(const std::string& path, const std::vector<RecordField>& fields,
-                                const TablePassword& password) {
+// The header of a new table, with the key that its records are sealed with
+// (its own random salt, and the profile the secret seals new files with).
+std::optional<Header> NewHeader(const std::vector<RecordField>& fields, const TablePassword& password) {
   if (fields.size() > kMaxFields) return std::nullopt;
   Header h;
   std::string prefix(kMagic, sizeof kMagic);
   prefix.push_back(static_cast<char>(kVersion));
   prefix.push_back(static_cast<char>(password ? kFlagProtected : 0));
   if (password) {
-    const std::string salt = SaltForNewFile(path);
-    prefix.push_back(static_cast<char>(kKeyProfileArgon2id16M));
-    prefix += salt;
-    h.key = DeriveFileKey(*password, salt, kKeyProfileArgon2id16M);
+    const FolderSecret secret(*password);
+    const std::optional<uint8_t> profile = secret.profileForNewFiles();
+    if (!profile) return std::nullopt;
+    const std::string salt = RandomBytes(kSaltSize);
+    h.profile = *profile;
+    h.key = secret.fileKey(*profile, salt);
     if (!h.key) return std::nullopt;
+    prefix.push_back(static_cast<char>(*profile));
+    prefix += salt;
   }
   PutU16(prefix, static_cast<uint16_t>(fields.size()));
   for (const RecordField& f : fields) {
@@ -71,6 +76,13 @@ std::optional<Header> NewHeader(const std::string& path, const std::vector<Recor
   h.end = h.bytes.size();
   h.fields = fields;
   return h;
+}
+
+// True when the table is sealed as the secret seals new tables (a table
+// without password always is): a table sealed the earlier way is written
+// anew, whole, at its next change.
+bool SealedAsNew(const Header& h, const TablePassword& password) {
+  return !password || FolderSecret(*password).profileForNewFiles() == h.profile;
 }
 
 // Reads and checks the header; the table's protection must be the one asked for.
@@ -88,7 +100,8 @@ DataFileStatus ParseHeader(std::string_view file, const TablePassword& password,
     std::string profile, salt;
     if (!GetBytes(file, pos, 1, profile) || !GetBytes(file, pos, kSaltSize, salt))
       return DataFileStatus::ReadFailed;
-    h.key = DeriveFileKey(*password, salt, static_cast<uint8_t>(profile[0]));
+    h.profile = static_cast<uint8_t>(profile[0]);
+    h.key = FolderSecret(*password).fileKey(h.profile, salt);
     if (!h.key) return DataFileStatus::ReadFailed;
   }
   uint16_t count = 0;
@@ -187,6 +200,42 @@ bool Conform(const Header& h, const Record& in, Record& out) {
   return true;
 }
 
+// Every whole record after the header; false when any is damaged.
+bool DecodeRecords(std::string_view file, const Header& h, std::vector<Record>& records) {
+  std::vector<Frame> frames;
+  size_t validEnd = 0;
+  if (!ScanFrames(file, h.end, frames, validEnd)) return false;
+  records.assign(frames.size(), Record());
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (!DecodeFrame(h, i, file.substr(frames[i].offset, frames[i].size), records[i])) return false;
+  return true;
+}
+
+bool SameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (size_t j = 0; j < a[i].size(); ++j)
+      if (a[i][j].kind != b[i][j].kind || a[i][j].data != b[i][j].data) return false;
+  }
+  return true;
+}
+
+bool SameFields(const std::vector<RecordField>& a, const std::vector<RecordField>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].kind != b[i].kind || a[i].width != b[i].width) return false;
+  return true;
+}
+
+// The whole table: the header and the records, stored as they are given
+// (conformed to the fields already).
+std::string TableBytes(const Header& h, const std::vector<Record>& records) {
+  std::string out = h.bytes;
+  for (size_t i = 0; i < records.size(); ++i) out += EncodeFrame(h, i, records[i]);
+  return out;
+}
+
 bool ReadFd(int fd, std::string& out) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size < 0 ||
@@ -252,26 +301,30 @@ struct LockedTable {
 
 DataFileStatus CreateRecordTable(const std::string& path, const std::vector<RecordField>& fields,
                                  const TablePassword& password, bool replace) {
-  std::optional<Header> h = NewHeader(path, fields, password);
+  if (replace) {
+    // An empty table of these fields, sealed as new tables are, is left as
+    // it is.
+    FileBytes file;
+    Header old;
+    std::vector<Record> records;
+    if (ReadWholeFile(path, file) == DataFileStatus::Ok &&
+        ParseHeader(file.bytes, password, old) == DataFileStatus::Ok && SealedAsNew(old, password) &&
+        SameFields(old.fields, fields) && DecodeRecords(file.bytes, old, records) && records.empty())
+      return DataFileStatus::Ok;
+  }
+  std::optional<Header> h = NewHeader(fields, password);
   if (!h) return DataFileStatus::WriteFailed;
   return replace ? ReplaceFile(path, h->bytes, false) : CreateFileExclusive(path, h->bytes);
 }
 
 DataFileStatus ReadRecordTable(const std::string& path, const TablePassword& password,
                                RecordTableContent& out) {
-  std::string file;
+  FileBytes file;
   if (DataFileStatus s = ReadWholeFile(path, file); s != DataFileStatus::Ok) return s;
   Header h;
-  if (DataFileStatus s = ParseHeader(file, password, h); s != DataFileStatus::Ok) return s;
-  std::vector<Frame> frames;
-  size_t validEnd = 0;
-  if (!ScanFrames(file, h.end, frames, validEnd)) return DataFileStatus::ReadFailed;
+  if (DataFileStatus s = ParseHeader(file.bytes, password, h); s != DataFileStatus::Ok) return s;
   RecordTableContent content;
-  content.records.resize(frames.size());
-  for (size_t i = 0; i < frames.size(); ++i)
-    if (!DecodeFrame(h, i, std::string_view(file).substr(frames[i].offset, frames[i].size),
-                     content.records[i]))
-      return DataFileStatus::ReadFailed;
+  if (!DecodeRecords(file.bytes, h, content.records)) return DataFileStatus::ReadFailed;
   content.fields = std::move(h.fields);
   out = std::move(content);
   return DataFileStatus::Ok;
@@ -289,8 +342,18 @@ DataFileStatus AppendRecord(const std::string& path, const TablePassword& passwo
   if (!ScanFrames(file, h.end, frames, validEnd)) return DataFileStatus::ReadFailed;
   Record stored;
   if (!Conform(h, record, stored)) return DataFileStatus::WriteFailed;
-  const std::string frame = EncodeFrame(h, frames.size(), stored);
 
+  // A table sealed the earlier way is written anew, whole, with the record.
+  if (!SealedAsNew(h, password)) {
+    std::vector<Record> records;
+    if (!DecodeRecords(file, h, records)) return DataFileStatus::ReadFailed;
+    std::optional<Header> fresh = NewHeader(h.fields, password);
+    if (!fresh) return DataFileStatus::WriteFailed;
+    records.push_back(std::move(stored));
+    return ReplaceFile(path, TableBytes(*fresh, records), true);
+  }
+
+  const std::string frame = EncodeFrame(h, frames.size(), stored);
   // Drop the remains of an append that never finished, then write the new
   // frame after the last whole one; on any failure cut back to where we began.
   if (validEnd < file.size() && ftruncate(fd, static_cast<off_t>(validEnd)) != 0)
@@ -317,13 +380,17 @@ DataFileStatus RewriteRecords(const std::string& path, const TablePassword& pass
   LockedTable table;
   if (DataFileStatus s = table.open(path, O_RDONLY, password); s != DataFileStatus::Ok) return s;
   const Header& h = table.header;
-  std::string out = h.bytes;
-  for (size_t i = 0; i < records.size(); ++i) {
-    Record stored;
-    if (!Conform(h, records[i], stored)) return DataFileStatus::WriteFailed;
-    out += EncodeFrame(h, i, stored);
-  }
-  return ReplaceFile(path, out, true);
+  std::vector<Record> stored(records.size());
+  for (size_t i = 0; i < records.size(); ++i)
+    if (!Conform(h, records[i], stored[i])) return DataFileStatus::WriteFailed;
+  // A table that holds these very records, sealed as new tables are, is not
+  // written at all; one sealed the earlier way is written under a new header.
+  std::vector<Record> old;
+  const bool sealedAsNew = SealedAsNew(h, password);
+  if (sealedAsNew && DecodeRecords(table.file, h, old) && SameRecords(old, stored)) return DataFileStatus::Ok;
+  std::optional<Header> fresh;
+  if (!sealedAsNew && !(fresh = NewHeader(h.fields, password))) return DataFileStatus::WriteFailed;
+  return ReplaceFile(path, TableBytes(fresh ? *fresh : h, stored), true);
 }
 
 }  // namespace vx

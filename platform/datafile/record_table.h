@@ -4,12 +4,12 @@
 // at a time, read all at once, or replaced all together; a table may be
 // protected with a password.
 //
-// Layout: "VXRT", format version, flags, (key profile and salt when
-// protected), the field list and a check over this header; then one frame per
-// record: its length twice (plain and inverted), and either a check sum and
-// the record's values or the values sealed with the table's key. Appending
-// writes one frame after the last whole one, so a failed append loses at most
-// the record being added.
+// Layout: "VXRT", format version, flags, (key profile and the table's own
+// salt when protected, see file_key.h), the field list and a check over this
+// header; then one frame per record: its length twice (plain and inverted),
+// and either a check sum and the record's values or the values sealed with
+// the table's key. Appending writes one frame after the last whole one, so a
+// failed append loses at most the record being added.
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,11 +31,14 @@ struct RecordTableContent {
   std::vector<Record> records;
 };
 
+// The folder's secret as its setting holds it (a random key or a password);
 // nullopt: a table without password.
 using TablePassword = std::optional<std::string>;
 
 // Makes an empty table. An existing file is left as it is (AlreadyExists)
-// unless `replace`, which swaps in the new table through a temporary file.
+// unless `replace`, which swaps in the new table through a temporary file
+// (an empty table of these fields, sealed as new tables are, is left as it
+// is: Ok).
 DataFileStatus CreateRecordTable(const std::string& path, const std::vector<RecordField>& fields,
                                  const TablePassword& password, bool replace = false);
 
@@ -47,12 +50,16 @@ DataFileStatus ReadRecordTable(const std::string& path, const TablePassword& pas
                                RecordTableContent& out);
 
 // Appends one record whose values have the table's field kinds, in order
-// (WriteFailed otherwise). The records already there are never rewritten.
+// (WriteFailed otherwise). The records already there are never rewritten,
+// but for a protected table sealed the earlier way: it is written anew,
+// whole, with the new record (through a temporary file).
 DataFileStatus AppendRecord(const std::string& path, const TablePassword& password,
                             const Record& record);
 
 // Replaces every record (an empty list empties the table); the field list and
-// the protection stay. Written beside the old file and renamed over it.
+// the protection stay. Written beside the old file and renamed over it; not
+// written at all when the table holds these very records already (sealed as
+// new tables are).
 DataFileStatus RewriteRecords(const std::string& path, const TablePassword& password,
                               const std::vector<Record>& records);
 

@@ -1,12 +1,13 @@
 #include "platform/os/ini_file.h"
 
+#include <sodium.h>
+
 #include <cctype>
-#include <list>
 #include <optional>
 #include <vector>
 
-#include "platform/datafile/file_access.h"
 #include "platform/os/end_program.h"
+#include "platform/os/file_access.h"
 #include "platform/ui/message_port.h"
 
 namespace vx {
@@ -55,22 +56,37 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
   return !key.empty();
 }
 
+// A value in double quotes is read without them.
+std::string_view Unquoted(std::string_view v) {
+  return v.size() >= 2 && v.front() == '"' && v.back() == '"' ? v.substr(1, v.size() - 2) : v;
+}
+
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// The lines of files read lately, used again while the file keeps its
-// identity (settings are read again and again: the data-file password before
+// Settings files hold secrets (sysset.ini): what is read of them is wiped
+// from memory when it goes.
+void Wipe(std::string& text) { sodium_memzero(text.data(), text.size()); }
+
+// The lines of files read lately, used again while the file holds the same
+// bytes (settings are read again and again: the data-file secret before
 // every file read).
 struct FileLines {
   std::vector<std::string> lines;
   bool mark = false;
+  FileLines() = default;
+  FileLines(const FileLines&) = default;
+  FileLines& operator=(const FileLines&) = default;
+  ~FileLines() {
+    for (std::string& line : lines) Wipe(line);
+  }
 };
-datafile::RememberedReads<FileLines>& Remembered() {
-  static datafile::RememberedReads<FileLines> remembered(4);
+RememberedReads<FileLines>& Remembered() {
+  static RememberedReads<FileLines> remembered(4);
   return remembered;
 }
 
 // The lines of an ini file: those remembered from an earlier read while the
-// file keeps its identity, else read into `own`. A byte-order mark at its
+// file holds the same bytes, else read into `own`. A byte-order mark at its
 // start is not part of the first line (`mark` tells it was there). A file
 // that is not there has no lines; nullptr when the file is there but cannot
 // be read (no permission, not a regular file, too large).
@@ -78,17 +94,16 @@ const FileLines* ReadLines(const std::string& path, FileLines& own) {
   if (const FileLines* kept = Remembered().find(path)) return kept;
   own.lines.clear();
   own.mark = false;
-  std::string text;
+  FileBytes file;
   bool missing = false;
-  const int64_t began = datafile::FileClockNs();
-  datafile::FileIdentity identity;
-  const DataFileStatus status = datafile::ReadWholeFile(path, text, kMaxIniFileSize, &missing, &identity);
+  const DataFileStatus status = ReadWholeFile(path, file, kMaxIniFileSize, &missing);
   if (status != DataFileStatus::Ok) return missing ? &own : nullptr;
+  const std::string& text = file.bytes;
+  size_t at = 0;
   if (text.compare(0, 3, kByteOrderMark) == 0) {
     own.mark = true;
-    text.erase(0, 3);
+    at = 3;
   }
-  size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
@@ -97,7 +112,8 @@ const FileLines* ReadLines(const std::string& path, FileLines& own) {
     own.lines.push_back(std::move(line));
     at = end + 1;
   }
-  Remembered().keep(path, {}, identity, began, own);
+  Remembered().keep(path, {}, file, own);
+  Wipe(file.bytes);
   return &own;
 }
 
@@ -126,11 +142,7 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, std:
       inSection = EqualNoCase(name, section);
       continue;
     }
-    if (inSection && KeyOf(line, k, v) && EqualNoCase(k, key)) {
-      // A value in double quotes is read without them.
-      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-      return std::string(v);
-    }
+    if (inSection && KeyOf(line, k, v) && EqualNoCase(k, key)) return std::string(Unquoted(v));
   }
   return std::nullopt;
 }
@@ -174,6 +186,8 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
     if (!Trim(lines[i]).empty()) lastInSection = static_cast<int>(i);
     if (keyLine < 0 && KeyOf(lines[i], k, v) && EqualNoCase(k, key)) keyLine = static_cast<int>(i);
   }
+  // A setting that holds this value already leaves the file as it is.
+  if (keyLine >= 0 && KeyOf(lines[keyLine], k, v) && Unquoted(v) == value) return true;
   std::string entry = key + "=" + value;
   if (keyLine >= 0) {
     lines[keyLine] = entry;
@@ -188,8 +202,13 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
   // it; the new file keeps the old one's permissions (sysset.ini holds the
   // secrets and is readable by its owner only).
   std::string text = mark ? kByteOrderMark : "";
-  for (const std::string& line : lines) text += line + "\r\n";
-  return datafile::ReplaceFile(path, text, false) == DataFileStatus::Ok;
+  for (std::string& line : lines) {
+    text += line + "\r\n";
+    Wipe(line);
+  }
+  const bool written = ReplaceFile(path, text, false) == DataFileStatus::Ok;
+  Wipe(text);
+  return written;
 }
 
 }  // namespace vx

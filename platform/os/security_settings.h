@@ -6,13 +6,24 @@
 
 namespace vx {
 
+// The data-file password of folders whose settings name none.
+inline constexpr char kDefaultDataFilePassword[] = "kpw4471@trvz80935512bluehaven";
+
 struct SecuritySettings {
-  std::string datafilePassword;  // password of the protected files under lib/
-  std::string cipherKey;         // key of the text cipher for stored values
-  std::string adminLogin;        // built-in administrator login; empty: none
+  // The secret of the protected files under lib/: the folder's random key
+  // ("key:" and 64 hexadecimal digits, as vxsetup makes it) or a password.
+  std::string datafilePassword;
+  std::string cipherKey;   // key of the text cipher for stored values
+  std::string adminLogin;  // built-in administrator login; empty: none
+
+  SecuritySettings() = default;
+  SecuritySettings(const SecuritySettings&) = default;
+  SecuritySettings& operator=(const SecuritySettings&) = default;
+  // The secrets are wiped from memory when they go.
+  ~SecuritySettings();
 };
 
-// Read anew on every call (the ini file is small and may change).
+// The settings as sysset.ini holds them now (read again only when it changed).
 SecuritySettings LoadSecuritySettings();
 
 }  // namespace vx

@@ -1,6 +1,5 @@
 #include "suite/passgate/login_check.h"
 
-#include "platform/datafile/file_key.h"
 #include "platform/odbc/odbc_result.h"
 #include "shared/sql_text.h"
 #include "suite/passgate/password_hash.h"
@@ -16,9 +15,6 @@ LoginOutcome CheckLogin(DatabaseRef& db, const std::string& login, const std::st
   QueryResult rows =
       RunQuery(db, "select * from system_password where [登陆名]=" + Quote(login), 1);
   if (!rows.ok()) return outcome;
-  // The check's memory is not taken while a data-file key is derived (the
-  // program derives them beside the login).
-  const datafile::MemoryHardTurn turn;
   // One hash run whether the account exists or not: the time of a refusal
   // tells nothing of which logins exist. The password is checked first: the
   // account's state is told only to someone who knows its password.

@@ -4,8 +4,10 @@
 // worst moment.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
-#include <thread>
 
 #include "inpatient/document_numbering.h"
 #include "inpatient/module_globals.h"
@@ -246,16 +248,23 @@ TEST_F(DocumentNumbering, SerialIsCommittedByCompareAndSwap) {
 TEST_F(DocumentNumbering, ConcurrentCommitsLoseNoAdvance) {
   // Two workstations advancing the same serial at the same time: every
   // advance that lost the compare-and-swap is retried on the fresh value.
+  // Each workstation is a process of its own with its own connection.
   constexpr int kEach = 20;
-  auto commit = [](vx::DatabaseRef* db) {
-    for (int i = 0; i < kEach; ++i) vx::CommitDocumentSerial(*db, "押金收取");
+  auto workstation = [this] {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    vx::DatabaseRef db;
+    if (vx::ConnectDatabase(db) != 1) _exit(2);
+    for (int i = 0; i < kEach; ++i) vx::CommitDocumentSerial(db, "押金收取");
+    _exit(port_.entries.empty() ? 0 : 3);
   };
-  std::thread first(commit, &a_);
-  std::thread second(commit, &b_);
-  first.join();
-  second.join();
+  const pid_t first = workstation(), second = workstation();
+  for (pid_t pid : {first, second}) {
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
   EXPECT_EQ(FormSerial(), std::to_string(7 + 2 * kEach));
-  EXPECT_TRUE(port_.entries.empty());
 }
 
 TEST_F(DocumentNumbering, RoleGroupTakesItsOwnSerial) {

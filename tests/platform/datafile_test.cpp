@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +14,7 @@
 #include "platform/datafile/file_key.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
-#include "platform/module/module_call.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -27,50 +23,12 @@ using vx::DataValue;
 
 namespace {
 
+using vx::testing::FileSizeLimit;
 using vx::testing::ReadFile;
 using vx::testing::TempDir;
 using vx::testing::WriteFile;
 
-// Lets the process write files of at most `limit` bytes while it lives, so a
-// write can be made to fail part way (the tests run as root, so permissions
-// cannot make it fail).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit r = old_;
-    r.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_;
-};
-
 const std::string kPassword = "kpw4471@trvz80935512bluehaven";
-
-// Runs `write` in a child process (files of salts this process never saw);
-// true when it succeeded there.
-bool WrittenByAnotherProcess(const std::function<bool()>& write) {
-  const pid_t child = fork();
-  if (child == 0) _exit(write() ? 0 : 1);
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Writes a protected file in a folder of its own (so it gets a salt of its
-// own, not the one of the files beside `path`) and moves it to `path`.
-bool WrittenWithOwnSalt(const std::string& path, const std::function<bool(const std::string&)>& write) {
-  TempDir alone;
-  const std::string made = alone.file("made.dat");
-  return write(made) && std::rename(made.c_str(), path.c_str()) == 0;
-}
 
 std::vector<DataValue> SampleValues() {
   return {{DataValue::Text, "维斯拓医院信息系统"},
@@ -252,13 +210,9 @@ TEST(ProtectedValueFile, AFileThatWouldNotChangeIsNotWritten) {
   EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
   EXPECT_EQ(StatOf(path).st_mtim.tv_sec, before.st_mtim.tv_sec);
 
-  // Other values are written (a new file renamed over it) under the file's
-  // own salt, whose key the process knows already.
-  const unsigned long derived = vx::datafile::FileKeyDerivations();
+  // Other values are written: a new file renamed over it.
   ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, Texts("甲", "丙")), DataFileStatus::Ok);
   EXPECT_NE(StatOf(path).st_ino, before.st_ino);
-  EXPECT_EQ(ReadFile(path).substr(0, 22), header);
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived);
   std::vector<DataValue> read;
   ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::Ok);
   EXPECT_EQ(read[1].data, "丙");
@@ -271,7 +225,7 @@ TEST(ProtectedValueFile, AFileThatWouldNotChangeIsNotWritten) {
 TEST(ProtectedValueFile, AChangedFileIsReadAgainWhateverKeepsItsLook) {
   struct Case {
     const char* name;
-    bool settled;  // the file was written long enough ago to be kept
+    bool backdated;  // its modification time set a minute back, as if written then
     // Changes `path` to the values of `other` (same size, another salt).
     std::function<void(const std::string& path, const std::string& other)> change;
   };
@@ -298,7 +252,7 @@ TEST(ProtectedValueFile, AChangedFileIsReadAgainWhateverKeepsItsLook) {
     ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, Texts("甲", "admin"), false), DataFileStatus::Ok);
     ASSERT_EQ(vx::WriteProtectedValues(other, kPassword, Texts("乙", "clerk"), false), DataFileStatus::Ok);
     ASSERT_EQ(ReadFile(path).size(), ReadFile(other).size());
-    if (c.settled) SetModified(path, MinuteAgo());
+    if (c.backdated) SetModified(path, MinuteAgo());
     std::vector<DataValue> read;
     ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::Ok);
     EXPECT_EQ(vx::ReadProtectedValues(path, "wrong", kTwoTexts, read), DataFileStatus::ReadFailed);
@@ -311,132 +265,168 @@ TEST(ProtectedValueFile, AChangedFileIsReadAgainWhateverKeepsItsLook) {
   }
 }
 
-TEST(FileKeys, OneDerivationPerFileAndSaltForTheWholeProcess) {
-  const char* modules = std::getenv("VX_FIXTURE_MODULE_DIR");
-  ASSERT_TRUE(modules);
+// What the process keeps of the files is the main thread's: a read from
+// another thread is a fault of the caller.
+TEST(ProtectedValueFileDeathTest, IsReadOnTheMainThreadOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
-  const std::string path = dir.file("systeminfo.dat");
+  const std::string path = dir.file("userinfo.dat");
   ASSERT_EQ(vx::WriteProtectedValues(path, kPassword, Texts("甲", "乙"), false), DataFileStatus::Ok);
-  const unsigned long derived = vx::datafile::FileKeyDerivations();
-  auto moduleRead = [&](const std::string& file, const std::string& first) {
-    return vx::CallModuleFunction(modules, "file_key_module.so", "读取首值", 0, file, first, kPassword);
-  };
-  // The writer's key serves this process's reads, the module's included.
-  std::vector<DataValue> read;
-  ASSERT_EQ(vx::ReadProtectedValues(path, kPassword, kTwoTexts, read), DataFileStatus::Ok);
-  EXPECT_EQ(moduleRead(path, "甲"), static_cast<int>(derived));
-  EXPECT_EQ(moduleRead(path, "乙"), -1);
-
-  // A file with a salt the process has never seen (written by another
-  // process): derived once, by whichever copy reads it first.
-  const std::string fresh = dir.file("userinfo.dat");
-  ASSERT_TRUE(WrittenByAnotherProcess([&] {
-    return WrittenWithOwnSalt(fresh, [](const std::string& made) {
-      return vx::WriteProtectedValues(made, kPassword, Texts("丙", "丁"), false) == DataFileStatus::Ok;
-    });
-  }));
-  EXPECT_EQ(moduleRead(fresh, "丙"), static_cast<int>(derived) + 1);
-  ASSERT_EQ(vx::ReadProtectedValues(fresh, kPassword, kTwoTexts, read), DataFileStatus::Ok);
-  EXPECT_EQ(read[0].data, "丙");
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 1);
+  EXPECT_DEATH(std::thread([&] {
+                 std::vector<DataValue> read;
+                 vx::ReadProtectedValues(path, kPassword, kTwoTexts, read);
+               }).join(),
+               "thread rule broken");
 }
 
-TEST(FileKeys, KeysDerivedAheadAreDerivedOnceWhoeverWantsThemFirst) {
-  TempDir dir;
-  // Files of salts the process has never seen: written by another process.
-  ASSERT_TRUE(WrittenByAnotherProcess([&] {
-    return vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok &&
-           WrittenWithOwnSalt(dir.file("b.dat"),
-                              [](const std::string& made) {
-                                return vx::CreateRecordTable(made, {{"键", DataValue::Text, 0}}, kPassword) ==
-                                       DataFileStatus::Ok;
-                              }) &&
-           vx::CreateRecordTable(dir.file("log.dat"), {{"信息", DataValue::Text, 0}}, std::nullopt) ==
-               DataFileStatus::Ok;
-  }));
-  WriteFile(dir.file("notes.txt"), "VXPV");
-  const unsigned long derived = vx::datafile::FileKeyDerivations();
-  vx::datafile::PrefetchFileKeys(dir.path(), kPassword);
-  std::vector<DataValue> values;
-  ASSERT_EQ(vx::ReadProtectedValues(dir.file("a.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
-  vx::RecordTableContent table;
-  ASSERT_EQ(vx::ReadRecordTable(dir.file("b.dat"), kPassword, table), DataFileStatus::Ok);
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
+// ---- the folder's secret and the files' keys
+
+// The salt of a protected file from its header (value file or table).
+std::string SaltOf(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  return bytes.compare(0, 4, "VXRT") == 0 ? bytes.substr(7, 16) : bytes.substr(6, 16);
 }
-
-TEST(FileKeys, KeysDerivedAheadForNamedFilesLeaveTheOthersAlone) {
-  TempDir dir;
-  ASSERT_TRUE(WrittenByAnotherProcess([&] {
-    for (const char* name : {"a.dat", "b.dat", "c.dat"})
-      if (!WrittenWithOwnSalt(dir.file(name), [name](const std::string& made) {
-            return vx::WriteProtectedValues(made, kPassword, Texts(name, "乙"), false) == DataFileStatus::Ok;
-          }))
-        return false;
-    return true;
-  }));
-  const unsigned long derived = vx::datafile::FileKeyDerivations();
-  vx::datafile::PrefetchFileKeys({dir.file("c.dat"), dir.file("missing.dat"), dir.file("a.dat")}, kPassword);
-  for (int i = 0; i < 400 && vx::datafile::FileKeyDerivations() < derived + 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  // Long enough for one more derivation (about 15 ms) to end, were one made.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
-  std::vector<DataValue> values;
-  for (const char* name : {"a.dat", "c.dat"})
-    ASSERT_EQ(vx::ReadProtectedValues(dir.file(name), kPassword, kTwoTexts, values), DataFileStatus::Ok);
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 2);
-  ASSERT_EQ(vx::ReadProtectedValues(dir.file("b.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 3);
+// The key profile a protected file names in its header.
+int ProfileOf(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  return static_cast<unsigned char>(bytes[bytes.compare(0, 4, "VXRT") == 0 ? 6 : 5]);
 }
+const std::vector<vx::RecordField> kPictureFields = {{"工作台身份证", DataValue::Text, 200},
+                                                     {"通常图片", DataValue::Bytes, 0}};
 
-TEST(FileKeys, NewFilesOfOneFolderShareOneKeyPerPassword) {
-  TempDir dir, other;
-  // Written by another process: every key is derived anew here. Beside a
-  // table without protection and a file that only looks like one.
-  ASSERT_TRUE(WrittenByAnotherProcess([&] {
-    WriteFile(dir.file("0.dat"), "VXPV");
-    return vx::CreateRecordTable(dir.file("log.dat"), {{"信息", DataValue::Text, 0}}, std::nullopt) ==
-               DataFileStatus::Ok &&
-           vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok &&
-           vx::CreateRecordTable(dir.file("b.dat"), {{"键", DataValue::Text, 0}}, kPassword) == DataFileStatus::Ok &&
-           vx::WriteProtectedValues(dir.file("c.dat"), "another password", Texts("丙", "丁"), false) ==
-               DataFileStatus::Ok &&
-           vx::WriteProtectedValues(other.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok;
-  }));
-  const std::string salt = ReadFile(dir.file("a.dat")).substr(6, 16);
-  EXPECT_EQ(ReadFile(dir.file("b.dat")).substr(7, 16), salt);
-  EXPECT_EQ(ReadFile(dir.file("c.dat")).substr(6, 16), salt);
-  EXPECT_NE(ReadFile(other.file("a.dat")).substr(6, 16), salt);
+TEST(FolderSecret, EachFileHasASaltOfItsOwnAndOpensUnderItsSecretOnly) {
+  const std::string key = vx::datafile::NewFolderKeySetting();
+  ASSERT_EQ(key.size(), 4u + 64u);
+  std::string otherKey = key;
+  otherKey.back() = otherKey.back() == '0' ? '1' : '0';
+  const std::string chosen = "本院口令";
+  struct Case {
+    const char* name;
+    std::string secret;
+    int profile;  // 2: derived fast from a key; 1: memory-hard, from a password
+  } cases[] = {
+      {"a random key", key, 2}, {"the default password", kPassword, 2}, {"a password an operator chose", chosen, 1}};
+  // The digits of the key without "key:" are a password, not that key.
+  const std::string others[] = {key, otherKey, key.substr(4), kPassword, chosen};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string a = dir.file("a.dat"), b = dir.file("b.dat"), t = dir.file("t.dat");
+    ASSERT_EQ(vx::WriteProtectedValues(a, c.secret, Texts("甲", "乙"), false), DataFileStatus::Ok);
+    ASSERT_EQ(vx::WriteProtectedValues(b, c.secret, Texts("甲", "乙"), false), DataFileStatus::Ok);
+    ASSERT_EQ(vx::CreateRecordTable(t, kPictureFields, c.secret), DataFileStatus::Ok);
+    ASSERT_EQ(vx::AppendRecord(t, c.secret, {{DataValue::Text, "一"}, {DataValue::Bytes, "图"}}), DataFileStatus::Ok);
+    EXPECT_NE(SaltOf(a), SaltOf(b));
+    EXPECT_NE(SaltOf(a), SaltOf(t));
+    EXPECT_EQ(ProfileOf(a), c.profile);
+    EXPECT_EQ(ProfileOf(t), c.profile);
 
-  const unsigned long derived = vx::datafile::FileKeyDerivations();
-  std::vector<DataValue> values;
-  ASSERT_EQ(vx::ReadProtectedValues(dir.file("a.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
-  vx::RecordTableContent table;
-  ASSERT_EQ(vx::ReadRecordTable(dir.file("b.dat"), kPassword, table), DataFileStatus::Ok);
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 1);
-  // Another password gets its own key; another folder its own salt.
-  ASSERT_EQ(vx::ReadProtectedValues(dir.file("c.dat"), "another password", kTwoTexts, values), DataFileStatus::Ok);
-  EXPECT_EQ(vx::ReadProtectedValues(dir.file("c.dat"), kPassword, kTwoTexts, values), DataFileStatus::ReadFailed);
-  ASSERT_EQ(vx::ReadProtectedValues(other.file("a.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 3);
-}
-
-TEST(FileKeys, NoKeyIsDerivedWhileOtherMemoryHardWorkHoldsItsTurn) {
-  TempDir dir;
-  ASSERT_TRUE(WrittenByAnotherProcess(
-      [&] { return vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false) == DataFileStatus::Ok; }));
-  const unsigned long derived = vx::datafile::FileKeyDerivations();
-  {
-    // A password check's memory is never held together with a key's.
-    const vx::datafile::MemoryHardTurn turn;
-    vx::datafile::PrefetchFileKeys(dir.path(), kPassword);
-    // A derivation takes about 15 ms; none ends while the turn is held.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived);
+    std::vector<DataValue> read;
+    vx::RecordTableContent table;
+    EXPECT_EQ(vx::ReadProtectedValues(b, c.secret, kTwoTexts, read), DataFileStatus::Ok);
+    ASSERT_EQ(vx::ReadRecordTable(t, c.secret, table), DataFileStatus::Ok);
+    EXPECT_EQ(table.records.size(), 1u);
+    for (const std::string& other : others) {
+      if (other == c.secret) continue;
+      SCOPED_TRACE(other);
+      EXPECT_EQ(vx::ReadProtectedValues(a, other, kTwoTexts, read), DataFileStatus::ReadFailed);
+      EXPECT_EQ(vx::ReadRecordTable(t, other, table), DataFileStatus::ReadFailed);
+    }
   }
+}
+
+TEST(FolderSecret, AMalformedKeySealsNothing) {
+  // A setting that starts as a key does is a key: one mistyped is never
+  // taken for a password that would seal files no key opens.
+  const std::string key = vx::datafile::NewFolderKeySetting();
+  const std::string malformed[] = {key.substr(0, key.size() - 1), key + "0", key.substr(0, 67) + "g", "key:"};
+  TempDir dir;
+  const std::string path = dir.file("Connect.dat");
+  ASSERT_EQ(vx::WriteProtectedValues(path, key, Texts("甲", "乙"), false), DataFileStatus::Ok);
+  const std::string before = ReadFile(path);
+  for (const std::string& secret : malformed) {
+    SCOPED_TRACE(secret);
+    std::vector<DataValue> read;
+    EXPECT_EQ(vx::ReadProtectedValues(path, secret, kTwoTexts, read), DataFileStatus::ReadFailed);
+    EXPECT_EQ(vx::WriteProtectedValues(path, secret, Texts("丙", "丁")), DataFileStatus::WriteFailed);
+    EXPECT_EQ(vx::WriteProtectedValues(dir.file("new.dat"), secret, Texts("丙", "丁"), false),
+              DataFileStatus::WriteFailed);
+    EXPECT_EQ(vx::CreateRecordTable(dir.file("t.dat"), kPictureFields, secret), DataFileStatus::WriteFailed);
+  }
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(dir.entries(), 1u);
+}
+
+// Files sealed before folders had keys: read with the earlier derivation,
+// written in the current form at their next write.
+TEST(FolderSecret, FilesOfTheEarlierFormatOpenAndAreSealedAnewWhenNextWritten) {
+  const char* source = std::getenv("VX_SOURCE_DIR");
+  ASSERT_TRUE(source);
+  const std::string fixtures = std::string(source) + "/tests/platform/fixtures/earlier_format/";
+  TempDir dir;
+  const std::string user = dir.file("userinfo.dat"), pictures = dir.file("vxerpbutim.dat");
+  const std::string rewritten = dir.file("vxliubutim.dat");
+  WriteFile(user, ReadFile(fixtures + "userinfo.dat"));
+  WriteFile(pictures, ReadFile(fixtures + "vxerpbutim.dat"));
+  WriteFile(rewritten, ReadFile(fixtures + "vxerpbutim.dat"));
+  ASSERT_EQ(ProfileOf(user), 1);
+
+  const std::vector<DataValue::Kind> userKinds(5, DataValue::Text);
   std::vector<DataValue> values;
-  ASSERT_EQ(vx::ReadProtectedValues(dir.file("a.dat"), kPassword, kTwoTexts, values), DataFileStatus::Ok);
-  EXPECT_EQ(vx::datafile::FileKeyDerivations(), derived + 1);
+  ASSERT_EQ(vx::ReadProtectedValues(user, kPassword, userKinds, values), DataFileStatus::Ok);
+  EXPECT_EQ(values[2].data, "张三");
+  vx::RecordTableContent table;
+  ASSERT_EQ(vx::ReadRecordTable(pictures, kPassword, table), DataFileStatus::Ok);
+  ASSERT_EQ(table.records.size(), 2u);
+  EXPECT_EQ(table.records[0][1].data, std::string("\x89PNG\0\x01", 6));
+
+  // The same values written again: sealed anew, then left alone.
+  ASSERT_EQ(vx::WriteProtectedValues(user, kPassword, values), DataFileStatus::Ok);
+  EXPECT_EQ(ProfileOf(user), 2);
+  const ino_t sealed = StatOf(user).st_ino;
+  ASSERT_EQ(vx::WriteProtectedValues(user, kPassword, values), DataFileStatus::Ok);
+  EXPECT_EQ(StatOf(user).st_ino, sealed);
+  ASSERT_EQ(vx::ReadProtectedValues(user, kPassword, userKinds, values), DataFileStatus::Ok);
+  EXPECT_EQ(values[3].data, "收费员");
+
+  // A table: an append writes it anew, whole; so does a rewrite.
+  ASSERT_EQ(vx::AppendRecord(pictures, kPassword, {{DataValue::Text, "三"}, {DataValue::Bytes, "3"}}),
+            DataFileStatus::Ok);
+  ASSERT_EQ(vx::RewriteRecords(rewritten, kPassword, table.records), DataFileStatus::Ok);
+  for (const std::string& path : {pictures, rewritten}) {
+    EXPECT_EQ(ProfileOf(path), 2) << path;
+    vx::RecordTableContent again;
+    ASSERT_EQ(vx::ReadRecordTable(path, kPassword, again), DataFileStatus::Ok);
+    ASSERT_GE(again.records.size(), 2u);
+    EXPECT_EQ(again.records[1][0].data, "二");
+    EXPECT_EQ(again.fields[0].width, 200u);
+  }
+  vx::RecordTableContent appended;
+  ASSERT_EQ(vx::ReadRecordTable(pictures, kPassword, appended), DataFileStatus::Ok);
+  ASSERT_EQ(appended.records.size(), 3u);
+  EXPECT_EQ(appended.records[2][0].data, "三");
+}
+
+// A file planted beside the protected files (or one of them) never lends its
+// salt to a new one.
+TEST(FolderSecret, ANewFileNeverTakesItsSaltFromAFileBesideIt) {
+  TempDir dir;
+  const std::string planted(16, 'S');
+  WriteFile(dir.file("0.dat"), std::string("VXPV\x01\x01", 6) + planted + std::string(40, 'x'));
+  WriteFile(dir.file("1.dat"), std::string("VXRT\x01\x01\x01", 7) + planted + std::string(40, 'x'));
+  ASSERT_EQ(vx::WriteProtectedValues(dir.file("a.dat"), kPassword, Texts("甲", "乙"), false), DataFileStatus::Ok);
+  for (const std::string& secret : {kPassword, std::string("本院口令")}) {
+    SCOPED_TRACE(secret);
+    const std::string value = dir.file("userinfo.dat"), table = dir.file("vxerpbutim.dat");
+    ASSERT_EQ(vx::WriteProtectedValues(value, secret, Texts("甲", "乙"), false), DataFileStatus::Ok);
+    ASSERT_EQ(vx::CreateRecordTable(table, kPictureFields, secret, true), DataFileStatus::Ok);
+    for (const std::string& made : {value, table}) {
+      EXPECT_NE(SaltOf(made), planted) << made;
+      EXPECT_NE(SaltOf(made), SaltOf(dir.file("a.dat"))) << made;
+    }
+    fs::remove(value);
+    fs::remove(table);
+  }
 }
 
 // ---- record tables
@@ -500,6 +490,34 @@ TEST_P(RecordTableTest, AppendsReadsAndRewrites) {
   if (GetParam()) {
     EXPECT_EQ(vx::ReadRecordTable(path, std::string("wrong"), t), DataFileStatus::ReadFailed);
   }
+}
+
+TEST_P(RecordTableTest, ATableThatWouldNotChangeIsNotWritten) {
+  const std::string path = dir_.file("errorlog.dat");
+  ASSERT_EQ(vx::CreateRecordTable(path, kLogFields, password()), DataFileStatus::Ok);
+  ASSERT_EQ(vx::AppendRecord(path, password(), LogRecord("a", "1")), DataFileStatus::Ok);
+  SetModified(path, MinuteAgo());
+  const struct stat before = StatOf(path);
+  auto unchanged = [&] {
+    const struct stat now = StatOf(path);
+    return now.st_ino == before.st_ino && now.st_mtim.tv_sec == before.st_mtim.tv_sec;
+  };
+  ASSERT_EQ(vx::RewriteRecords(path, password(), {LogRecord("a", "1")}), DataFileStatus::Ok);
+  EXPECT_TRUE(unchanged());
+  ASSERT_EQ(vx::RewriteRecords(path, password(), {LogRecord("a", "2")}), DataFileStatus::Ok);
+  EXPECT_FALSE(unchanged());
+
+  // An empty table asked for again, with its fields and protection.
+  ASSERT_EQ(vx::RewriteRecords(path, password(), {}), DataFileStatus::Ok);
+  SetModified(path, MinuteAgo());
+  const ino_t empty = StatOf(path).st_ino;
+  ASSERT_EQ(vx::CreateRecordTable(path, kLogFields, password(), true), DataFileStatus::Ok);
+  EXPECT_EQ(StatOf(path).st_ino, empty);
+  ASSERT_EQ(vx::CreateRecordTable(path, {kLogFields[0]}, password(), true), DataFileStatus::Ok);
+  EXPECT_NE(StatOf(path).st_ino, empty);
+  vx::RecordTableContent t;
+  ASSERT_EQ(vx::ReadRecordTable(path, password(), t), DataFileStatus::Ok);
+  EXPECT_EQ(t.fields.size(), 1u);
 }
 
 TEST_P(RecordTableTest, MissingTableIsNeverCreatedByUse) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
@@ -84,6 +85,29 @@ TEST(IniFile, AWriteKeepsTheFilesPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(vx::IniRead(ini, "security", "cipher_key"), "k");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(IniFile, AValueItHoldsAlreadyIsNotWrittenAgain) {
+  // The page shown last is written at every start: unchanged, the file stays
+  // as it is (no new file, no flush to disk).
+  TempDir dir;
+  const std::string ini = dir.file("systeminfo.ini");
+  vx::testing::WriteFile(ini, "[erpvexto]\r\ntxs=10\r\nconmain = \"2\"\r\n");
+  const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), times, 0), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+  auto unchanged = [&] {
+    struct stat now {};
+    return ::stat(ini.c_str(), &now) == 0 && now.st_ino == before.st_ino &&
+           now.st_mtim.tv_sec == before.st_mtim.tv_sec;
+  };
+  ASSERT_TRUE(vx::IniWrite(ini, "ERPVEXTO", "txs", "10"));
+  ASSERT_TRUE(vx::IniWrite(ini, "erpvexto", "conmain", "2"));
+  EXPECT_TRUE(unchanged());
+  ASSERT_TRUE(vx::IniWrite(ini, "erpvexto", "conmain", "3"));
+  EXPECT_FALSE(unchanged());
+  EXPECT_EQ(ReadFile(ini), "[erpvexto]\r\ntxs=10\r\nconmain=3\r\n");
 }
 
 TEST(IniFile, SkipsAByteOrderMarkAndKeepsItOnWrite) {
@@ -181,6 +205,16 @@ TEST(IniFileDeathTest, AFileThatCannotBeReadIsAnErrorNeverTheDefaults) {
   vx::SetProgramFolder(dir.path());
   EXPECT_EXIT(vx::LoadSecuritySettings(), ::testing::ExitedWithCode(1), "sysset.ini");
   vx::SetProgramFolder("");
+}
+
+// What the process keeps of the files is the main thread's: a read from
+// another thread is a fault of the caller.
+TEST(IniFileDeathTest, IsReadOnTheMainThreadOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  const std::string ini = dir.file("sysset.ini");
+  vx::testing::WriteFile(ini, "[security]\nadmin_login=admin\n");
+  EXPECT_DEATH(std::thread([&] { vx::IniRead(ini, "security", "admin_login"); }).join(), "thread rule broken");
 }
 
 TEST(ProgramFolder, IsTheExecutablesFolderUnlessSet) {

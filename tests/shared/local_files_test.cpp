@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/datafile/file_key.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
@@ -149,22 +150,26 @@ TEST_F(LocalFilesTest, WritingValueOneKeepsTheOthersByteForByte) {
 }
 
 TEST_F(LocalFilesTest, SecretsComeFromTheSettingsFile) {
-  std::ofstream(Path("sysset.ini")) << "[security]\r\ndatafile_password=另一个\r\ncipher_key=k2\r\n";
-  Write("lib/userinfo.dat", {T(""), T(""), T("李四"), T(""), T("")});
-  WriteConnection({"", "srv2", "", "", "", "", "4"});
-  EXPECT_EQ(vx::ReadUserInfoFile(), "李四");
-  EXPECT_EQ(vx::ReadConnectionFile(), "srv2");
-  std::string raw[7];
-  ASSERT_EQ(vx::ReadConnectionValuesRaw(raw), DataFileStatus::Ok);
-  EXPECT_EQ(raw[1], *vx::EncryptText("srv2", "k2"));
-  // systeminfo.dat was written under the default password: no longer readable.
-  EXPECT_EXIT(
-      {
-        StderrPort port;
-        vx::ScopedMessagePort guard(port);
-        vx::ReadSystemInfoFile();
-      },
-      ::testing::ExitedWithCode(1), "SYSTEMR");
+  // A password an operator chose, or the folder's random key.
+  for (const std::string& secret : {std::string("另一个"), vx::datafile::NewFolderKeySetting()}) {
+    SCOPED_TRACE(secret);
+    std::ofstream(Path("sysset.ini")) << "[security]\r\ndatafile_password=" << secret << "\r\ncipher_key=k2\r\n";
+    Write("lib/userinfo.dat", {T(""), T(""), T("李四"), T(""), T("")});
+    WriteConnection({"", "srv2", "", "", "", "", "4"});
+    EXPECT_EQ(vx::ReadUserInfoFile(), "李四");
+    EXPECT_EQ(vx::ReadConnectionFile(), "srv2");
+    std::string raw[7];
+    ASSERT_EQ(vx::ReadConnectionValuesRaw(raw), DataFileStatus::Ok);
+    EXPECT_EQ(raw[1], *vx::EncryptText("srv2", "k2"));
+    // systeminfo.dat was written under the default password: no longer readable.
+    EXPECT_EXIT(
+        {
+          StderrPort port;
+          vx::ScopedMessagePort guard(port);
+          vx::ReadSystemInfoFile();
+        },
+        ::testing::ExitedWithCode(1), "SYSTEMR");
+  }
 }
 
 TEST(LocalFileMessages, AreTheSystemsTexts) {

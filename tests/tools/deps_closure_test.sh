@@ -55,7 +55,7 @@ for d in "$build"/bin/vx_his "$build"/bin/vxsetup "$build"/bin/*.so; do
   ldd "$d" | while read -r line; do
     case "$line" in
       *"not found"*) printf '%s\t%s\n' "${line%% *}" "$name" ;;
-      # The program folder's own libraries (bin/libvx_keycache.so) come from the build.
+      # The program folder's own libraries come from the build.
       *"=> $build/"*) ;;
       *"=> /"*) lib=${line#*=> }; printf '%s\t%s\n' "${lib%% (*}" "$name" ;;
       /*) printf '%s\t%s\n' "${line%% (*}" "$name" ;;

@@ -80,6 +80,10 @@ TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "cipher_key"), "rnw2046@zks61738092rnw2046");
   EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "admin_login"), "tovrisk");
+  // The data files' secret is a random key of the folder's own.
+  const std::string key = vx::IniRead(folder_ + "/sysset.ini", "security", "datafile_password");
+  EXPECT_EQ(key.substr(0, 4), "key:");
+  EXPECT_EQ(key.size(), 4u + 64u);
   EXPECT_EQ(vx::IniRead(folder_ + "/systeminfo.ini", "erpvexto", "txs"), "10");
 
   // The system's own readers take what init wrote.

@@ -32,4 +32,7 @@ int RunSetUser(const CommandArgs& args);
 int RunSchema(const CommandArgs& args);
 int RunSql(const CommandArgs& args);
 
+// cmd_reseal.cpp
+int RunReseal(const CommandArgs& args);
+
 }  // namespace vx::setup

@@ -45,6 +45,9 @@ const std::vector<Command>& Commands() {
        {}, {}, vx::setup::RunAddUser},
       {"set-user", "set-user DIR LOGIN [ROLE]\n    writes lib/userinfo.dat for LOGIN", {}, {},
        vx::setup::RunSetUser},
+      {"reseal", "reseal DIR [--new-key]\n    writes DIR's protected files of the earlier format in the current one; "
+       "--new-key\n    seals them all under a new random data-file key, or changes nothing (while no program uses DIR)",
+       {}, {"new-key"}, vx::setup::RunReseal},
   };
   return table;
 }

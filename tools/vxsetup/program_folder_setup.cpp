@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/datafile/file_access.h"
+#include "platform/datafile/file_key.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
+#include "platform/os/file_access.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
@@ -90,11 +91,11 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode
 // permission bits `mode`, which it has from its first byte on. False when
 // `old` is there but cannot be read, or `staged` cannot be written.
 bool StageFile(const std::string& old, const std::string& staged, mode_t mode) {
-  std::string bytes;
+  FileBytes read;
   bool missing = false;
-  if (datafile::ReadWholeFile(old, bytes, kMaxIniFileSize, &missing) != DataFileStatus::Ok && !missing)
+  if (ReadWholeFile(old, read, kMaxIniFileSize, &missing) != DataFileStatus::Ok && !missing)
     return false;
-  return WriteNewFile(staged, bytes, mode);
+  return WriteNewFile(staged, read.bytes, mode);
 }
 
 }  // namespace
@@ -198,7 +199,7 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   // The secrets: a setting that is already there stays; the file is the
   // operator's alone.
   const SecuritySettings security = LoadSecuritySettings();
-  if (!IniDefault(sysset, "security", "datafile_password", security.datafilePassword) ||
+  if (!IniDefault(sysset, "security", "datafile_password", datafile::NewFolderKeySetting()) ||
       !IniDefault(sysset, "security", "cipher_key", security.cipherKey) ||
       !IniDefault(sysset, "security", "admin_login", security.adminLogin))
     return fail("cannot write " + dir + "/sysset.ini");

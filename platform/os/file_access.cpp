@@ -1,14 +1,17 @@
-#include "platform/datafile/file_access.h"
+#include "platform/os/file_access.h"
 
 #include <fcntl.h>
+#include <sodium.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
-namespace vx::datafile {
+namespace vx {
 namespace {
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -24,12 +27,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-mode_t DefaultFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 FileIdentity IdentityOf(const struct stat& st) {
   FileIdentity id;
   id.device = static_cast<uint64_t>(st.st_dev);
@@ -38,6 +35,15 @@ FileIdentity IdentityOf(const struct stat& st) {
   id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return id;
+}
+
+std::string Digest(const std::string& bytes) {
+  static const bool ready = sodium_init() >= 0;
+  (void)ready;  // the hash works the same without the faster implementations
+  std::string out(crypto_generichash_BYTES, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), out.size(),
+                     reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr, 0);
+  return out;
 }
 
 }  // namespace
@@ -55,12 +61,36 @@ int64_t FileClockNs() {
 }
 
 bool IdentityIsSettled(const FileIdentity& identity, int64_t readBeganNs) {
-  constexpr int64_t kGrainNs = 2000000000;  // wider than any local file system's time grain
-  return identity.modifiedNs <= readBeganNs - kGrainNs;
+  // Every change of a file sets its status change time (a write sets the
+  // modification time too), from a clock that moves in ticks of a few
+  // milliseconds, cut to the grain the file system keeps. One that keeps
+  // fractions of a second keeps them to 10 ms or finer; one that keeps whole
+  // seconds (or two) shows it in times without a fraction.
+  constexpr int64_t kSecondNs = 1000000000;
+  const int64_t grain = identity.changedNs % kSecondNs != 0 ? kSecondNs / 10 : 2 * kSecondNs;
+  return std::max(identity.modifiedNs, identity.changedNs) <= readBeganNs - grain;
 }
 
-DataFileStatus ReadWholeFile(const std::string& path, std::string& out, size_t maxSize,
-                             bool* missing, FileIdentity* identity) {
+SeenFile SeeFile(const FileBytes& read) {
+  return {read.identity, Digest(read.bytes), IdentityIsSettled(read.identity, read.readBeganNs)};
+}
+
+bool StillHolds(const std::string& path, SeenFile& seen) {
+  const std::optional<FileIdentity> now = IdentifyFile(path);
+  if (!now) return false;
+  if (seen.settled && *now == seen.identity) return true;
+  FileBytes again;
+  if (ReadWholeFile(path, again) != DataFileStatus::Ok) return false;
+  const bool same = Digest(again.bytes) == seen.digest;
+  sodium_memzero(again.bytes.data(), again.bytes.size());  // a settings file may hold secrets
+  if (!same) return false;
+  seen.identity = again.identity;
+  seen.settled = IdentityIsSettled(again.identity, again.readBeganNs);
+  return true;
+}
+
+DataFileStatus ReadWholeFile(const std::string& path, FileBytes& out, size_t maxSize, bool* missing) {
+  const int64_t began = FileClockNs();
   // Non-blocking so that a pipe or device put in place of the file cannot
   // hold the reader; a regular file reads the same either way.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -71,7 +101,6 @@ DataFileStatus ReadWholeFile(const std::string& path, std::string& out, size_t m
     close(fd);
     return DataFileStatus::OpenFailed;
   }
-  if (identity) *identity = IdentityOf(st);
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize) {
     close(fd);
     return DataFileStatus::ReadFailed;
@@ -86,20 +115,36 @@ DataFileStatus ReadWholeFile(const std::string& path, std::string& out, size_t m
   }
   close(fd);
   data.resize(got);
-  out = std::move(data);
+  out.bytes = std::move(data);
+  out.identity = IdentityOf(st);
+  out.readBeganNs = began;
   return DataFileStatus::Ok;
 }
 
-// Writes a complete temporary file beside `path`; empty on failure.
-static std::string WriteTemporary(const std::string& path, const std::string& bytes, mode_t mode,
-                                  DataFileStatus& status) {
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+namespace {
+
+// Writes a complete new file beside `path`, under a name of its own; empty
+// on failure. Made with `mode` as any new file is (less the umask), or,
+// with `exactMode`, readable by its owner only until it is given exactly
+// that mode once written.
+std::string WriteTemporary(const std::string& path, const std::string& bytes, mode_t mode, bool exactMode,
+                           DataFileStatus& status) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    unsigned char random[6] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
+    tmp = path + ".";
+    for (unsigned char r : random) tmp += kLetters[r % (sizeof kLetters - 1)];
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exactMode ? 0600 : mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     status = DataFileStatus::PrepareFailed;
     return std::string();
   }
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  bool ok = (!exactMode || fchmod(fd, mode) == 0) && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (!ok) {
     unlink(tmp.c_str());
@@ -109,6 +154,8 @@ static std::string WriteTemporary(const std::string& path, const std::string& by
   status = DataFileStatus::Ok;
   return tmp;
 }
+
+}  // namespace
 
 DataFileStatus ReplaceFile(const std::string& linkOrPath, const std::string& bytes, bool mustExist) {
   // A file kept elsewhere behind a symbolic link stays there: the new content
@@ -121,17 +168,18 @@ DataFileStatus ReplaceFile(const std::string& linkOrPath, const std::string& byt
     path = target;
     free(target);
   }
-  mode_t mode;
+  mode_t mode = 0666;
+  bool exactMode = false;
   if (stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return DataFileStatus::OpenFailed;
     mode = st.st_mode & 07777;
-  } else {
-    if (mustExist) return DataFileStatus::OpenFailed;
-    mode = DefaultFileMode();
+    exactMode = true;
+  } else if (mustExist) {
+    return DataFileStatus::OpenFailed;
   }
 
   DataFileStatus status;
-  std::string tmp = WriteTemporary(path, bytes, mode, status);
+  std::string tmp = WriteTemporary(path, bytes, mode, exactMode, status);
   if (tmp.empty()) return status;
   if (rename(tmp.c_str(), path.c_str()) != 0) {
     unlink(tmp.c_str());
@@ -144,7 +192,7 @@ DataFileStatus CreateFileExclusive(const std::string& path, const std::string& b
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) return DataFileStatus::AlreadyExists;
   DataFileStatus status;
-  std::string tmp = WriteTemporary(path, bytes, DefaultFileMode(), status);
+  std::string tmp = WriteTemporary(path, bytes, 0666, false, status);
   if (tmp.empty()) return status;
   // link() never replaces an existing name, so a file made meanwhile is kept.
   int rc = link(tmp.c_str(), path.c_str());
@@ -154,4 +202,4 @@ DataFileStatus CreateFileExclusive(const std::string& path, const std::string& b
   return DataFileStatus::Ok;
 }
 
-}  // namespace vx::datafile
+}  // namespace vx
