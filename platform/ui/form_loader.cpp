@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
+#include <QPlainTextEdit>
 #include <QUiLoader>
 #include <QXmlStreamReader>
 #include <memory>
@@ -51,7 +52,12 @@ class FormLoader : public QUiLoader {
       if (w) w->setObjectName(name);
       return w;
     }
-    return QUiLoader::createWidget(className, parent, name);
+    QWidget* w = QUiLoader::createWidget(className, parent, name);
+    // A multi-line box of a window is one field of its Tab order: Tab goes
+    // on to the next field and Shift+Tab back, as from every other box,
+    // instead of typing a tab into the text (a form's text has no use for one).
+    if (auto* box = qobject_cast<QPlainTextEdit*>(w)) box->setTabChangesFocus(true);
+    return w;
   }
 };
 
