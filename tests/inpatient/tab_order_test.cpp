@@ -66,11 +66,12 @@ void WalkBothWays(QWidget* window, std::string* reached = nullptr) {
   for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) texts[box] = box->toPlainText();
 
   const std::vector<QWidget*> forward = Walk(true);
-  ASSERT_FALSE(forward.empty()) << "Tab never came back round: " << Names(Walk(true, 30));
+  ASSERT_FALSE(forward.empty()) << "Tab never came back round; it stays at " << Names(Walk(true, 30));
   for (const auto& [box, text] : texts) {
-    if (box->isVisibleTo(window) && box->isEnabled())
+    if (box->isVisibleTo(window) && box->isEnabled()) {
       EXPECT_NE(std::find(forward.begin(), forward.end(), box), forward.end())
           << box->objectName().toStdString() << " is not reached by Tab: " << Names(forward);
+    }
     EXPECT_EQ(box->toPlainText(), text) << box->objectName().toStdString();
   }
   std::vector<QWidget*> backward = Walk(false);
