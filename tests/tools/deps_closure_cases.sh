@@ -14,9 +14,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# ---- more than the list: a copy of the Chinese face in a folder of no
-# package, searched first, and a copy of a library the programs load.
-face=$(fc-match -f '%{file}' 'WenQuanYi Micro Hei')
+# ---- more than the list: a copy of the Chinese face fontconfig prefers in a
+# folder of no package, searched first, and a copy of a library the programs
+# load.
+face=$(fc-match -f '%{file}' 'sans-serif:lang=zh-cn')
 mkdir -p "$work/fonts" "$work/cache" "$work/lib"
 cp "$face" "$work/fonts/"
 cat >"$work/fonts.conf" <<CONF
@@ -28,7 +29,7 @@ cat >"$work/fonts.conf" <<CONF
   <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
 </fontconfig>
 CONF
-library=$(ldd "$build/bin/vx_his" | awk '/libsodium\.so/ {print $3; exit}')
+library=$(ldd "$build/bin/vx_his" | awk '/libsodium\.so/ && !found {print $3; found = 1}')
 cp "$library" "$work/lib/"
 export FONTCONFIG_FILE=$work/fonts.conf XDG_CACHE_HOME=$work/cache
 if [ "$(fc-match -f '%{file}' 'sans-serif:lang=zh-cn')" != "$work/fonts/${face##*/}" ]; then

@@ -73,7 +73,7 @@ done >>"$used"
 
 # The driver files scripts/odbc-drivers registers under the names the
 # connection strings use (not whatever this machine has registered there).
-odbcdir=$(dirname "$(readlink -f "$(ldconfig -p | awk '/libodbc\.so\.2 .*x86-64/ {print $NF; exit}')" 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/x)")/odbc
+odbcdir=$(dirname "$(readlink -f "$(ldconfig -p | awk '/libodbc\.so\.2 .*x86-64/ && !found {print $NF; found = 1}')" 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/x)")/odbc
 sed -n 's/^install_driver "\([^"]*\)" \([^ ]*\).*/\1\t\2/p' "$src/scripts/odbc-drivers" | while IFS=$'\t' read -r name file; do
   printf '%s\tthe ODBC driver "%s"\n' "$odbcdir/$file" "$name"
 done >>"$used"
