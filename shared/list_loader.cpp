@@ -210,7 +210,9 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     }
   };
   bool anyHidden = false;
-  std::vector<ListRow> rows;
+  // The rows shown so far are written over: their texts' memory goes to the
+  // new texts, so a page filled again allocates next to nothing.
+  std::vector<ListRow> rows = list.takeRows();
   std::size_t used = 0;
   if (page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
   const long long skip = paged ? 0 : std::max(0LL, page.offset);

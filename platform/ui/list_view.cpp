@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <algorithm>
+#include <iterator>
 
 namespace vx {
 
@@ -25,14 +26,11 @@ Qt::Alignment ToQt(ColumnAlignment alignment) {
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A row as the list keeps it: at least the caption, and blank marks only
-// when a cell is blanked.
-void Normalise(ListRow& row) {
+// A row as the list keeps it: at least the caption and, where blank marks
+// are given, one for every cell.
+inline void Normalise(ListRow& row) {
   if (row.texts.empty()) row.texts.emplace_back();
-  if (std::find(row.blanked.begin(), row.blanked.end(), true) == row.blanked.end())
-    row.blanked.clear();
-  else
-    row.blanked.resize(row.texts.size(), false);
+  if (!row.blanked.empty() && row.blanked.size() != row.texts.size()) row.blanked.resize(row.texts.size(), false);
 }
 
 }  // namespace
@@ -111,14 +109,24 @@ class ListModel : public QAbstractTableModel {
     rows_ = std::move(rows);
     endResetModel();
   }
+  std::vector<ListRow> takeRows() {
+    std::vector<ListRow> rows;
+    if (rows_.empty()) return rows;
+    beginResetModel();
+    rows.swap(rows_);
+    endResetModel();
+    return rows;
+  }
   void appendRows(std::vector<ListRow>&& rows) {
     if (rows.empty()) return;
+    for (ListRow& r : rows) Normalise(r);
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.reserve(rows_.size() + rows.size());
-    for (ListRow& r : rows) {
-      Normalise(r);
-      rows_.push_back(std::move(r));
+    if (rows_.empty()) {
+      rows_ = std::move(rows);
+    } else {
+      rows_.reserve(rows_.size() + rows.size());
+      std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
     }
     endInsertRows();
   }
@@ -223,6 +231,8 @@ int ListView::appendRow(const std::string& caption, int iconIndex) {
 void ListView::appendRows(std::vector<ListRow>&& rows) { model_->appendRows(std::move(rows)); }
 
 void ListView::setRows(std::vector<ListRow>&& rows) { model_->setRows(std::move(rows)); }
+
+std::vector<ListRow> ListView::takeRows() { return model_->takeRows(); }
 
 void ListView::setCell(int row, int column, const std::string& text) {
   ListRow* stored = model_->row(row);
