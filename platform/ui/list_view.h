@@ -70,9 +70,8 @@ class ListView : public QTableView {
   // Replaces every row by `rows` in one step: no row stays selected or
   // current, and the row count follows.
   void setRows(std::vector<ListRow>&& rows);
-  // Takes the rows' contents out for a filling that writes the next rows over
-  // them (their texts keep their memory); blank rows stand in their place
-  // until the rows are set anew.
+  // Takes every row out, leaving the list empty, for a filling that writes
+  // the next rows over them: their texts keep their memory.
   std::vector<ListRow> takeRows();
   // Sets both the shown text and the true value.
   void setCell(int row, int column, const std::string& text);
