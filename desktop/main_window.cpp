@@ -115,7 +115,7 @@ void MainWindow::BindHandlers() {
     auto* list = FindComponentAs<ListView>(window_, name);
     if (!list) continue;
     const bool reports = std::string(name) == "报表_超级框";
-    connect(list, &QTableWidget::cellActivated, this,
+    connect(list, &ListView::cellActivated, this,
             [this, list, reports](int, int) { ListRowActivated(list, reports); });
   }
 }

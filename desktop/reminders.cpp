@@ -185,7 +185,7 @@ void BindReminderHandlers(QWidget* w) {
   });
   OnLeftRelease(count, [w] { OpenReminderViewer(w); });
   if (auto* list = FindComponentAs<ListView>(w, "提醒_超级框"))
-    QObject::connect(list, &QTableWidget::cellActivated, w,
+    QObject::connect(list, &ListView::cellActivated, w,
                      [w](int, int) { OpenReminderViewer(w); });
 }
 

@@ -217,15 +217,15 @@ void InpatientChargeAuditWindow::bindHandlers() {
   bindButton("按钮1", [this] { pickRegisteredPatient(); });
   for (const char* name : {"医疗框", "药品框"}) {
     if (ListView* l = list(name))
-      connect(l, &QTableWidget::cellClicked, this, [l](int row, int column) {
+      connect(l, &ListView::cellClicked, this, [l](int row, int column) {
         if (column == 0) setTicked(*l, row, !isTicked(*l, row));
       });
   }
   if (ListView* l = list("处方框"))
-    connect(l, &QTableWidget::cellActivated, this,
+    connect(l, &ListView::cellActivated, this,
             [this](int, int) { loadPrescriptionReturnList(); });
   if (ListView* l = list("退药框")) {
-    connect(l, &QTableWidget::cellActivated, this, [this](int, int) { askReturnQuantity(); });
+    connect(l, &ListView::cellActivated, this, [this](int, int) { askReturnQuantity(); });
     l->installEventFilter(this);
   }
   if (ListView* l = list("清单框")) l->installEventFilter(this);

@@ -130,8 +130,7 @@ ObjectPickerWindow::ObjectPickerWindow() {
   }
   if (list_->rowCount() > 0) {
     list_->setCurrentCell(0, 1);
-    list_->scrollToItem(list_->item(0, 1));
-    list_->selectRow(0);
+    list_->scrollTo(list_->model()->index(0, 1));
   }
   if (list_->rowCount() <= 1) {
     Globals().objectPick.result =

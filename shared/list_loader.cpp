@@ -30,9 +30,9 @@ long long IdValue(const std::string& text) {
   return negative ? -value : value;
 }
 
-// Moves a field's text into a cell. A long text's memory changes hands (the
-// field keeps the cell's old memory for the next read); a short one, held
-// inside the string itself, is copied once, which costs less than a swap.
+// Moves a field's text into a cell. A long text's memory changes hands; a
+// short one, held inside the string itself, is copied once, which costs less
+// than a swap.
 inline void TakeText(std::string& cell, std::string& field) {
   constexpr std::size_t kShortText = 15;
   if (field.size() <= kShortText)
@@ -210,10 +210,9 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     }
   };
   bool anyHidden = false;
-  // The rows the last fill showed are written over: their texts' memory
-  // goes to the new texts (and, swapped into the fields, to the next rows'
-  // fields), so a page refilled allocates next to nothing.
-  std::vector<ListRow> rows = list.takeReplacedRows();
+  // The rows shown so far are written over: their texts' memory goes to the
+  // new texts, so a page filled again allocates next to nothing.
+  std::vector<ListRow> rows = list.takeRows();
   std::size_t used = 0;
   if (page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
   const long long skip = paged ? 0 : std::max(0LL, page.offset);

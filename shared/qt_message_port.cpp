@@ -1,6 +1,11 @@
 #include "shared/qt_message_port.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QStyle>
+#include <algorithm>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,6 +40,36 @@ QString BoxText(const std::string& text) {
 const QString kOkText = QStringLiteral("确定");
 const QString kCancelText = QStringLiteral("取消");
 
+// The width a window needs for its whole title in the window manager's title
+// bar: the title drawn bold, as title bars draw it, a quarter larger than the
+// program's own text (title bars often use a larger font), beside room for
+// the window's icon and its buttons.
+int TitleBarWidth(const QWidget& window) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+  else
+    font.setPixelSize(font.pixelSize() * 5 / 4);
+  const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+  return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 6 * std::max(bar, 24);
+}
+
+// A box sizes itself to its text and buttons when it shows; a strut as wide
+// as the title bar needs keeps it from being narrower. A message box lays
+// its contents out anew when they change, so this comes last.
+void KeepTitleWhole(QDialog& box) {
+  QLayout* layout = box.layout();
+  if (!layout) return;
+  const QMargins margins = layout->contentsMargins();
+  auto* strut = new QSpacerItem(TitleBarWidth(box) - margins.left() - margins.right(), 0, QSizePolicy::Fixed,
+                                QSizePolicy::Minimum);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout))
+    grid->addItem(strut, grid->rowCount(), 0, 1, grid->columnCount());
+  else
+    layout->addItem(strut);
+}
+
 void PrepareBox(QMessageBox& box, const std::string& title, const std::string& text) {
   box.setWindowTitle(QString::fromStdString(title));
   box.setTextFormat(Qt::PlainText);
@@ -55,6 +90,7 @@ void QtMessagePort::messageBox(const std::string& title, const std::string& text
   PrepareBox(box, title, text);
   box.setStandardButtons(QMessageBox::Ok);
   box.button(QMessageBox::Ok)->setText(kOkText);
+  KeepTitleWhole(box);
   box.exec();
 }
 
@@ -73,6 +109,7 @@ bool QtMessagePort::confirmBox(const std::string& title, const std::string& text
   box.setDefaultButton(ok);
   // Esc and the close box both count as Cancel.
   box.setEscapeButton(cancel);
+  KeepTitleWhole(box);
   box.exec();
   return box.clickedButton() == ok;
 }
@@ -102,6 +139,7 @@ std::optional<double> AskNumberInBox(QWidget* parent, const std::string& title,
   box.setDoubleValue(preset);
   box.setOkButtonText(kOkText);
   box.setCancelButtonText(kCancelText);
+  KeepTitleWhole(box);
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   return box.doubleValue();
 }

@@ -4,7 +4,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
+#include <QPlainTextEdit>
 #include <QUiLoader>
+#include <QXmlStreamReader>
 #include <memory>
 
 #include "platform/os/keep_loaded.h"
@@ -50,7 +52,12 @@ class FormLoader : public QUiLoader {
       if (w) w->setObjectName(name);
       return w;
     }
-    return QUiLoader::createWidget(className, parent, name);
+    QWidget* w = QUiLoader::createWidget(className, parent, name);
+    // A multi-line box of a window is one field of its Tab order: Tab goes
+    // on to the next field and Shift+Tab back, as from every other box,
+    // instead of typing a tab into the text (a form's text has no use for one).
+    if (auto* box = qobject_cast<QPlainTextEdit*>(w)) box->setTabChangesFocus(true);
+    return w;
   }
 };
 
@@ -78,7 +85,56 @@ std::unique_ptr<FormLoader> MakeLoader() {
   return loader;
 }
 
-QWidget* Load(QIODevice& device, QWidget* parent, std::string* error) {
+ColumnAlignment AlignmentOf(const QString& set) {
+  if (set.contains(QLatin1String("AlignRight"))) return ColumnAlignment::Right;
+  if (set.contains(QLatin1String("AlignHCenter")) || set.contains(QLatin1String("AlignCenter")))
+    return ColumnAlignment::Center;
+  return ColumnAlignment::Left;
+}
+
+// One <column> entry, read up to its end: its text and alignment.
+void ReadColumn(QXmlStreamReader& xml, ListView& list) {
+  QString title, property;
+  ColumnAlignment alignment = ColumnAlignment::Left;
+  while (xml.readNext() != QXmlStreamReader::Invalid) {
+    if (xml.isEndElement() && xml.name() == QLatin1String("column")) break;
+    if (!xml.isStartElement()) continue;
+    if (xml.name() == QLatin1String("property")) {
+      property = xml.attributes().value(QLatin1String("name")).toString();
+    } else if (property == QLatin1String("text") && xml.name() == QLatin1String("string")) {
+      title = xml.readElementText();
+    } else if (property == QLatin1String("textAlignment") && xml.name() == QLatin1String("set")) {
+      alignment = AlignmentOf(xml.readElementText());
+    }
+  }
+  list.appendColumn(title.toStdString(), -1, alignment);
+}
+
+// Qt's loader builds the <column> entries of its own table widget only; the
+// lists of a stored window get theirs here, in the order they are written.
+void AddListColumns(const QByteArray& form, QWidget* window) {
+  if (!form.contains("VxListView")) return;
+  QXmlStreamReader xml(form);
+  std::vector<ListView*> widgets;  // the list of each open <widget>, or nullptr
+  while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+    if (xml.isStartElement() && xml.name() == QLatin1String("widget")) {
+      ListView* list = nullptr;
+      if (xml.attributes().value(QLatin1String("class")) == QLatin1String("VxListView"))
+        list = FindComponentAs<ListView>(window, xml.attributes().value(QLatin1String("name")).toString().toStdString());
+      widgets.push_back(list);
+    } else if (xml.isEndElement() && xml.name() == QLatin1String("widget")) {
+      if (!widgets.empty()) widgets.pop_back();
+    } else if (xml.isStartElement() && xml.name() == QLatin1String("column") && !widgets.empty() &&
+               widgets.back()) {
+      ReadColumn(xml, *widgets.back());
+    }
+  }
+}
+
+QWidget* Load(const QByteArray& form, QWidget* parent, std::string* error) {
+  QByteArray copy = form;
+  QBuffer device(&copy);
+  device.open(QIODevice::ReadOnly);
   // Widgets cannot exist without a QApplication; refuse instead of aborting.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     if (error) *error = "no application object for windows";
@@ -95,6 +151,7 @@ QWidget* Load(QIODevice& device, QWidget* parent, std::string* error) {
   loading = true;
   QWidget* w = loader->load(&device, parent);
   if (outer) loading = false;
+  if (w) AddListColumns(form, w);
   if (!w && error) {
     *error = loader->errorString().toStdString();
     if (error->empty()) *error = "the form could not be built";
@@ -125,14 +182,11 @@ QWidget* LoadForm(const std::string& formName, QWidget* parent, std::string* err
     if (error) *error = "cannot open the form " + path.toStdString();
     return nullptr;
   }
-  return Load(file, parent, error);
+  return Load(file.readAll(), parent, error);
 }
 
 QWidget* LoadFormFromBytes(const QByteArray& uiXml, QWidget* parent, std::string* error) {
-  QByteArray copy = uiXml;
-  QBuffer buffer(&copy);
-  buffer.open(QIODevice::ReadOnly);
-  return Load(buffer, parent, error);
+  return Load(uiXml, parent, error);
 }
 
 QWidget* FindComponent(const QWidget* window, const std::string& name) {

@@ -1,13 +1,12 @@
 #include "platform/ui/list_view.h"
 
-#include <QFocusEvent>
+#include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QStyledItemDelegate>
-#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
+#include <iterator>
 
 namespace vx {
 
@@ -26,45 +25,146 @@ Qt::Alignment ToQt(ColumnAlignment alignment) {
 }
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string S(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A row as the list keeps it: at least the caption and, where blank marks
+// are given, one for every cell.
+inline void Normalise(ListRow& row) {
+  if (row.texts.empty()) row.texts.emplace_back();
+  if (!row.blanked.empty() && row.blanked.size() != row.texts.size()) row.blanked.resize(row.texts.size(), false);
+}
 
 }  // namespace
 
-// Draws each cell from the list's row store.
-class ListViewDelegate : public QStyledItemDelegate {
+// The rows, columns and icons of one list; the view shows what it answers.
+class ListModel : public QAbstractTableModel {
  public:
-  explicit ListViewDelegate(ListView* list) : QStyledItemDelegate(list), list_(list) {}
+  struct Column {
+    std::string title;
+    ColumnAlignment alignment = ColumnAlignment::Left;
+  };
 
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const ListView::StoredRow* row = list_->storedRow(index.row());
-    if (!row) return;
+  using QAbstractTableModel::QAbstractTableModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const ListRow* row = this->row(index.row());
+    if (!row) return {};
     const auto column = static_cast<size_t>(index.column());
-    if (column < row->texts.size() && !row->isBlanked(column)) {
-      option->text = Q(row->texts[column]);
-      option->features |= QStyleOptionViewItem::HasDisplay;
-    }
-    option->displayAlignment = ToQt(list_->columnAlignment(index.column()));
-    if (column == 0) {
-      const QIcon icon = list_->rowIcon(index.row());
-      if (!icon.isNull()) {
-        option->icon = icon;
-        option->decorationSize = QSize(16, 16);
-        option->features |= QStyleOptionViewItem::HasDecoration;
-      }
+    switch (role) {
+      case Qt::DisplayRole:
+        if (column < row->texts.size() && !row->isBlanked(column)) return Q(row->texts[column]);
+        return {};
+      case Qt::DecorationRole:
+        if (column == 0) {
+          const QIcon icon = rowIcon(index.row());
+          if (!icon.isNull()) return icon;
+        }
+        return {};
+      case Qt::TextAlignmentRole:
+        return QVariant::fromValue(ToQt(alignment(index.column())));
+      default:
+        return {};
     }
   }
 
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    if (role == Qt::DisplayRole) return Q(columns_[static_cast<size_t>(section)].title);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ToQt(alignment(section)));
+    return {};
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+
+  const Column* column(int column) const {
+    return column >= 0 && column < columnCount() ? &columns_[static_cast<size_t>(column)] : nullptr;
+  }
+  ColumnAlignment alignment(int column) const {
+    const Column* c = this->column(column);
+    return c ? c->alignment : ColumnAlignment::Left;
+  }
+
+  void insertColumnAt(int at, Column column) {
+    beginInsertColumns({}, at, at);
+    columns_.insert(columns_.begin() + at, std::move(column));
+    for (ListRow& row : rows_) {
+      if (static_cast<size_t>(at) > row.texts.size()) continue;
+      row.texts.insert(row.texts.begin() + at, std::string());
+      if (!row.blanked.empty()) row.blanked.insert(row.blanked.begin() + at, false);
+    }
+    endInsertColumns();
+  }
+
+  void setRows(std::vector<ListRow>&& rows) {
+    for (ListRow& r : rows) Normalise(r);
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+  }
+  std::vector<ListRow> takeRows() {
+    std::vector<ListRow> rows;
+    if (rows_.empty()) return rows;
+    beginResetModel();
+    rows.swap(rows_);
+    endResetModel();
+    return rows;
+  }
+  void appendRows(std::vector<ListRow>&& rows) {
+    if (rows.empty()) return;
+    for (ListRow& r : rows) Normalise(r);
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    if (rows_.empty()) {
+      rows_ = std::move(rows);
+    } else {
+      rows_.reserve(rows_.size() + rows.size());
+      std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
+    }
+    endInsertRows();
+  }
+
+  const ListRow* row(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < rows_.size() ? &rows_[static_cast<size_t>(row)] : nullptr;
+  }
+  ListRow* row(int row) {
+    return row >= 0 && static_cast<size_t>(row) < rows_.size() ? &rows_[static_cast<size_t>(row)] : nullptr;
+  }
+  void cellChanged(int row, int column) {
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+  }
+
+  void setIcons(const std::vector<QIcon>& icons) {
+    icons_ = icons;
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+  }
+  const std::vector<QIcon>& icons() const { return icons_; }
+  QIcon rowIcon(int row) const {
+    const ListRow* r = this->row(row);
+    if (!r || r->iconIndex < 0 || r->iconIndex >= static_cast<int>(icons_.size())) return QIcon();
+    return icons_[static_cast<size_t>(r->iconIndex)];
+  }
+
  private:
-  ListView* list_;
+  std::vector<Column> columns_;
+  std::vector<ListRow> rows_;
+  std::vector<QIcon> icons_;
 };
 
-ListView::ListView(QWidget* parent) : QTableWidget(parent) {
-  setItemDelegate(new ListViewDelegate(this));
+ListView::ListView(QWidget* parent) : QTableView(parent), model_(new ListModel(this)) {
+  setModel(model_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(false);
   setShowGrid(false);
   setWordWrap(false);
   setIconSize(QSize(16, 16));
@@ -76,26 +176,22 @@ ListView::ListView(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  // A stored window creates its columns after its properties are set; the
-  // widths then go to the new columns.
-  connect(horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this](int oldCount, int newCount) {
-    if (!insertingColumn_ && newCount > oldCount) applyStoredWidths(oldCount, newCount);
-  });
+  connect(this, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { emit cellActivated(index.row(), index.column()); });
+  connect(this, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
 }
+
+ListView::~ListView() = default;
+
+int ListView::columnCount() const { return model_->columnCount(); }
 
 std::string ListView::columnTitle(int column) const {
-  const QTableWidgetItem* header = horizontalHeaderItem(column);
-  return header ? S(header->text()) : std::string();
+  const ListModel::Column* c = model_->column(column);
+  return c ? c->title : std::string();
 }
 
-ColumnAlignment ListView::columnAlignment(int column) const {
-  const QTableWidgetItem* header = horizontalHeaderItem(column);
-  if (!header) return ColumnAlignment::Left;
-  const int flags = header->textAlignment();
-  if (flags & Qt::AlignRight) return ColumnAlignment::Right;
-  if (flags & Qt::AlignHCenter) return ColumnAlignment::Center;
-  return ColumnAlignment::Left;
-}
+ColumnAlignment ListView::columnAlignment(int column) const { return model_->alignment(column); }
 
 int ListView::columnByTitle(const std::string& title) const {
   for (int c = 0; c < columnCount(); ++c)
@@ -106,106 +202,40 @@ int ListView::columnByTitle(const std::string& title) const {
 void ListView::insertColumnAt(int column, const std::string& title, int width,
                               ColumnAlignment alignment) {
   column = std::clamp(column, 0, columnCount());
-  for (StoredRow& row : rows_) {
-    if (static_cast<size_t>(column) > row.texts.size()) continue;
-    row.texts.insert(row.texts.begin() + column, std::string());
-    if (!row.blanked.empty()) row.blanked.insert(row.blanked.begin() + column, false);
-  }
-  insertingColumn_ = true;
-  insertColumn(column);
-  insertingColumn_ = false;
-  auto* header = new QTableWidgetItem(Q(title));
-  header->setTextAlignment(ToQt(alignment));
-  setHorizontalHeaderItem(column, header);
-  setColumnWidth(column, width);
+  if (width < 0 && static_cast<size_t>(column) < storedWidths_.size()) width = storedWidths_[static_cast<size_t>(column)];
+  model_->insertColumnAt(column, {title, alignment});
+  if (width >= 0) setColumnWidth(column, width);
 }
 
 void ListView::appendColumn(const std::string& title, int width, ColumnAlignment alignment) {
   insertColumnAt(columnCount(), title, width, alignment);
 }
 
+int ListView::rowCount() const { return model_->rowCount(); }
+
 void ListView::clearRows() {
-  replaced_.clear();
-  if (rows_.empty() && rowCount() == 0) return;
-  rows_.clear();
-  clearContents();
-  syncRowCount();
+  if (rowCount() > 0) model_->setRows({});
 }
 
 int ListView::appendRow(const std::string& caption, int iconIndex) {
-  StoredRow row;
+  ListRow row;
   row.texts.assign(static_cast<size_t>(std::max(columnCount(), 1)), std::string());
   row.texts[0] = caption;
   row.iconIndex = iconIndex;
-  rows_.push_back(std::move(row));
-  syncRowCount();
-  return static_cast<int>(rows_.size()) - 1;
+  std::vector<ListRow> one;
+  one.push_back(std::move(row));
+  model_->appendRows(std::move(one));
+  return rowCount() - 1;
 }
 
-void ListView::Normalise(ListRow& row) {
-  if (row.texts.empty()) row.texts.emplace_back();
-  // No blanked cell: no flags at all.
-  if (std::find(row.blanked.begin(), row.blanked.end(), true) == row.blanked.end())
-    row.blanked.clear();
-  else
-    row.blanked.resize(row.texts.size(), false);
-}
+void ListView::appendRows(std::vector<ListRow>&& rows) { model_->appendRows(std::move(rows)); }
 
-void ListView::appendRows(std::vector<ListRow>&& rows) {
-  rows_.reserve(rows_.size() + rows.size());
-  for (ListRow& given : rows) {
-    Normalise(given);
-    rows_.push_back(std::move(given));
-  }
-  syncRowCount();
-}
+void ListView::setRows(std::vector<ListRow>&& rows) { model_->setRows(std::move(rows)); }
 
-std::vector<ListRow> ListView::takeReplacedRows() {
-  std::vector<ListRow> rows;
-  rows.swap(replaced_);
-  return rows;
-}
-
-void ListView::setRows(std::vector<ListRow>&& rows) {
-  for (ListRow& row : rows) Normalise(row);
-  rows_.swap(rows);
-  // The rows replaced are kept for the next filling to write over, unless
-  // they are many.
-  constexpr size_t kKeptRows = 1000;
-  if (rows.size() <= kKeptRows) replaced_.swap(rows);
-  else replaced_.clear();
-  // The table holds no items for the rows; the cells are drawn from the store.
-  if (rowCount() == static_cast<int>(rows_.size())) {
-    // As many rows as before (a refresh, the next page): no selection and no
-    // current cell, as after a reset of the model, without one: a reset
-    // lays the headers and the view out anew, though nothing of their
-    // layout changed.
-    if (QItemSelectionModel* selection = selectionModel()) selection->reset();
-    currentCleared_ = true;
-    viewport()->update();
-    return;
-  }
-  currentCleared_ = false;
-  // Emptying its contents only resets its model (selection, current cell),
-  // and the row count follows the store.
-  clearContents();
-  syncRowCount();
-}
-
-void ListView::focusInEvent(QFocusEvent* event) {
-  // A reset lets the keyboard's focus make the first cell current when none
-  // is; rows set anew without one do the same here.
-  if (currentCleared_ && !currentIndex().isValid() && event->reason() != Qt::MouseFocusReason &&
-      selectionModel()) {
-    const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier);
-    if (first.isValid()) selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-  }
-  if (currentIndex().isValid()) currentCleared_ = false;
-  QTableWidget::focusInEvent(event);
-}
+std::vector<ListRow> ListView::takeRows() { return model_->takeRows(); }
 
 void ListView::setCell(int row, int column, const std::string& text) {
-  StoredRow* stored = storedRow(row);
+  ListRow* stored = model_->row(row);
   if (!stored || column < 0 || column >= columnCount()) return;
   const auto c = static_cast<size_t>(column);
   if (c >= stored->texts.size()) {
@@ -214,60 +244,59 @@ void ListView::setCell(int row, int column, const std::string& text) {
   }
   stored->texts[c] = text;
   if (c < stored->blanked.size()) stored->blanked[c] = false;
-  viewport()->update(visualRect(model()->index(row, column)));
+  model_->cellChanged(row, column);
 }
 
 void ListView::blankCell(int row, int column) {
-  StoredRow* stored = storedRow(row);
+  ListRow* stored = model_->row(row);
   if (!stored || column < 0 || static_cast<size_t>(column) >= stored->texts.size()) return;
   stored->blanked.resize(stored->texts.size(), false);
   stored->blanked[static_cast<size_t>(column)] = true;
-  viewport()->update(visualRect(model()->index(row, column)));
+  model_->cellChanged(row, column);
 }
 
 std::string ListView::cellText(int row, int column) const {
-  const StoredRow* stored = storedRow(row);
+  const ListRow* stored = model_->row(row);
   if (!stored || column < 0 || static_cast<size_t>(column) >= stored->texts.size()) return {};
   const auto c = static_cast<size_t>(column);
   return stored->isBlanked(c) ? std::string() : stored->texts[c];
 }
 
 std::string ListView::trueValue(int row, int column) const {
-  const StoredRow* stored = storedRow(row);
+  const ListRow* stored = model_->row(row);
   if (!stored || column < 0 || static_cast<size_t>(column) >= stored->texts.size()) return {};
   return stored->texts[static_cast<size_t>(column)];
 }
 
 void ListView::setRowData(int row, long long data) {
-  if (StoredRow* stored = storedRow(row)) stored->data = data;
+  if (ListRow* stored = model_->row(row)) stored->data = data;
 }
 
 long long ListView::rowData(int row) const {
-  const StoredRow* stored = storedRow(row);
+  const ListRow* stored = model_->row(row);
   return stored ? stored->data : 0;
 }
 
 int ListView::rowIconIndex(int row) const {
-  const StoredRow* stored = storedRow(row);
+  const ListRow* stored = model_->row(row);
   return stored ? stored->iconIndex : -1;
 }
 
-QIcon ListView::rowIcon(int row) const {
-  const int index = rowIconIndex(row);
-  if (index < 0 || index >= static_cast<int>(icons_.size())) return QIcon();
-  return icons_[static_cast<size_t>(index)];
-}
+QIcon ListView::rowIcon(int row) const { return model_->rowIcon(row); }
 
-int ListView::selectedRow() const { return currentRow(); }
+int ListView::currentRow() const { return currentIndex().row(); }
+
+void ListView::setCurrentCell(int row, int column) { setCurrentIndex(model_->index(row, column)); }
 
 void ListView::setIconSet(const std::vector<QIcon>& icons) {
-  const bool same = icons.size() == icons_.size() &&
-                    std::equal(icons.begin(), icons.end(), icons_.begin(),
+  const std::vector<QIcon>& now = model_->icons();
+  const bool same = icons.size() == now.size() &&
+                    std::equal(icons.begin(), icons.end(), now.begin(),
                                [](const QIcon& a, const QIcon& b) { return a.cacheKey() == b.cacheKey(); });
-  if (same) return;  // attached again on every fill: nothing to redraw
-  icons_ = icons;
-  viewport()->update();
+  if (!same) model_->setIcons(icons);  // attached again on every fill: nothing to redraw then
 }
+
+const std::vector<QIcon>& ListView::iconSet() const { return model_->icons(); }
 
 void ListView::useFont(const QString& family, int pointSize) {
   if (!askedFont_ || askedFont_->family() != family || askedFont_->pointSize() != pointSize)
@@ -294,20 +323,6 @@ void ListView::setColumnWidthsText(const QString& widths) {
 void ListView::applyStoredWidths(int fromColumn, int toColumn) {
   for (int c = fromColumn; c < toColumn && c < static_cast<int>(storedWidths_.size()); ++c)
     if (storedWidths_[static_cast<size_t>(c)] >= 0) setColumnWidth(c, storedWidths_[static_cast<size_t>(c)]);
-}
-
-const ListView::StoredRow* ListView::storedRow(int row) const {
-  if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return nullptr;
-  return &rows_[static_cast<size_t>(row)];
-}
-
-ListView::StoredRow* ListView::storedRow(int row) {
-  if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return nullptr;
-  return &rows_[static_cast<size_t>(row)];
-}
-
-void ListView::syncRowCount() {
-  if (rowCount() != static_cast<int>(rows_.size())) setRowCount(static_cast<int>(rows_.size()));
 }
 
 // ---- the icon set ----

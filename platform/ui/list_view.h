@@ -5,19 +5,19 @@
 // screen and the true value. They differ only where a column the user may not
 // see was blanked; code that writes or sums list rows reads the true value.
 //
-// In a stored window it is the class "VxListView" (a QTableWidget): its
-// <column> entries give titles and alignments, and the string property
+// A QTableView over a table model of the list's own rows. In a stored window
+// it is the class "VxListView": its <column> entries give titles and
+// alignments (the form loader reads them), and the string property
 // "columnWidths" ("20,70,90,...", 0 hides a column) gives the widths.
 //
-// Rows live in the list's own store and are drawn from it (the table holds
-// no items for them), so filling a page costs only its texts. Read and write
-// rows through the functions below, not through QTableWidget's items; the
-// table's signals (cellActivated, currentCellChanged ...) and selection work
-// as usual.
+// Read and write rows through the functions below. Rows set anew are a reset
+// of the model (no row selected or current; the keyboard's focus then makes
+// the first row current); a changed cell is a change of its data. The list
+// is one stop of its window's Tab order: the arrow keys move within it.
 #include <QFont>
 #include <QIcon>
 #include <QString>
-#include <QTableWidget>
+#include <QTableView>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,37 +36,43 @@ struct ListRow {
   bool isBlanked(size_t column) const { return column < blanked.size() && blanked[column]; }
 };
 
-class ListView : public QTableWidget {
+class ListModel;
+
+class ListView : public QTableView {
   Q_OBJECT
   Q_PROPERTY(QString columnWidths READ columnWidthsText WRITE setColumnWidthsText)
 
  public:
   explicit ListView(QWidget* parent = nullptr);
+  ~ListView() override;
 
   // Columns.
+  int columnCount() const;
   std::string columnTitle(int column) const;
   ColumnAlignment columnAlignment(int column) const;
   // The first column with this title, or -1.
   int columnByTitle(const std::string& title) const;
+  // A new column at `column` (cells of the rows empty) `width` wide; a width
+  // below 0 takes the stored width of that place ("columnWidths"), if any.
   void insertColumnAt(int column, const std::string& title, int width,
                       ColumnAlignment alignment = ColumnAlignment::Left);
   void appendColumn(const std::string& title, int width,
                     ColumnAlignment alignment = ColumnAlignment::Left);
 
   // Rows.
+  int rowCount() const;
   void clearRows();
   // Appends a row with `caption` in column 0 and the icon of `iconIndex` from
   // the attached icon set (no icon when the set has none of that index).
   int appendRow(const std::string& caption, int iconIndex = 0);
-  // Appends many rows at once (one update of the table for all of them).
+  // Appends many rows at once.
   void appendRows(std::vector<ListRow>&& rows);
   // Replaces every row by `rows` in one step: no row stays selected or
   // current, and the row count follows.
   void setRows(std::vector<ListRow>&& rows);
-  // The rows replaced by the last setRows (up to a page's worth), as they
-  // were, for the next filling to write over: their strings keep their
-  // memory. Empty after the first call.
-  std::vector<ListRow> takeReplacedRows();
+  // Takes every row out, leaving the list empty, for a filling that writes
+  // the next rows over them: their texts keep their memory.
+  std::vector<ListRow> takeRows();
   // Sets both the shown text and the true value.
   void setCell(int row, int column, const std::string& text);
   // Empties the cell on screen; its true value stays.
@@ -77,11 +83,14 @@ class ListView : public QTableWidget {
   long long rowData(int row) const;
   int rowIconIndex(int row) const;
   // The current row, or -1.
-  int selectedRow() const;
+  int currentRow() const;
+  int selectedRow() const { return currentRow(); }
+  // Makes the cell current and selects its row; (-1, -1) leaves no row current.
+  void setCurrentCell(int row, int column);
 
   // The image list of the rows' icons.
   void setIconSet(const std::vector<QIcon>& icons);
-  const std::vector<QIcon>& iconSet() const { return icons_; }
+  const std::vector<QIcon>& iconSet() const;
   // The icon a row shows (null when the set has none of its index).
   QIcon rowIcon(int row) const;
 
@@ -93,28 +102,17 @@ class ListView : public QTableWidget {
   QString columnWidthsText() const;
   void setColumnWidthsText(const QString& widths);
 
- protected:
-  void focusInEvent(QFocusEvent* event) override;
+ signals:
+  // A row's cell activated (Enter, or a double click) or clicked.
+  void cellActivated(int row, int column);
+  void cellClicked(int row, int column);
 
  private:
-  using StoredRow = ListRow;
-  static void Normalise(ListRow& row);
-  const StoredRow* storedRow(int row) const;
-  StoredRow* storedRow(int row);
   void applyStoredWidths(int fromColumn, int toColumn);
-  void syncRowCount();
 
-  std::vector<StoredRow> rows_;
-  std::vector<StoredRow> replaced_;
-  std::vector<QIcon> icons_;
+  ListModel* model_;
   std::vector<int> storedWidths_;
   std::optional<QFont> askedFont_;
-  bool insertingColumn_ = false;
-  // Rows set anew without a reset of the model, and no current cell chosen
-  // since: the keyboard's first focus takes the first cell, as after a reset.
-  bool currentCleared_ = false;
-
-  friend class ListViewDelegate;
 };
 
 // The list's icon set: 16 by 16 pictures drawn by the program, indexes 0 to

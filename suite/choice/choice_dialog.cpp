@@ -65,8 +65,23 @@ std::optional<std::size_t> RunChoiceDialog(QWidget* parent, const std::string& t
     dialog.accept();
   };
   QObject::connect(ok, &QPushButton::clicked, &dialog, choose);
-  QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, [&](int, int) { choose(); });
+  // A row activated: Enter on it, or a double click.
+  QObject::connect(table, &QTableWidget::cellActivated, &dialog, [&](int, int) { choose(); });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  // Enter in the search box: the only row left is chosen; among several the
+  // list takes the keyboard, its first row current, for the next Enter.
+  QObject::connect(filter, &QLineEdit::returnPressed, &dialog, [&] {
+    int shown = 0, first = -1;
+    for (int r = 0; r < table->rowCount(); ++r)
+      if (!table->isRowHidden(r) && shown++ == 0) first = r;
+    if (shown == 1) {
+      table->selectRow(first);
+      choose();
+    } else if (shown > 1) {
+      if (table->currentRow() < 0 || table->isRowHidden(table->currentRow())) table->selectRow(first);
+      table->setFocus(Qt::OtherFocusReason);
+    }
+  });
   QObject::connect(filter, &QLineEdit::textChanged, &dialog, [table](const QString& text) {
     int first = -1;
     for (int r = 0; r < table->rowCount(); ++r) {

@@ -1,7 +1,8 @@
 #pragma once
 // The chooser the suite's pickers show: the rows of a query in a table, a
 // box that narrows them to the rows holding its text, and 确定 / 取消.
-// Double-clicking a row chooses it as well.
+// Enter or a double click on a row chooses it; Enter in the box chooses the
+// only row left, or takes the keyboard to the rows left; Esc cancels.
 #include <cstdint>
 #include <optional>
 #include <string>

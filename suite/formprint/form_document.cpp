@@ -9,6 +9,7 @@
 
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
+#include "shared/messages.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -81,6 +82,21 @@ bool RenderFormDocumentPdf(const FormDocument& document, const std::string& path
     y += line;
   }
   return painter.end();
+}
+
+int PrintFormDocument(DatabaseRef& db, const std::string& formName, const std::string& number) {
+  const std::optional<FormDocument> document = ReadFormDocument(db, formName, number);
+  if (!document) {
+    ShowMessage("没有找到" + formName + "单据" + number + "，未打印。", 1);
+    return 0;
+  }
+  const std::string path = FormDocumentPdfPath(formName, number);
+  if (!RenderFormDocumentPdf(*document, path)) {
+    ShowMessage(formName + "单据" + number + "未能打印：无法写入文件\n" + path, 2);
+    return 0;
+  }
+  ShowMessage(formName + "单据" + number + "已打印到文件：\n" + path, 0);
+  return 1;
 }
 
 }  // namespace vx

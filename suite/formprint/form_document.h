@@ -35,4 +35,9 @@ std::string FormDocumentPdfPath(const std::string& formName, const std::string& 
 // written.
 bool RenderFormDocumentPdf(const FormDocument& document, const std::string& path);
 
+// Prints the document of `formName` numbered `number` to its PDF file and
+// tells the user where the file went (or that nothing was printed, and why)
+// through the message port. 1 when printed, else 0.
+int PrintFormDocument(DatabaseRef& db, const std::string& formName, const std::string& number);
+
 }  // namespace vx

@@ -2,13 +2,15 @@
 // (argument 3 the form name, argument 4 its number) as a PDF in the program
 // folder's print/ folder. It reads the document on the caller's connection
 // named by the connection reference, or on a connection of its own from
-// lib/Connect.dat when the reference names none. The result is 1 when the
-// document was printed, 0 when it was not found or could not be written.
+// lib/Connect.dat when the reference names none, and tells the user where the
+// file went. The result is 1 when the document was printed, 0 when it was not
+// found or could not be written (the user is told that as well).
 #include <cstdint>
 #include <string>
 
 #include "platform/odbc/database_ref.h"
 #include "shared/database_connection.h"
+#include "shared/qt_message_port.h"
 #include "suite/formprint/form_document.h"
 
 extern "C" __attribute__((visibility("default"))) int 打印表单(intptr_t /*window*/,
@@ -20,7 +22,6 @@ extern "C" __attribute__((visibility("default"))) int 打印表单(intptr_t /*wi
   vx::DatabaseRef own;
   vx::DatabaseRef* db = vx::CallerOrOwnDatabase(connectionRef, own, "formprint");
   if (!db) return 0;
-  const std::optional<vx::FormDocument> document = vx::ReadFormDocument(*db, form, documentNumber);
-  if (!document) return 0;
-  return vx::RenderFormDocumentPdf(*document, vx::FormDocumentPdfPath(form, documentNumber)) ? 1 : 0;
+  vx::InstallQtMessagePort();
+  return vx::PrintFormDocument(*db, form, documentNumber);
 }

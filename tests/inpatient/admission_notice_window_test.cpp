@@ -13,6 +13,7 @@
 #include "inpatient/admission_notice_window.h"
 #include "tests/inpatient/window_test_fixture.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/modal_box.h"
 
 namespace {
 
@@ -178,9 +179,16 @@ TEST_F(AdmissionNotice, PrintsAHeldNoticeThroughTheFormPrinterModule) {
   w.setFieldText("门诊号", "MZ1");
   Click(w, "按钮4");
   EXPECT_EQ(TakeMessages(), Messages{kHeld});
+  // The printer says where the file went.
+  QString told;
+  vx::testing::WhenBoxShows([&](QMessageBox* box) {
+    told = box->text();
+    box->accept();
+  });
   Click(w, "按钮6");
   const std::string pdf = folder_.file("print/住院通知_ZT2603050001.pdf");
   EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
+  EXPECT_TRUE(told.contains(QString::fromStdString(pdf))) << told.toStdString();
   EXPECT_TRUE(TakeMessages().empty());
 }
 

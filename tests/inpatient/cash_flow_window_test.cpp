@@ -7,7 +7,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <cstdlib>
 
 #include "tests/desktop/test_program_folder.h"
@@ -42,10 +42,10 @@ TEST(CashFlowWindow, OpensThroughTheExportWithBothPagesEmptyAndClosesByItsFrame)
         if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("选择夹1")))
           for (int i = 0; i < tabs->count(); ++i)
             seen.tabs.push_back(tabs->tabText(i).toStdString());
-        auto* list1 = w->findChild<QTableWidget*>(QStringLiteral("超级列表框1"));
-        auto* list2 = w->findChild<QTableWidget*>(QStringLiteral("超级列表框2"));
-        seen.rows1 = list1 ? list1->rowCount() : -1;
-        seen.rows2 = list2 ? list2->rowCount() : -1;
+        auto* list1 = w->findChild<QTableView*>(QStringLiteral("超级列表框1"));
+        auto* list2 = w->findChild<QTableView*>(QStringLiteral("超级列表框2"));
+        seen.rows1 = list1 ? list1->model()->rowCount() : -1;
+        seen.rows2 = list2 ? list2->model()->rowCount() : -1;
         seen.columns1 = vx::test::ColumnTitles(w, "超级列表框1");
         seen.columns2 = vx::test::ColumnTitles(w, "超级列表框2");
         seen.picture = vx::test::SavePicture(w, picture, "cash_flow_window.png");

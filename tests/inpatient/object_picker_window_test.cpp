@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
@@ -127,6 +128,33 @@ TEST_F(ObjectPicker, SeveralPartialMatchesShowThePickerOrderedByNumber) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"NK101", "NK102", "NK103"}));
   EXPECT_EQ(Bed(), "NK102");
   EXPECT_EQ(Name(), "内科102床");
+}
+
+// The picker by keyboard: it opens with the first row current and the list
+// taking the keys; Down and Enter choose the second row, Esc cancels.
+TEST_F(ObjectPicker, EnterOnARowChoosesItAndEscCancels) {
+  const struct {
+    const char* keys;
+    std::vector<Qt::Key> typed;
+    const char* bed;
+  } cases[] = {{"Enter", {Qt::Key_Return}, "NK101"},
+               {"Down Enter", {Qt::Key_Down, Qt::Key_Return}, "NK102"},
+               {"Down keypad Enter", {Qt::Key_Down, Qt::Key_Enter}, "NK102"},
+               {"Esc", {Qt::Key_Escape}, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    bool open = true;
+    WhenPickerShows([&](QDialog* w) {
+      QTest::qWaitForWindowActive(w);
+      for (Qt::Key key : c.typed) QTest::keyClick(QApplication::focusWidget(), key);
+      open = w->isVisible();
+      if (open) w->reject();
+    });
+    Enter("NK");
+    EXPECT_TRUE(shown_);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(Bed(), c.bed);
+  }
 }
 
 TEST_F(ObjectPicker, NoMatchOrCancelEmptiesTheFieldWithTheMessage) {

@@ -8,7 +8,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <cstdlib>
 
 #include "db/schema.h"
@@ -44,8 +44,8 @@ Seen OpenThroughExport(vx::test::TestProgramFolder& folder, const std::string& e
           if (auto* edit = w->findChild<QLineEdit*>(QString::fromStdString(name)))
             seen.fields[name] = edit->text().toStdString();
         for (const std::string& name : lists)
-          if (auto* list = w->findChild<QTableWidget*>(QString::fromStdString(name)))
-            seen.rows[name] = list->rowCount();
+          if (auto* list = w->findChild<QTableView*>(QString::fromStdString(name)))
+            seen.rows[name] = list->model()->rowCount();
         seen.picture = vx::test::SavePicture(w, folder.file(pictureName), pictureName);
       });
   EXPECT_EQ(result, 1) << exportName;

@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -178,12 +178,10 @@ inline std::string FrameTitle(const QWidget* w) {
 // The column titles of the table `name` in `w` (none without that table).
 inline std::vector<std::string> ColumnTitles(const QWidget* w, const std::string& name) {
   std::vector<std::string> titles;
-  auto* list = w->findChild<QTableWidget*>(QString::fromStdString(name));
+  auto* list = w->findChild<QTableView*>(QString::fromStdString(name));
   if (!list) return titles;
-  for (int c = 0; c < list->columnCount(); ++c) {
-    const QTableWidgetItem* header = list->horizontalHeaderItem(c);
-    titles.push_back(header ? header->text().toStdString() : std::string());
-  }
+  for (int c = 0; c < list->model()->columnCount(); ++c)
+    titles.push_back(list->model()->headerData(c, Qt::Horizontal).toString().toStdString());
   return titles;
 }
 

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 #include <QTimer>
 #include <functional>
 
@@ -119,6 +121,39 @@ TEST_F(QtMessagePortTest, NumberBoxAsksWithTheSystemsButtons) {
       buttons->button(c.button)->click();
     });
     EXPECT_EQ(AskNumberInBox(nullptr, "退药数量", "数量：", 3.0), c.want);
+  }
+}
+
+// What a window manager's title bar needs to show a whole title: the title
+// drawn bold, beside the window's icon and three buttons, each as wide as a
+// title bar is high.
+int TitleNeeds(const QWidget* box) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const int bar = std::max(box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box), 20);
+  return QFontMetrics(font).horizontalAdvance(box->windowTitle()) + 4 * bar;
+}
+
+TEST_F(QtMessagePortTest, BoxesAreAtLeastAsWideAsTheirTitle) {
+  Module().messageCaption = "维斯拓医院信息系统";
+  struct Seen {
+    int width = 0, needs = 0;
+  };
+  auto look = [](Seen& seen, QDialog* box) {
+    seen.width = box->width();
+    seen.needs = TitleNeeds(box);
+    box->reject();
+  };
+  Seen message, question, number;
+  OnBox([&](QMessageBox* box) { look(message, box); });
+  ShowMessage("好");
+  OnBox([&](QMessageBox* box) { look(question, box); });
+  AskConfirm("退出吗？");
+  QTimer::singleShot(0, [&] { look(number, qobject_cast<QDialog*>(QApplication::activeModalWidget())); });
+  AskNumberInBox(nullptr, "维斯拓医院信息系统", "数量：", 1.0);
+  for (const auto& [what, seen] : {std::pair{"message", &message}, {"question", &question}, {"number", &number}}) {
+    EXPECT_GT(seen->needs, 100) << what;
+    EXPECT_GE(seen->width, seen->needs) << what;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "suite/formprint/form_document.h"
 #include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/modal_box.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -68,20 +69,52 @@ TEST_F(FormPrint, ModulePrintsOnTheCallersConnectionToAPdf) {
                              modules.file("formprint.so"));
   const std::string pdf = vx::FormDocumentPdfPath("住院通知", "ZT0001");
   EXPECT_EQ(pdf, folder_.path() + "/print/住院通知_ZT0001.pdf");
+  // The module shows its own boxes: where the file went, or why nothing was.
+  QString told;
+  auto answer = [&told] {
+    vx::testing::WhenBoxShows([&told](QMessageBox* box) {
+      told = box->text();
+      box->accept();
+    });
+  };
+  answer();
   EXPECT_EQ(vx::CallModuleFunction(modules.path(), "formprint.dll", "打印表单", 0,
                                    vx::ConnectionRefText(db_), "住院通知", "ZT0001"),
             1);
   EXPECT_EQ(vx::testing::ReadFile(pdf).substr(0, 5), "%PDF-");
+  EXPECT_TRUE(told.contains(QString::fromStdString(pdf))) << told.toStdString();
   if (const char* dir = std::getenv("VX_SCREENSHOT_DIR"))
     std::filesystem::copy_file(pdf, std::string(dir) + "/formprint.pdf",
                                std::filesystem::copy_options::overwrite_existing);
   // A number that names no document prints nothing.
+  answer();
   EXPECT_EQ(vx::CallModuleFunction(modules.path(), "formprint.dll", "打印表单", 0,
                                    vx::ConnectionRefText(db_), "住院通知", "ZT9999"),
             0);
+  EXPECT_TRUE(told.contains("ZT9999")) << told.toStdString();
   EXPECT_FALSE(std::filesystem::exists(vx::FormDocumentPdfPath("住院通知", "ZT9999")));
   // A number cannot lead the file out of the print folder.
   EXPECT_EQ(vx::FormDocumentPdfPath("住院通知", "../x"), folder_.path() + "/print/住院通知_.._x.pdf");
+}
+
+TEST_F(FormPrint, TellsWhereTheFileWentOrWhyNothingWasPrinted) {
+  const std::string pdf = vx::FormDocumentPdfPath("住院通知", "ZT0001");
+  EXPECT_EQ(vx::PrintFormDocument(db_, "住院通知", "ZT0001"), 1);
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].text, "住院通知单据ZT0001已打印到文件：\n" + pdf);
+  EXPECT_EQ(port_.entries[0].title, "提示");
+
+  // No such document; a print folder that cannot be written (a file stands
+  // in its place).
+  std::filesystem::remove_all(folder_.path() + "/print");
+  vx::testing::WriteFile(folder_.path() + "/print", "not a folder");
+  port_.entries.clear();
+  EXPECT_EQ(vx::PrintFormDocument(db_, "住院通知", "ZT9999"), 0);
+  EXPECT_EQ(vx::PrintFormDocument(db_, "住院通知", "ZT0001"), 0);
+  ASSERT_EQ(port_.entries.size(), 2u);
+  EXPECT_EQ(port_.entries[0].text, "没有找到住院通知单据ZT9999，未打印。");
+  EXPECT_EQ(port_.entries[1].text, "住院通知单据ZT0001未能打印：无法写入文件\n" + pdf);
+  EXPECT_EQ(port_.entries[1].title, "错误");
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Everything the build and the programs take from the system must come from a
-# Debian package that scripts/deps installs on a fresh machine: a package on
-# its list, or one that those need through Depends or Pre-Depends (apt runs
-# with --no-install-recommends, so nothing else comes along). Looked at:
+# The Debian packages scripts/deps installs on a fresh machine are enough for
+# the build and the programs: the packages on its list and those they need
+# through Depends or Pre-Depends (apt runs with --no-install-recommends, so
+# nothing else comes along), with the essential packages every Debian system
+# has. Looked at:
 #   - every file CMake read while configuring (package configs and what they
-#     pull in) and every program or library file CMake found;
+#     pull in) and every program CMake found;
+#   - the headers the compiler read and the libraries the links name;
 #   - the shared libraries that each deliverable in bin/ loads;
-#   - the registered ODBC drivers;
-#   - the fonts the windows and the printed forms are drawn with.
-# Each file is mapped to its package with dpkg; a file of no package, or of a
-# package outside that closure, fails the test with the package named.
+#   - the driver files scripts/odbc-drivers registers;
+#   - a face for Chinese text, and the face the printed forms name.
+# What this machine has beyond that never fails the test: a file found here
+# outside those packages passes when one of them ships the same file (a
+# library of the same name, a header or CMake file at the same place under
+# another prefix), and a face is needed from them only once for each use
+# however many other faces would serve (fontconfig may prefer one of those
+# here). A need those packages do not meet fails, naming the package that
+# met it here.
 #   deps_closure_test.sh SOURCE_DIR BUILD_DIR [DEPS_SCRIPT]
 set -euo pipefail
 src=$1
@@ -19,7 +26,8 @@ deps=${3:-$src/scripts/deps}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# ---- what was used: "file<TAB>what needed it", one per line
+# ---- what was used: "file<TAB>what needed it", one per line; each file is
+# a need of its own
 used=$work/used
 : >"$used"
 ninja -C "$build" -t query build.ninja |
@@ -63,43 +71,33 @@ for d in "$build"/bin/vx_his "$build"/bin/vxsetup "$build"/bin/*.so; do
   done
 done >>"$used"
 
-if command -v odbcinst >/dev/null; then
-  odbcdir=$(dirname "$(readlink -f "$(ldconfig -p | awk '/libodbc\.so\.2 .*x86-64/ {print $NF; exit}')" 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/x)")/odbc
-  # The drivers the system's connection strings name, as scripts/odbc-drivers registers them.
-  sed -n 's/^install_driver "\([^"]*\)".*/\1/p' "$src/scripts/odbc-drivers" | while read -r name; do
-    odbcinst -q -d -n "$name" | sed -n 's/^\(Driver\|Setup\)[ ]*=[ ]*//p' | while read -r f; do
-      case "$f" in /*) ;; *) f=$odbcdir/$f ;; esac
-      printf '%s\tthe ODBC driver "%s"\n' "$f" "$name"
-    done
-  done >>"$used"
-else
-  printf 'odbcinst\tregistering the ODBC drivers\n' >>"$used"
-fi
+# The driver files scripts/odbc-drivers registers under the names the
+# connection strings use (not whatever this machine has registered there).
+odbcdir=$(dirname "$(readlink -f "$(ldconfig -p | awk '/libodbc\.so\.2 .*x86-64/ && !found {print $NF; found = 1}')" 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/x)")/odbc
+sed -n 's/^install_driver "\([^"]*\)" \([^ ]*\).*/\1\t\2/p' "$src/scripts/odbc-drivers" | while IFS=$'\t' read -r name file; do
+  printf '%s\tthe ODBC driver "%s"\n' "$odbcdir/$file" "$name"
+done >>"$used"
+command -v odbcinst >/dev/null || printf 'odbcinst\tregistering the ODBC drivers\n' >>"$used"
 
-# The Chinese faces the windows ask for, and the printed forms' face.
-if command -v fc-match >/dev/null; then
-  for pattern in 'sans-serif:lang=zh-cn' '宋体:lang=zh-cn' 'WenQuanYi Micro Hei'; do
-    printf '%s\tthe font for "%s"\n' "$(fc-match -f '%{file}' "$pattern")" "$pattern"
-  done >>"$used"
-else
-  printf 'fc-match\tfinding the fonts\n' >>"$used"
-fi
-
-# ---- which package owns each file. Merged /usr: a file may be registered
-# under /lib while found under /usr/lib, or through a symbolic link.
-# candidates: "file<TAB>path to ask dpkg about"
-candidates=$work/candidates
-cut -f1 "$used" | grep '^/' | sort -u >"$work/files"
-tr '\n' '\0' <"$work/files" | xargs -0 readlink -m | paste "$work/files" - | while IFS=$'\t' read -r f target; do
-  for p in "$f" "$target"; do
-    printf '%s\t%s\n' "$f" "$p"
-    case "$p" in /usr/*) printf '%s\t%s\n' "$f" "${p#/usr}" ;; *) printf '%s\t%s\n' "$f" "/usr$p" ;; esac
+# ---- what any one of several files meets: "file<TAB>the need", one line
+# for each file that would do. The windows ask for "宋体" and "sans-serif"
+# in Chinese: any face with Chinese letters serves them. The printed forms
+# name their face.
+choices=$work/choices
+: >"$choices"
+if command -v fc-list >/dev/null; then
+  fc-list ':lang=zh-cn' file | sed 's/: *$//' | while read -r f; do
+    printf '%s\ta face for Chinese text\n' "$f"
+  done >>"$choices"
+  fc-list 'WenQuanYi Micro Hei' file | sed 's/: *$//' | while read -r f; do
+    printf '%s\tthe face "WenQuanYi Micro Hei" of the printed forms\n' "$f"
+  done >>"$choices"
+  for need in 'a face for Chinese text' 'the face "WenQuanYi Micro Hei" of the printed forms'; do
+    grep -q "	$need\$" "$choices" || printf 'no such face\t%s\n' "$need" >>"$choices"
   done
-done | sort -u >"$candidates"
-owners=$work/owners
-cut -f2 "$candidates" | sort -u | tr '\n' '\0' | xargs -0 dpkg-query -S 2>/dev/null |
-  awk -F': ' '!/^diversion/ {n = split($1, p, ", "); for (i = 1; i <= n; i++) {sub(/:.*/, "", p[i]); print $2 "\t" p[i]}}' \
-    >"$owners" || true
+else
+  printf 'fc-list\tfinding the fonts\n' >>"$used"
+fi
 
 # ---- the packages a fresh machine gets: the list and their Depends and
 # Pre-Depends, through virtual packages and alternatives as installed here,
@@ -151,32 +149,89 @@ awk -F'\t' '
       for (i = 1; i <= k; i++) if (!(t[i] in seen)) queue[++tail] = t[i]
     }
   }' "$work/installed" "$work/roots" | sort -u >"$closure"
+# Every file those packages ship.
+tr '\n' '\0' <"$closure" | xargs -0 dpkg-query -L 2>/dev/null | grep '^/' | sort -u >"$work/shipped"
 
-# ---- every used file must have an owner in the closure
+# ---- the paths to look for. Merged /usr: a file may be shipped as /lib/...
+# and found as /usr/lib/..., or through a symbolic link.
+# candidates: "file<TAB>path"
+candidates=$work/candidates
+{ cut -f1 "$used"; cut -f1 "$choices"; } | grep '^/' | sort -u >"$work/files"
+tr '\n' '\0' <"$work/files" | xargs -0 -r readlink -m | paste "$work/files" - | while IFS=$'\t' read -r f target; do
+  for p in "$f" "$target"; do
+    printf '%s\t%s\n' "$f" "$p"
+    case "$p" in /usr/*) printf '%s\t%s\n' "$f" "${p#/usr}" ;; *) printf '%s\t%s\n' "$f" "/usr$p" ;; esac
+  done
+done | sort -u >"$candidates"
+
+# ---- each need met from the closure. A file of the closure meets its own
+# need; a file found here outside it is met as well by a file the closure
+# ships at the same place: a library (or a program) of the same name, or the
+# same header or CMake file under another prefix.
+unmet=$work/unmet
 awk -F'\t' '
-  FILENAME == ARGV[1] { inClosure[$1] = 1; next }
-  FILENAME == ARGV[2] { owners[$1] = owners[$1] " " $2; next }
-  FILENAME == ARGV[3] { asked[$1] = asked[$1] " " owners[$2]; next }
-  {
-    file = $1; who = $2
-    if (file !~ /^\//) { printf "MISSING %s: needed for %s, not installed by scripts/deps\n", file, who; bad = 1; next }
-    n = split(asked[file], o, " ")
-    ok = 0
-    for (i = 1; i <= n; i++) if (o[i] in inClosure) ok = 1
-    if (ok) next
-    bad = 1
-    if (n == 0) { printf "MISSING %s (for %s) belongs to no Debian package\n", file, who; next }
-    for (i = 1; i <= n; i++) {
-      key = o[i] SUBSEP who
-      if (key in reported) continue
-      reported[key] = 1
-      printf "MISSING package %s: not installed by scripts/deps, but %s uses %s\n", o[i], who, file
-    }
+  function place(path,    i) {
+    if (path ~ /\.(so(\.[0-9]+)*|a)$/ || path ~ /\/s?bin\/[^\/]*$/) { sub(/.*\//, "", path); return "name " path }
+    if ((i = index(path, "/include/")) > 0) return "include " substr(path, i + 9)
+    if (path ~ /\/cmake\//) { sub(/.*\/cmake\//, "", path); return "cmake " path }
+    if (path ~ /\/share\/cmake-[0-9.]+\//) { sub(/.*\/share\/cmake-[0-9.]+\//, "", path); return "cmake-data " path }
+    return ""
   }
-  END { exit bad }' "$closure" "$owners" "$candidates" "$used" && status=0 || status=$?
+  FILENAME == ARGV[1] { shipped[$1] = 1; p = place($1); if (p != "") shippedPlace[p] = 1; next }
+  FILENAME == ARGV[2] { paths[$1] = paths[$1] "\t" $2; next }
+  FILENAME == ARGV[3] {
+    # a need of its own: the file from the closure, or the same from elsewhere
+    if (!met($1, 1)) print $1 "\t" $2 "\t"
+    next
+  }
+  {
+    # one of several
+    if (!($2 in choice)) { choice[$2] = 0; order[++needs] = $2 }
+    if (met($1, 0)) choice[$2] = 1
+    files[$2] = files[$2] "\t" $1
+  }
+  function met(file, samePlace,    n, p, i, where) {
+    if (file !~ /^\//) return 0
+    n = split(substr(paths[file], 2), p, "\t")
+    for (i = 1; i <= n; i++) if (p[i] in shipped) return 1
+    if (!samePlace) return 0
+    for (i = 1; i <= n; i++) if ((where = place(p[i])) != "" && where in shippedPlace) return 1
+    return 0
+  }
+  END {
+    for (k = 1; k <= needs; k++) {
+      if (choice[order[k]]) continue
+      n = split(substr(files[order[k]], 2), f, "\t")
+      for (i = 1; i <= n; i++) print f[i] "\t" order[k] "\tone of"
+    }
+  }' "$work/shipped" "$candidates" "$used" "$choices" >"$unmet"
 
-count=$(cut -f1 "$used" | sort -u | wc -l)
-if [ "$status" = 0 ]; then
-  echo "deps closure: $count files, each from a package scripts/deps installs ($(wc -l <"$closure") packages)"
+# ---- the unmet needs, each with the package that meets it here
+if [ -s "$unmet" ]; then
+  awk -F'\t' 'NR == FNR { want[$1] = 1; next } ($1 in want) { print $2 }' "$unmet" "$candidates" | sort -u |
+    tr '\n' '\0' | xargs -0 -r dpkg-query -S 2>/dev/null |
+    awk -F': ' '!/^diversion/ {n = split($1, p, ", "); for (i = 1; i <= n; i++) {sub(/:.*/, "", p[i]); print $2 "\t" p[i]}}' \
+      >"$work/owners" || true
+  awk -F'\t' '
+    FILENAME == ARGV[1] { owners[$1] = owners[$1] " " $2; next }
+    FILENAME == ARGV[2] { asked[$1] = asked[$1] " " owners[$2]; next }
+    {
+      file = $1; who = $2; oneOf = $3 != ""
+      if (file !~ /^\//) {
+        if (oneOf) printf "MISSING %s: there is none\n", who
+        else printf "MISSING %s: needed for %s, not installed by scripts/deps\n", file, who
+        next
+      }
+      n = split(asked[file], o, " ")
+      if (n == 0) { printf "MISSING %s (for %s) belongs to no Debian package\n", file, who; next }
+      for (i = 1; i <= n; i++) {
+        key = o[i] SUBSEP who
+        if (key in reported) continue
+        reported[key] = 1
+        if (oneOf) printf "MISSING %s: scripts/deps installs none; here package %s has %s\n", who, o[i], file
+        else printf "MISSING package %s: not installed by scripts/deps, but %s uses %s\n", o[i], who, file
+      }
+    }' "$work/owners" "$candidates" "$unmet"
+  exit 1
 fi
-exit "$status"
+echo "deps closure: $(wc -l <"$work/files") files, each need met by a package scripts/deps installs ($(wc -l <"$closure") packages)"
