@@ -45,7 +45,7 @@ enum class SaveOutcome {
 // A stored document another workstation saved since this window loaded it:
 // nothing is written, and the user opens it again to see what it holds now.
 inline constexpr const char* kDocumentChangedElsewhereText =
-    "您好，此单据已在其他工作站修改，请重新打开后再处理！谢谢！";
+    "您好，此单据已在其他工作站修改，请重新打开此单据！谢谢！";
 
 // A save refused for an amount box that holds no amount, or an amount the
 // money columns cannot hold.

@@ -209,8 +209,10 @@ WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long i
   // Each column as the window loaded (or last wrote) it, compared in the
   // update itself: another workstation's save in between makes it change
   // nothing.
-  for (const auto& [column, value] : storedRow_)
-    condition += " and [" + column + "]" + (value ? "=" + Quote(*value) : std::string(" is null"));
+  for (const auto& [column, value] : storedRow_) {
+    condition += " and [" + column + "]";
+    condition += value ? std::string("=").append(Quote(*value)) : std::string(" is null");
+  }
   const int changed = UpdateOneRecord(db_, table, assignments, condition);
   if (changed < 0) return WriteStep::Fail();
   if (changed == 1) return WriteStep::Keep();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <thread>
 
 #include "inpatient/document_numbering.h"
 #include "inpatient/module_globals.h"
@@ -243,17 +242,23 @@ TEST_F(DocumentNumbering, SerialIsCommittedByCompareAndSwap) {
   EXPECT_EQ(FormSerial(), "9");
 }
 
-TEST_F(DocumentNumbering, ConcurrentCommitsLoseNoAdvance) {
-  // Two workstations advancing the same serial at the same time: every
-  // advance that lost the compare-and-swap is retried on the fresh value.
+TEST_F(DocumentNumbering, ACommitThatLosesTheRaceIsRetriedOnTheFreshSerial) {
+  // Two workstations advancing the same serial, driven in turn: each time A
+  // is about to write the serial it read, B advances it first. A's
+  // compare-and-swap changes nothing then, and A advances from what B wrote
+  // instead of writing its old value back: no advance is lost.
   constexpr int kEach = 20;
-  auto commit = [](vx::DatabaseRef* db) {
-    for (int i = 0; i < kEach; ++i) vx::CommitDocumentSerial(*db, "押金收取");
-  };
-  std::thread first(commit, &a_);
-  std::thread second(commit, &b_);
-  first.join();
-  second.join();
+  bool cutInDue = false;
+  vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
+    if (!cutInDue || &db != &a_ || table != "setup_biaodan") return;
+    cutInDue = false;
+    vx::CommitDocumentSerial(b_, "押金收取");
+  });
+  for (int i = 0; i < kEach; ++i) {
+    cutInDue = true;
+    vx::CommitDocumentSerial(a_, "押金收取");
+  }
+  vx::SetWriteHook(nullptr);
   EXPECT_EQ(FormSerial(), std::to_string(7 + 2 * kEach));
   EXPECT_TRUE(port_.entries.empty());
 }
