@@ -13,7 +13,6 @@ namespace vx {
 namespace {
 
 constexpr const char* kBedUnavailable = "您好，病床不可用，请重新核对！谢谢！";
-constexpr const char* kRegistrationNotProcessed = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kOldBedNotRegistered =
     "您好，原病床不是此住院登记的病床，请重新核对！谢谢！";
 constexpr const char* kPatientMovedMeanwhile =
@@ -98,7 +97,7 @@ bool BedTransferWindow::checkSave(int processing) {
   if (!lookedUpPatientStillShown()) return false;
   const std::string table = FormTable(db, kAdmissionRegistrationForm);
   if (SelectFieldByKey(db, table, "状态", "住院号", patient) != kStatusProcessed) {
-    ShowMessage(kRegistrationNotProcessed);
+    ShowMessage(kRegistrationNotAdmittedText);
     return false;
   }
   if (SelectFieldByKey(db, table, "病床编号", "住院号", patient) != oldBed) {

@@ -38,8 +38,6 @@
 namespace vx {
 namespace {
 
-constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定！谢谢！";
-
 BusinessPicker& Picker() {
   static BusinessPicker picker;
   return picker;
@@ -333,7 +331,7 @@ void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
   if (patientNumber.empty()) return;
   if (d_.registrationGate && !admitRegisteredPatient(patientNumber)) {
     // A held, a locked and a missing registration are refused alike.
-    ShowMessage(kGateRefused);
+    ShowMessage(kRegistrationNotAdmittedText);
     setFieldText(d_.patientField, "");
     return;
   }

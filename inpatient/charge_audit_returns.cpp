@@ -23,7 +23,6 @@
 namespace vx {
 namespace {
 
-constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kZeroQuantity =
     "您好，当前退费医疗药品项目列表中存在零数量退费项目，不能继续，谢谢！";
 constexpr const char* kQuantityTooLarge = "您好，退药数量不能小于0或超过可退数量";
@@ -87,7 +86,8 @@ void InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) 
 void InpatientChargeAuditWindow::loadPrescriptionReturnList() {
   ListView* prescriptions = list("处方框");
   if (!prescriptions || prescriptions->selectedRow() < 0) return;
-  fillReturnList(".[处方号]=" + Quote(CellByCaption(*prescriptions, prescriptions->selectedRow(), "处方号")));
+  const int row = prescriptions->selectedRow();
+  fillReturnList(".[处方号]=" + Quote(CellByCaption(*prescriptions, row, "处方号")));
 }
 
 void InpatientChargeAuditWindow::loadAccountingReturnList() {
@@ -123,7 +123,7 @@ void InpatientChargeAuditWindow::returnItems() {
   const std::string patient = fieldText("住院号");
   if (SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号", patient) !=
       kStatusProcessed)
-    return ShowMessage(kGateRefused);
+    return ShowMessage(kRegistrationNotAdmittedText);
   for (int r = 0; r < returns->rowCount(); ++r) {
     if (TextToNumber(CellByCaption(*returns, r, "数量")) <= 1e-07) {
       returns->selectRow(r);

@@ -109,9 +109,9 @@ void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumbe
           db,
           "select count(" + d + ".[ID]) as [总行数] from " + t + "," + d + " where " + t +
               ".[住院号]=" + Quote(patientNumber) + " and " + t + ".[处方号]=" +
-              Quote(prescription) + " and " + t + ".[状态]<>'未处理' and " + d + ".[处方号]=" +
-              t + ".[处方号] and " + d + ".[类型]=" + Quote(kind.category) + " and " + d +
-              ".[状态]='未'",
+              Quote(prescription) + " and " + t + ".[状态]<>" + Quote(kStatusHeld) + " and " + d +
+              ".[处方号]=" + t + ".[处方号] and " + d + ".[类型]=" + Quote(kind.category) +
+              " and " + d + ".[状态]='未'",
           "总行数");
       if (!CountsSome(count)) continue;
       if (AskConfirm("住院号：" + patientNumber + "\r\n关联处方：" + prescription + kind.question))

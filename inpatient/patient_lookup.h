@@ -17,6 +17,10 @@ inline constexpr const char* kLookedUpPatientChangedText =
 inline constexpr const char* kLookedUpOutpatientChangedText =
     "您好，门诊号与查找的病人不一致，请重新查找！谢谢！";
 
+// A patient whose registration is not processed (held, locked or missing):
+// the registration gate's refusal.
+inline constexpr const char* kRegistrationNotAdmittedText = "您好，此住院号未处理或已锁定！谢谢！";
+
 // The refusal of a save whose patient field `field` was typed over.
 const char* PatientChangedText(const std::string& field);
 

@@ -17,7 +17,8 @@ std::string PatientCondition(const std::string& patientNumber) {
 }  // namespace
 
 std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber) {
-  return SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号", patientNumber);
+  return SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号",
+                          patientNumber);
 }
 
 RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& patientNumber,

@@ -308,7 +308,8 @@ TEST_F(DepositCollection, AnAmountChangedOnAnotherWorkstationIsNotProcessedOver)
   vx::SetWriteActionHook([&](vx::DatabaseRef& db) {
     if (meanwhile || &db != &a.database()) return;
     meanwhile = true;
-    ASSERT_TRUE(vx::RunStatement(b.database(), "update list_yjsq set [备注]='改' where [ID]=" + id).ok);
+    const std::string change = "update list_yjsq set [备注]='改' where [ID]=" + id;
+    ASSERT_TRUE(vx::RunStatement(b.database(), change).ok);
   });
   Click(a, "按钮5");
   vx::SetWriteActionHook(nullptr);

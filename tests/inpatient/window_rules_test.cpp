@@ -495,15 +495,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PickerCase {
   const char* name;
-  StoredCase document;  // the stored document in the window (its patient's)
+  const StoredCase& document;  // the stored document in the window (its patient's)
   const char* button;
-  const char* form;     // what the picker asks the business picker for
-  const char* pick;     // the chosen record: "<table>:<number column>:<number>"
+  const char* form;  // what the picker asks the business picker for
+  // The chosen record: its table, the column of its number, the number.
+  const char* table;
+  const char* column;
+  const char* number;
   bool samePatient;     // the stored document stays; else a new one starts
   const char* patient;  // the patient field afterwards
 };
-
-void PrintTo(const PickerCase& c, std::ostream* os) { *os << c.name; }
 
 // Picking another patient's record over a stored document starts a new
 // document with that patient and leaves the stored one as it was; picking
@@ -514,22 +515,30 @@ TEST_F(DocumentRules, AnotherPatientPickedStartsANewDocumentTheSamePatientKeepsI
       "", "list_yjsq", "押金收取号", "YS9",
       {{"状态", "未处理"}, {"住院号", "ZY1"}, {"病人姓名", "张三"}, {"住院通知号", "ZT1"}}, "备注");
   const StoredCase refund = Stored<vx::DepositRefundWindow>(
-      "", "list_yjtf", "押金退费号", "TF9", {{"状态", "未处理"}, {"住院号", "ZY1"}, {"出院通知号", "CY1"}},
-      "备注");
+      "", "list_yjtf", "押金退费号", "TF9",
+      {{"状态", "未处理"}, {"住院号", "ZY1"}, {"出院通知号", "CY1"}}, "备注");
   const StoredCase discharge = Stored<vx::DischargeRegistrationWindow>(
-      "", "list_cydj", "出院登记号", "CD9", {{"状态", "未处理"}, {"住院号", "ZY1"}, {"门诊号", "MZ1"}},
-      "医生");
+      "", "list_cydj", "出院登记号", "CD9",
+      {{"状态", "未处理"}, {"住院号", "ZY1"}, {"门诊号", "MZ1"}}, "医生");
   const PickerCase cases[] = {
-      {"CollectionNoticeOfAnother", collection, "按钮8", "住院通知", "list_zytz:住院通知号:ZT4", false, "ZY4"},
-      {"CollectionNoticeOfAHeldRegistration", collection, "按钮8", "住院通知",
-       "list_zytz:住院通知号:ZT2", false, ""},
-      {"CollectionOwnNotice", collection, "按钮8", "住院通知", "list_zytz:住院通知号:ZT1", true, "ZY1"},
-      {"CollectionRegistrationOfAnother", collection, "按钮7", "住院登记", "list_zydj:住院号:ZY4", false, "ZY4"},
-      {"CollectionOwnRegistration", collection, "按钮7", "住院登记", "list_zydj:住院号:ZY1", true, "ZY1"},
-      {"RefundNoticeOfAnother", refund, "按钮9", "出院通知", "list_cytz:出院通知号:CY4", false, "ZY4"},
-      {"RefundOwnNotice", refund, "按钮9", "出院通知", "list_cytz:出院通知号:CY1", true, "ZY1"},
-      {"DischargeOutpatientOfAnother", discharge, "按钮8", "挂号", "list_gh:门诊号:MZ4", false, ""},
-      {"DischargeOwnOutpatient", discharge, "按钮8", "挂号", "list_gh:门诊号:MZ1", true, "ZY1"},
+      {"CollectionNoticeOfAnother", collection, "按钮8", "住院通知", "list_zytz", "住院通知号",
+       "ZT4", false, "ZY4"},
+      {"CollectionNoticeOfAHeldRegistration", collection, "按钮8", "住院通知", "list_zytz",
+       "住院通知号", "ZT2", false, ""},
+      {"CollectionOwnNotice", collection, "按钮8", "住院通知", "list_zytz", "住院通知号", "ZT1",
+       true, "ZY1"},
+      {"CollectionRegistrationOfAnother", collection, "按钮7", "住院登记", "list_zydj", "住院号",
+       "ZY4", false, "ZY4"},
+      {"CollectionOwnRegistration", collection, "按钮7", "住院登记", "list_zydj", "住院号", "ZY1",
+       true, "ZY1"},
+      {"RefundNoticeOfAnother", refund, "按钮9", "出院通知", "list_cytz", "出院通知号", "CY4",
+       false, "ZY4"},
+      {"RefundOwnNotice", refund, "按钮9", "出院通知", "list_cytz", "出院通知号", "CY1", true,
+       "ZY1"},
+      {"DischargeOutpatientOfAnother", discharge, "按钮8", "挂号", "list_gh", "门诊号", "MZ4",
+       false, ""},
+      {"DischargeOwnOutpatient", discharge, "按钮8", "挂号", "list_gh", "门诊号", "MZ1", true,
+       "ZY1"},
   };
   for (const PickerCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -543,12 +552,10 @@ TEST_F(DocumentRules, AnotherPatientPickedStartsANewDocumentTheSamePatientKeepsI
     const std::string row = Everything(d);
     TakeMessages();
 
-    const std::string where = c.pick;
-    const std::size_t a = where.find(':'), b = where.rfind(':');
-    const std::string table = where.substr(0, a), column = where.substr(a + 1, b - a - 1),
-                      number = where.substr(b + 1);
-    pick_ = Value("select * from " + table + " where [" + column + "]='" + number + "'", "ID") +
-            "|" + number + "|";
+    pick_ = Value(std::string("select * from ") + c.table + " where [" + c.column + "]='" +
+                      c.number + "'",
+                  "ID") +
+            "|" + c.number + "|";
     Click(*w, c.button);
     EXPECT_EQ(picked_.back(), c.form);
     EXPECT_TRUE(TakeMessages().empty());
