@@ -242,21 +242,21 @@ TEST_F(DocumentNumbering, SerialIsCommittedByCompareAndSwap) {
   EXPECT_EQ(FormSerial(), "9");
 }
 
-TEST_F(DocumentNumbering, ACommitThatLosesTheRaceIsRetriedOnTheFreshSerial) {
-  // Two workstations advancing the same serial, driven in turn: each time A
-  // is about to write the serial it read, B advances it first. A's
-  // compare-and-swap changes nothing then, and A advances from what B wrote
-  // instead of writing its old value back: no advance is lost.
+TEST_F(DocumentNumbering, ConcurrentCommitsLoseNoAdvance) {
+  // Two workstations advancing the same serial at the same time: the other
+  // one advances it between each read of this one and its write, and every
+  // advance that lost the compare-and-swap is retried on the fresh value.
   constexpr int kEach = 20;
-  bool cutInDue = false;
+  bool interrupt = false;
   vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
-    if (!cutInDue || &db != &a_ || table != "setup_biaodan") return;
-    cutInDue = false;
+    if (!interrupt || &db != &a_ || table != "setup_biaodan") return;
+    interrupt = false;
     vx::CommitDocumentSerial(b_, "押金收取");
   });
   for (int i = 0; i < kEach; ++i) {
-    cutInDue = true;
+    interrupt = true;
     vx::CommitDocumentSerial(a_, "押金收取");
+    EXPECT_FALSE(interrupt) << i;  // the other workstation came in between
   }
   vx::SetWriteHook(nullptr);
   EXPECT_EQ(FormSerial(), std::to_string(7 + 2 * kEach));
