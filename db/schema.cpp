@@ -54,11 +54,12 @@ std::string ColumnDefinition(const SchemaColumn& c, Dbms dbms) {
     case ColumnType::Price: {
       // SQLite keeps the text as written (its sums and quotients read texts as
       // numbers); the server engines need a number to sum and divide.
-      const char* places = c.type == ColumnType::Money ? "2" : "4";
+      const std::string size = std::to_string(kAmountDigits) + "," +
+                               std::to_string(c.type == ColumnType::Money ? kAmountPlaces : 4);
       if (dbms == Dbms::PostgreSQL)
-        type = std::string("NUMERIC(18,") + places + ") NOT NULL DEFAULT 0";
+        type = "NUMERIC(" + size + ") NOT NULL DEFAULT 0";
       else if (dbms == Dbms::MariaDB)
-        type = std::string("DECIMAL(18,") + places + ") NOT NULL DEFAULT 0";
+        type = "DECIMAL(" + size + ") NOT NULL DEFAULT 0";
       else
         type = "TEXT NOT NULL DEFAULT '0'";
       break;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/odbc/column_sizes.h"
 #include "platform/odbc/database_ref.h"
 #include "platform/odbc/dialect.h"
 
@@ -14,7 +15,7 @@ enum class ColumnType { Text, Memo, Int, Money, Price };
 
 // The characters a text column holds on every engine (the server engines
 // enforce it; the windows keep SQLite to it too).
-inline constexpr int kTextColumnLength = 255;
+inline constexpr int kTextColumnLength = kTextColumnChars;
 
 struct SchemaColumn {
   std::string name;

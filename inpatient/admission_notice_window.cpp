@@ -15,29 +15,25 @@ namespace vx {
 
 BusinessWindowDescriptor AdmissionNoticeWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kAdmissionNoticeFormName;
+  d.formName = kAdmissionNoticeForm;
   d.formFile = "AdmissionNoticeWindow";
   d.windowClass = "AdmissionNoticeWindow";
-  d.title = "住院通知";
-  d.newButton = "按钮2";
-  d.openButton = "按钮3";
-  d.holdButton = "按钮4";
-  d.processButton = "按钮5";
-  d.printButton = "按钮6";
-  d.closeButton = "按钮1";
   d.numberField = "住院通知号";
   d.numberColumn = "住院通知号";
   d.statusField = "状态";
   d.usesAmounts = true;
   d.amountFields = {"最低押金", "最低住院押金", "押金警戒金额", "预计住院费用"};
+  d.longTextFields = {"通知说明"};
   d.dictionaries = {{"科室", "科室"}};
+  // A notice is made before the patient has a 住院号: its outpatient
+  // registration names the patient.
+  d.patientField = "门诊号";
   d.editRange = {401002, 401009};
   d.comboRange = {501001, 501002};
   d.dateRange = {601001, 601001};
   // 科室 carries "*" on its label but is not required.
   d.required = {{"住院通知号", "您好，住院通知号不能为空，请重新核对！谢谢！"},
                 {"门诊号", "您好，门诊号不能为空，请重新核对！谢谢！"}};
-  d.blockingStatus = "已处理";
   d.refusalBefore = "您好，此住院通知";
   d.refusalAfter = "不能重复处理！谢谢！";
   d.statusCheckBeforeBusy = true;
@@ -49,7 +45,6 @@ BusinessWindowDescriptor AdmissionNoticeWindowDescriptor() {
                {"通知说明", S::Field, "通知说明"},     {"预计住院费用", S::Field, "预计住院费用"},
                {"最低住院押金", S::Field, "最低住院押金"}, {"最低押金", S::Field, "最低押金"},
                {"押金警戒金额", S::Field, "押金警戒金额"}};
-  d.processedMessage = "您好，数据处理完毕！谢谢！";
   d.heldMessage = "您好，数据保存完毕！谢谢！";
   d.printRefusal = "您好，此住院通知业务未保存或未处理！不能打印，谢谢！";
   return d;
@@ -64,16 +59,16 @@ void AdmissionNoticeWindow::bindHandlers() {
 
 void AdmissionNoticeWindow::lookUpOutpatient() {
   const long long picked =
-      SplitPickResult(pickStoredDocument(kOutpatientFormName), component("门诊号"));
+      SplitPickResult(pickStoredDocument(kOutpatientForm), component("门诊号"));
   const std::string outpatient = fieldText("门诊号");
   if (picked <= 0 || outpatient.empty()) return;
 
   DatabaseRef& db = database();
-  const std::string outpatientTable = FormTable(db, kOutpatientFormName);
+  const std::string outpatientTable = FormTable(db, kOutpatientForm);
   setFieldText("科室", SelectFieldByKey(db, outpatientTable, "科室", "门诊号", outpatient));
   setFieldText("病人姓名", SelectFieldByKey(db, outpatientTable, "病人姓名", "门诊号", outpatient));
 
-  const std::string noticeTable = FormTable(db, kAdmissionNoticeFormName);
+  const std::string noticeTable = FormTable(db, kAdmissionNoticeForm);
   const std::string number =
       SelectFieldByKey(db, noticeTable, "住院通知号", "门诊号", outpatient);
   if (number.empty()) {
@@ -91,10 +86,7 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
   if (id <= 0) return;
   // Every field but the number and the 门诊号 the user picked; whatever the
   // notice's status, it is shown, and a later save updates it.
-  LoadRecordToEdits(window(), db, noticeTable, id, 401003, 401009);
-  LoadRecordToCombos(window(), db, noticeTable, id, 501001, 501002);
-  LoadRecordToDates(window(), db, noticeTable, id, 601001, 601001);
-  markDocumentStored(id);
+  loadStoredDocument(id, {401003, 401009}, {501001, 501002}, {601001, 601001});
 }
 
 void RunAdmissionNoticeWindow() {

@@ -11,8 +11,6 @@
 
 namespace vx {
 
-inline constexpr const char* kAdmissionNoticeFormName = "住院通知";
-inline constexpr const char* kOutpatientFormName = "挂号";
 inline constexpr const char* kNoticeExistsText = "您好，此门诊挂号已有住院通知业务，谢谢！";
 
 BusinessWindowDescriptor AdmissionNoticeWindowDescriptor();
@@ -26,6 +24,7 @@ class AdmissionNoticeWindow : public BusinessWindow {
   // 按钮7: an outpatient registration chosen in the business picker fills
   // 门诊号, 科室 and 病人姓名; a notice already written for it is loaded
   // (after a message) so that saving updates it instead of adding a second.
+  // A stored notice of another outpatient gives way to a new one.
   void lookUpOutpatient();
 
  protected:

@@ -16,8 +16,6 @@
 
 namespace vx {
 
-inline constexpr const char* kAdmissionRegistrationFormName = "住院登记";
-
 BusinessWindowDescriptor AdmissionRegistrationWindowDescriptor();
 
 class AdmissionRegistrationWindow : public BusinessWindow {
@@ -32,8 +30,6 @@ class AdmissionRegistrationWindow : public BusinessWindow {
   void lookUpOutpatient();
   // 按钮7: a processed notice chosen in the business picker; the same.
   void lookUpNotice();
-  // Loads the registration whose 住院号 and 门诊号 the window shows.
-  void loadExistingRegistration();
   // Fills 框1 with the registration's processed deposit collections, oldest
   // first.
   void fillDepositList();
@@ -42,10 +38,13 @@ class AdmissionRegistrationWindow : public BusinessWindow {
   void bindHandlers() override;
   void loadDocument(long long id) override;
   bool checkSave(int processing) override;
-  bool readStoredDocument(long long id) override;
-  bool applySideEffects() override;
+  WriteStep readStoredDocument(long long id) override;
+  WriteStep applySideEffects() override;
 
  private:
+  // The registration already written for the 住院通知号 and 门诊号 shown,
+  // loaded after `message`; false when there is none.
+  bool showExistingRegistration(const char* message);
   // The bed the stored registration has held since it was processed (also
   // while locked or held again afterwards), read by the save; "" when none.
   std::string heldBed_;

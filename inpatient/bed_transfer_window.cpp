@@ -8,17 +8,11 @@
 #include "shared/messages.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
-#include "shared/write_action.h"
 
 namespace vx {
 namespace {
 
-constexpr const char* kRegistrationForm = "住院登记";
-constexpr const char* kProcessed = "已处理";
-constexpr const char* kVacant = "空置状态";
-
 constexpr const char* kBedUnavailable = "您好，病床不可用，请重新核对！谢谢！";
-constexpr const char* kRegistrationNotProcessed = "您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kOldBedNotRegistered =
     "您好，原病床不是此住院登记的病床，请重新核对！谢谢！";
 constexpr const char* kPatientMovedMeanwhile =
@@ -30,16 +24,9 @@ constexpr const char* kBedTakenMeanwhile =
 
 BusinessWindowDescriptor BedTransferWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kBedTransferFormName;
+  d.formName = kBedTransferForm;
   d.formFile = "BedTransferWindow";
   d.windowClass = "BedTransferWindow";
-  d.title = "床位调整";
-  d.newButton = "按钮2";
-  d.openButton = "按钮3";
-  d.holdButton = "按钮4";
-  d.processButton = "按钮5";
-  d.printButton = "按钮6";
-  d.closeButton = "按钮1";
   d.numberField = "床位调整业务号";
   d.numberColumn = "床位调整号";
   d.statusField = "状态框";
@@ -50,7 +37,6 @@ BusinessWindowDescriptor BedTransferWindowDescriptor() {
   d.comboRange = {501001, 501001};
   d.dateRange = {601001, 601001};
   // The required fields are tested inside the save, after the busy window.
-  d.blockingStatus = kProcessed;
   d.refusalBefore = "您好，此床位调整业务";
   d.refusalAfter = "不能重复处理！谢谢！";
   using S = ColumnSource;
@@ -78,20 +64,12 @@ void BedTransferWindow::bindHandlers() {
   bindButton("按钮7", [this] { pickRegisteredPatient(); });
 }
 
-void BedTransferWindow::resetDocument() { lookedUpPatient_.clear(); }
-
-void BedTransferWindow::loadDocument(long long /*id*/) {
-  // A stored transfer names its patient; processing it later moves his beds.
-  lookedUpPatient_ = fieldText("住院号");
-}
-
 void BedTransferWindow::patientFound(const std::string& patientNumber) {
   ShowRegistrationFields(*this, patientNumber,
                          {{"医生", "医生"},
                           {"病人姓名", "病人姓名"},
                           {"原病床编号", "病床编号"},
                           {"原病床名称", "病床名称"}});
-  lookedUpPatient_ = patientNumber;
 }
 
 bool BedTransferWindow::checkSave(int processing) {
@@ -109,17 +87,17 @@ bool BedTransferWindow::checkSave(int processing) {
   const std::string state =
       SelectField(db, ObjectDataTable(db, "病床"), "状态",
                   "[病床编号]=" + Quote(newBed) + " and [病床名称]=" + Quote(fieldText("现病床名称")));
-  if (state != kVacant || newBed == oldBed) {
+  if (state != kBedVacant || newBed == oldBed) {
     ShowMessage(kBedUnavailable);
     return false;
   }
   if (!processing) return true;
   // Beds move only for the patient whose registration filled the window,
   // while that registration is processed and still names the old bed.
-  if (!PatientStillLookedUp(*this, lookedUpPatient_)) return false;
-  const std::string table = FormTable(db, kRegistrationForm);
-  if (SelectFieldByKey(db, table, "状态", "住院号", patient) != kProcessed) {
-    ShowMessage(kRegistrationNotProcessed);
+  if (!lookedUpPatientStillShown()) return false;
+  const std::string table = FormTable(db, kAdmissionRegistrationForm);
+  if (SelectFieldByKey(db, table, "状态", "住院号", patient) != kStatusProcessed) {
+    ShowMessage(kRegistrationNotAdmittedText);
     return false;
   }
   if (SelectFieldByKey(db, table, "病床编号", "住院号", patient) != oldBed) {
@@ -129,7 +107,7 @@ bool BedTransferWindow::checkSave(int processing) {
   return true;
 }
 
-bool BedTransferWindow::applySideEffects() {
+WriteStep BedTransferWindow::applySideEffects() {
   DatabaseRef& db = database();
   const std::string patient = fieldText("住院号");
   const std::string oldBed = fieldText("原病床编号");
@@ -139,17 +117,19 @@ bool BedTransferWindow::applySideEffects() {
   // new bed is taken only while it is still vacant: another workstation may
   // have moved the patient, or filled the bed, since the checks.
   const int moved = UpdateOneRecord(
-      db, FormTable(db, kRegistrationForm),
+      db, FormTable(db, kAdmissionRegistrationForm),
       "[病床编号]=" + Quote(newBed) + ",[病床名称]=" + Quote(fieldText("现病床名称")),
       "[住院号]=" + Quote(patient) + " and [病床编号]=" + Quote(oldBed) + " and [状态]=" +
-          Quote(kProcessed));
-  if (moved == 0) RefuseWriteAction(kPatientMovedMeanwhile);
-  if (moved != 1) return false;
-  const int taken = UpdateOneRecord(db, beds, "[状态]='使用状态'",
-                                    "[病床编号]=" + Quote(newBed) + " and [状态]=" + Quote(kVacant));
-  if (taken == 0) RefuseWriteAction(kBedTakenMeanwhile);
-  if (taken != 1) return false;
-  return UpdateRecords(db, beds, "[状态]='空置状态'", "[病床编号]=" + Quote(oldBed)) == 1;
+          Quote(kStatusProcessed));
+  if (moved == 0) return WriteStep::Refuse(kPatientMovedMeanwhile);
+  if (moved != 1) return WriteStep::Fail();
+  const int taken =
+      UpdateOneRecord(db, beds, std::string("[状态]=") + Quote(kBedOccupied),
+                      "[病床编号]=" + Quote(newBed) + " and [状态]=" + Quote(kBedVacant));
+  if (taken == 0) return WriteStep::Refuse(kBedTakenMeanwhile);
+  if (taken != 1) return WriteStep::Fail();
+  return WriteStep::Written(UpdateRecords(db, beds, std::string("[状态]=") + Quote(kBedVacant),
+                                          "[病床编号]=" + Quote(oldBed)) == 1);
 }
 
 void RunBedTransferWindow() {

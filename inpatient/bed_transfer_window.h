@@ -13,8 +13,6 @@
 
 namespace vx {
 
-inline constexpr const char* kBedTransferFormName = "床位调整";
-
 BusinessWindowDescriptor BedTransferWindowDescriptor();
 
 class BedTransferWindow : public BusinessWindow {
@@ -25,16 +23,9 @@ class BedTransferWindow : public BusinessWindow {
 
  protected:
   void bindHandlers() override;
-  void resetDocument() override;
-  void loadDocument(long long id) override;
   void patientFound(const std::string& patientNumber) override;
   bool checkSave(int processing) override;
-  bool applySideEffects() override;
-
- private:
-  // The 住院号 whose registration filled the window (by a lookup or by
-  // opening a stored transfer); "" after a reset.
-  std::string lookedUpPatient_;
+  WriteStep applySideEffects() override;
 };
 
 // Creates the window and shows it modally (the registry's runner).

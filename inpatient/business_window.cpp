@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 #include <iostream>
 
-#include "db/schema.h"
 #include "inpatient/dictionary_lists.h"
 #include "inpatient/document_numbering.h"
 #include "inpatient/field_binding.h"
@@ -19,33 +19,24 @@
 #include "inpatient/pickers.h"
 #include "inpatient/record_access.h"
 #include "platform/module/module_call.h"
-#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/column_sizes.h"
+#include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
+#include "platform/ui/amount_box.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/text_limit.h"
 #include "platform/ui/window_frame.h"
-#include "shared/busy_window.h"
 #include "shared/database_connection.h"
 #include "shared/date_text.h"
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
-#include "shared/sql_text.h"
-#include "shared/write_action.h"
 
 namespace vx {
 namespace {
-
-constexpr const char* kGateRefused = "您好，此住院号未处理或已锁定！谢谢！";
-constexpr const char* kHeld = "未处理";
-constexpr const char* kProcessed = "已处理";
-constexpr const char* kRegistrationForm = "住院登记";
-constexpr const char* kDocumentGone = "您好，此单据在数据库中已不存在，不能保存！谢谢！";
-constexpr const char* kDocumentAmbiguous =
-    "您好，此单据号有多张单据，请打开要保存的单据后再保存！谢谢！";
 
 BusinessPicker& Picker() {
   static BusinessPicker picker;
@@ -84,6 +75,10 @@ void ShowFirstItem(QComboBox* combo) {
   }
 }
 
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
 
 // ---- outside modules
@@ -113,13 +108,13 @@ bool BusinessWindow::create() {
     std::cerr << d_.formFile << ": " << error << std::endl;
     return false;
   }
-  window_->setWindowTitle(QString::fromStdString(d_.title));
+  window_->setWindowTitle(QString::fromStdString(d_.formName));
   if (auto* title = FindComponentAs<QLabel>(window_.get(), kFrameTitleName))
-    title->setText(QString::fromStdString(d_.title));
+    title->setText(QString::fromStdString(d_.formName));
   // The frame (drag, close button) is bound before anything can be shown;
   // it is fitted again as the last step of the created handler.
   BindWindowFrame(window_.get());
-  bindCommonHandlers();
+  if (!d_.frameOnly) bindCommonHandlers();
   bindHandlers();
   created();
   return true;
@@ -136,7 +131,7 @@ void BusinessWindow::created() {
   // The library runs inside the host: this ends the host program too.
   if (ConnectDatabase(db_) == 0) EndForFailedConnection();
   if (!d_.frameOnly) {
-    limitTextsToColumns();
+    limitBoxes();
     if (d_.usesAmounts) amountDecimals_ = 2;
     for (const DictionaryList& list : d_.dictionaries)
       if (auto* combo = qobject_cast<QComboBox*>(component(list.combo)))
@@ -148,23 +143,24 @@ void BusinessWindow::created() {
   LayoutWindowFrame(window_.get());
 }
 
-void BusinessWindow::limitTextsToColumns() {
-  // A box takes no more than the column it is stored in holds, so a text is
-  // stored alike on every engine instead of being refused by some: the
-  // columns the save writes, and the column each bound box is tagged with.
-  const std::string table = FormTable(db_, d_.formName);
-  if (table.empty()) return;
-  auto limit = [&](QWidget* box, const std::string& column) {
-    if (const int chars = TextColumnLimit(table, column); box && chars > 0) SetTextLimit(box, chars);
+void BusinessWindow::limitBoxes() {
+  // A box takes what its column holds, so that what it shows is what is
+  // stored, alike on every engine: an amount box only amounts of the money
+  // columns, a box of a long text any text, every other bound box (the
+  // fields the save writes, every box tagged with a column) the characters
+  // of a text column.
+  for (const std::string& amount : d_.amountFields)
+    SetAmountBox(component(amount), kAmountDigits, kAmountPlaces);
+  auto limit = [&](QWidget* box) {
+    if (!box) return;
+    const std::string name = box->objectName().toStdString();
+    if (!Listed(d_.amountFields, name) && !Listed(d_.longTextFields, name))
+      SetTextLimit(box, kTextColumnChars);
   };
   for (const DocumentColumn& c : d_.columns)
-    if (c.source == ColumnSource::Field) limit(component(c.field), c.column);
-  for (const char* kind : {"401", "501"}) {
-    for (QWidget* box : taggedControls(kind)) {
-      const std::string tag = ComponentTagText(box);
-      if (tag.size() > 6) limit(box, tag.substr(6));
-    }
-  }
+    if (c.source == ColumnSource::Field) limit(component(c.field));
+  for (const char* kind : {"401", "501"})
+    for (QWidget* box : taggedControls(kind)) limit(box);
 }
 
 void BusinessWindow::bindButton(const std::string& name, std::function<void()> step) {
@@ -222,8 +218,9 @@ void BusinessWindow::setFieldText(const std::string& name, const std::string& te
 void BusinessWindow::reset() {
   if (!window_) return;
   Globals().documentStored = 0;
-  documentPatient_.clear();
+  lookedUpPatient_.clear();
   documentId_ = 0;
+  storedRow_.clear();
   if (!kindsFound_) {
     for (ListView* list : window_->findChildren<ListView*>()) lists_.emplace_back(list);
     for (DateBox* box : window_->findChildren<DateBox*>()) dateBoxes_.emplace_back(box);
@@ -246,7 +243,7 @@ void BusinessWindow::reset() {
   if (!d_.operatorField.empty()) setFieldText(d_.operatorField, ReadUserInfoFile());
   if (!d_.terminalField.empty()) setFieldText(d_.terminalField, TerminalNumberOfUser(db_));
   setFieldText(d_.numberField, NextDocumentNumber(db_, d_.formName, 0));
-  for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatFixed(0, 2));
+  for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatCents(0));
   resetDocument();
 }
 
@@ -254,21 +251,29 @@ void BusinessWindow::open() {
   const long long id = SplitPickResult(pickStoredDocument(d_.formName), component(d_.numberField));
   if (id <= 0) return;
   if (fieldText(d_.numberField).empty()) return;
-  const std::string table = FormTable(db_, d_.formName);
-  if (!d_.editRange.empty())
-    LoadRecordToEdits(window_.get(), db_, table, id, d_.editRange.first, d_.editRange.last);
-  if (!d_.comboRange.empty())
-    LoadRecordToCombos(window_.get(), db_, table, id, d_.comboRange.first, d_.comboRange.last);
-  if (!d_.dateRange.empty())
-    LoadRecordToDates(window_.get(), db_, table, id, d_.dateRange.first, d_.dateRange.last);
-  markDocumentStored(id);
+  loadStoredDocument(id, d_.editRange, d_.comboRange, d_.dateRange);
   loadDocument(id);
 }
 
-void BusinessWindow::markDocumentStored(long long id) {
+void BusinessWindow::loadStoredDocument(long long id, TagRange edits, TagRange combos,
+                                        TagRange dates) {
+  const QueryResult row = ReadRecord(db_, FormTable(db_, d_.formName), id);
+  if (!edits.empty()) FillRecordToEdits(window_.get(), row, edits.first, edits.last);
+  if (!combos.empty()) FillRecordToCombos(window_.get(), row, combos.first, combos.last);
+  if (!dates.empty()) FillRecordToDates(window_.get(), row, dates.first, dates.last);
+  markDocumentStored(id, row);
+}
+
+void BusinessWindow::markDocumentStored(long long id, const QueryResult& row) {
   Globals().documentStored = 1;
   documentId_ = id;
-  documentPatient_ = fieldText(d_.patientField);
+  lookedUpPatient_ = fieldText(d_.patientField);
+  // Each column the save writes, as the row held it: the save rewrites the
+  // row only while it still does.
+  storedRow_.clear();
+  if (!row.ok() || row.atEnd()) return;
+  for (const auto& [column, value] : documentValues("", ""))
+    storedRow_.emplace_back(column, row.field(column));
 }
 
 void BusinessWindow::startNewDocumentKeeping(const std::vector<std::string>& keptFields) {
@@ -279,9 +284,19 @@ void BusinessWindow::startNewDocumentKeeping(const std::vector<std::string>& kep
   for (size_t i = 0; i < keptFields.size(); ++i) setFieldText(keptFields[i], kept[i]);
 }
 
-void BusinessWindow::startNewDocumentFor(const std::string& patientNumber) {
-  if (Globals().documentStored == 1 && patientNumber != documentPatient_)
-    startNewDocumentKeeping({d_.patientField});
+void BusinessWindow::takePatient(const std::string& patientNumber,
+                                 const std::vector<std::string>& keptFields) {
+  if (Globals().documentStored == 1 && patientNumber != lookedUpPatient_)
+    startNewDocumentKeeping(keptFields);
+  setFieldText(d_.patientField, patientNumber);
+  lookedUpPatient_ = patientNumber;
+}
+
+bool BusinessWindow::lookedUpPatientStillShown() {
+  if (!lookedUpPatient_.empty() && fieldText(d_.patientField) == lookedUpPatient_) return true;
+  ShowMessage(PatientChangedText(d_.patientField));
+  if (QWidget* w = component(d_.patientField)) w->setFocus();
+  return false;
 }
 
 void BusinessWindow::print() {
@@ -306,9 +321,9 @@ std::string BusinessWindow::pickStoredDocument(const std::string& formName) {
 }
 
 bool BusinessWindow::admitRegisteredPatient(const std::string& patientNumber) {
-  const std::string status = SelectFieldByKey(db_, FormTable(db_, kRegistrationForm), "状态",
-                                              "住院号", patientNumber);
-  return status == kProcessed;
+  const std::string status = SelectFieldByKey(db_, FormTable(db_, kAdmissionRegistrationForm),
+                                              "状态", "住院号", patientNumber);
+  return status == kStatusProcessed;
 }
 
 void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
@@ -316,17 +331,17 @@ void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
   if (patientNumber.empty()) return;
   if (d_.registrationGate && !admitRegisteredPatient(patientNumber)) {
     // A held, a locked and a missing registration are refused alike.
-    ShowMessage(kGateRefused);
+    ShowMessage(kRegistrationNotAdmittedText);
     setFieldText(d_.patientField, "");
     return;
   }
-  startNewDocumentFor(patientNumber);
+  takePatient(patientNumber);
   patientFound(patientNumber);
 }
 
 void BusinessWindow::pickRegisteredPatient() {
   const long long id =
-      SplitPickResult(pickStoredDocument(kRegistrationForm), component(d_.patientField));
+      SplitPickResult(pickStoredDocument(kAdmissionRegistrationForm), component(d_.patientField));
   if (id <= 0) return;
   const std::string patient = fieldText(d_.patientField);
   if (patient.empty()) return;
@@ -342,185 +357,6 @@ bool BusinessWindow::requiredFieldsPresent(const std::vector<RequiredField>& fie
     }
   }
   return true;
-}
-
-void BusinessWindow::roundAmounts() {
-  for (const std::string& amount : d_.amountFields)
-    setFieldText(amount, FormatFixed(TextToNumber(fieldText(amount)), amountDecimals_));
-}
-
-std::string BusinessWindow::refusal(const std::string& status) const {
-  return d_.refusalBefore + status + d_.refusalAfter;
-}
-
-SaveOutcome BusinessWindow::saveHandler(int processing) {
-  if (!window_) return SaveOutcome::Refused;
-  if (d_.statusCheckBeforeBusy && !d_.statusField.empty()) {
-    const std::string shown = fieldText(d_.statusField);
-    if (shown == d_.blockingStatus) {
-      ShowMessage(refusal(shown));
-      return SaveOutcome::Refused;
-    }
-  }
-  if (!requiredFieldsPresent(d_.required)) return SaveOutcome::Refused;
-  // A stored document belongs to the patient it was stored or opened for: a
-  // 住院号 typed over it without a new lookup would rewrite it with another
-  // patient's number.
-  if (Globals().documentStored == 1 && !documentPatient_.empty() &&
-      !PatientStillLookedUp(*this, documentPatient_)) {
-    if (QWidget* w = component(d_.patientField)) w->setFocus();
-    return SaveOutcome::Refused;
-  }
-  const std::string pressed = processing ? d_.processButton : d_.holdButton;
-  ShowBusyWindow(component(pressed));
-  roundAmounts();
-  const SaveOutcome outcome = save(processing);
-  // Every message closes the busy window; a failed write may have shown
-  // only the error dialog, so it is closed here in any case.
-  CloseBusyWindow();
-  // Processing starts a new document, also after a refusal; a failed write
-  // keeps the document in the window so that nothing typed is lost.
-  if (processing && outcome != SaveOutcome::Failed) reset();
-  return outcome;
-}
-
-std::vector<std::pair<std::string, std::string>> BusinessWindow::documentValues(
-    const std::string& number, const std::string& status) const {
-  std::vector<std::pair<std::string, std::string>> values;
-  for (const DocumentColumn& c : d_.columns) {
-    std::string value;
-    switch (c.source) {
-      case ColumnSource::Number: value = number; break;
-      case ColumnSource::Status: value = status; break;
-      case ColumnSource::LoginName: value = ReadUserInfoFile(); break;
-      case ColumnSource::Field: {
-        QWidget* w = component(c.field);
-        if (auto* box = qobject_cast<DateBox*>(w)) {
-          const QDateTime v = box->value();
-          value = v.isValid() ? DateText(DateTimeFromQt(v), 0) : std::string();
-        } else {
-          value = fieldText(c.field);
-        }
-        break;
-      }
-    }
-    values.emplace_back(c.column, value);
-  }
-  return values;
-}
-
-SaveOutcome BusinessWindow::save(int processing) {
-  const bool hasStatus = !d_.statusField.empty();
-  const std::string shown = hasStatus ? fieldText(d_.statusField) : std::string();
-  if (hasStatus && !d_.statusCheckBeforeBusy && shown == d_.blockingStatus) {
-    ShowMessage(refusal(shown));
-    return SaveOutcome::Refused;
-  }
-  if (!checkSave(processing)) return SaveOutcome::Refused;
-
-  std::string status = processing ? kProcessed : kHeld;
-  if (!processing && d_.holdKeepsShownStatus && hasStatus) status = shown;
-
-  const std::string table = FormTable(db_, d_.formName);
-  return Globals().documentStored == 0 ? storeNewDocument(table, status, processing)
-                                       : updateStoredDocument(table, status, processing);
-}
-
-// A new document: the row, the side effects and the serial's advance are one
-// transaction under a newly claimed number.
-SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std::string& status,
-                                             int processing) {
-  const std::string previewed = fieldText(d_.numberField);
-  long long id = 0;
-  const std::optional<std::string> number =
-      SaveWithClaimedNumber(db_, d_.formName, [&](const ClaimedNumber& claim) {
-        const std::string& claimed = claim.number;
-        std::string columns, values;
-        for (const auto& [column, value] : documentValues(claimed, status)) {
-          if (!columns.empty()) columns += ",";
-          columns += "[" + column + "]";
-          if (!values.empty()) values += ",";
-          values += Quote(value);
-        }
-        // The side effects name the document by the number shown.
-        setFieldText(d_.numberField, claimed);
-        if (InsertRecord(db_, table, "(" + columns + ") values (" + values + ")") != 1)
-          return false;
-        id = LastInsertedId(db_).value_or(0);
-        return !processing || applySideEffects();
-      });
-  if (!number) {
-    setFieldText(d_.numberField, previewed);
-    return SaveOutcome::Failed;
-  }
-  return saved(processing, id);
-}
-
-// A stored document is rewritten through its row ID, never through its
-// number alone (numbers of a group without its serial row repeat), and only
-// while its stored status lets it be saved: a document another workstation
-// processed (or blocked) meanwhile is not written again, so its side effects
-// apply at most once.
-SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
-                                                 const std::string& status, int processing) {
-  const bool hasStatus = !d_.statusField.empty();
-  const std::string shown = hasStatus ? fieldText(d_.statusField) : std::string();
-  const std::string number = fieldText(d_.numberField);
-  std::string assignments;
-  for (const auto& [column, value] : documentValues(number, status)) {
-    if (column == d_.numberColumn) continue;
-    if (!assignments.empty()) assignments += ",";
-    assignments += "[" + column + "]=" + Quote(value);
-  }
-  long long id = documentId_;
-  const WriteActionResult result = RunWriteAction(db_, [&] {
-    if (id <= 0) {
-      QueryResult rows = RunQuery(db_, "select [ID] from " + table + " where [" +
-                                           d_.numberColumn + "]=" + Quote(number) + ";");
-      if (!rows.ok()) return false;
-      if (rows.rowCount() != 1) {
-        RefuseWriteAction(rows.rowCount() == 0 ? kDocumentGone : kDocumentAmbiguous);
-        return false;
-      }
-      id = ParseCount(rows.text(size_t{0}));
-    }
-    if (!readStoredDocument(id)) return false;
-    const std::string row = "[ID]=" + std::to_string(id);
-    std::string condition = row;
-    if (hasStatus) {
-      condition += " and [状态]<>" + Quote(d_.blockingStatus);
-      if (processing && d_.blockingStatus != kProcessed)
-        condition += std::string(" and [状态]<>") + Quote(kProcessed);
-    }
-    const int changed = UpdateOneRecord(db_, table, assignments, condition);
-    if (changed < 0) return false;
-    if (changed == 0) {
-      // Some engines count only rows whose values changed: a row that is
-      // there and not blocked was saved with the values it had. Processing
-      // always changes the status, so it never passes here by that way.
-      QueryResult stored = RunQuery(db_, "select * from " + table + " where " + row + ";", 1);
-      if (!stored.ok()) return false;
-      if (stored.atEnd()) {
-        RefuseWriteAction(kDocumentGone);
-        return false;
-      }
-      const std::string storedStatus = stored.text("状态");
-      if (hasStatus && (storedStatus == d_.blockingStatus ||
-                        (processing && storedStatus == kProcessed))) {
-        RefuseWriteAction(refusal(storedStatus.empty() ? shown : storedStatus));
-        return false;
-      }
-    }
-    return !processing || applySideEffects();
-  });
-  if (result != WriteActionResult::Committed) return SaveOutcome::Failed;
-  return saved(processing, id);
-}
-
-SaveOutcome BusinessWindow::saved(int processing, long long id) {
-  ShowMessage(processing ? d_.processedMessage : d_.heldMessage);
-  markDocumentStored(id);
-  return SaveOutcome::Saved;
 }
 
 void RunBusinessWindow(BusinessWindow& window) {

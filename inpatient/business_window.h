@@ -1,24 +1,27 @@
 #pragma once
 // The one implementation of a business window's document lifecycle: create
-// (own connection, dictionaries, reset, preset patient, frame), reset with a
-// previewed number, open a stored document through the business picker, hold
-// ("挂单(&S)"), process ("处理(&T)"), print, close, the busy window around a
-// save and the registration gate of the patient lookups.
+// (own connection, dictionaries, box limits, reset, preset patient, frame),
+// reset with a previewed number, open a stored document through the business
+// picker, hold ("挂单(&S)"), process ("处理(&T)"), print, close, the busy
+// window around a save and the registration gate of the patient lookups.
 //
-// A window brings a descriptor (its stored form, number column, fields and
-// tags, required fields with their messages, status rule and texts) and
-// overrides the few hooks where its document differs. Nothing of the
-// lifecycle is written again in a window.
+// A window brings a descriptor (business_descriptor.h) and overrides the few
+// hooks where its document differs. Nothing of the lifecycle is written again
+// in a window. The save path (checks, the write of a new or a stored
+// document, the side effects) is in business_window_save.cpp.
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "inpatient/business_descriptor.h"
+#include "inpatient/write_step.h"
 #include "platform/odbc/database_ref.h"
 
 class QDialog;
@@ -28,91 +31,8 @@ namespace vx {
 
 class DateBox;
 class ListView;
+class QueryResult;
 struct DateTime;
-
-// Where the value of one column of the document row comes from.
-enum class ColumnSource {
-  Number,     // the document's number
-  Status,     // the status the save writes
-  Field,      // the text of a field (a date box as its date, year-month-day)
-  LoginName,  // the signed-in login, rewritten at every save
-};
-
-struct DocumentColumn {
-  std::string column;
-  ColumnSource source = ColumnSource::Field;
-  std::string field;  // the component, for ColumnSource::Field
-};
-
-struct RequiredField {
-  RequiredField(std::string f, std::string m, std::string takesFocus = "")
-      : field(std::move(f)), message(std::move(m)), focus(std::move(takesFocus)) {}
-  std::string field;    // component name
-  std::string message;  // shown when it is empty
-  std::string focus;    // takes the focus then ("": the field itself)
-};
-
-struct DictionaryList {
-  std::string combo;  // component name
-  std::string kind;   // setup_sz.类型
-};
-
-// Codes of bound controls loaded when a document is opened; empty when
-// last < first.
-struct TagRange {
-  int first = 0;
-  int last = -1;
-  bool empty() const { return last < first; }
-};
-
-struct BusinessWindowDescriptor {
-  std::string formName;  // the setup_biaodan key; handed to the picker and the printer
-  std::string formFile;  // the stored window (":/forms/<formFile>.ui")
-  // The window's class name, under which the shared picker handlers ("…",
-  // "+", Enter in 住院号 or a bed field) list its controls.
-  std::string windowClass;
-  std::string title;     // the frame's title
-  // Only the connection and the frame: no document, no buttons.
-  bool frameOnly = false;
-
-  // Component names of the six buttons ("" where the window has none).
-  std::string newButton, openButton, holdButton, processButton, printButton, closeButton;
-
-  std::string numberField;    // the disabled number edit (tag 401001 + column)
-  std::string numberColumn;   // the column the number is stored in
-  std::string statusField;    // the disabled status list, "" for windows without one
-  std::string operatorField;  // 经办人 / 操作人 set to the login at reset, "" none
-  std::string terminalField;  // 机台号 set to the user's terminal at reset, "" none
-
-  bool usesAmounts = false;               // amountDecimals := 2 at creation
-  std::vector<std::string> amountFields;  // "0.00" at reset, rounded before a save
-  std::vector<DictionaryList> dictionaries;
-
-  // The patient lookup: Enter in the patient field runs it (where the shared
-  // handlers list it), and at creation it runs with the preset 住院号 when
-  // presetLookup is set.
-  std::string patientField;  // "" when the window looks no patient up
-  bool presetLookup = false;
-  // The lookup admits only a patient whose registration is processed.
-  bool registrationGate = false;
-
-  TagRange editRange, comboRange, dateRange;
-
-  std::vector<RequiredField> required;  // in the order they are tested
-  // The status that refuses a save; the refusal is before + status + after.
-  std::string blockingStatus = "已处理";
-  std::string refusalBefore, refusalAfter;
-  // The blocking status is tested in the handler before the busy window
-  // (a refusal there leaves the document in the window even when processing).
-  bool statusCheckBeforeBusy = false;
-  // Holding keeps the shown status instead of writing "未处理".
-  bool holdKeepsShownStatus = false;
-
-  std::vector<DocumentColumn> columns;  // the row's columns in insert order
-  std::string processedMessage;         // after 处理
-  std::string heldMessage;              // after 挂单
-  std::string printRefusal;             // 打印 of a document never stored
-};
 
 // The outcome of one save routine.
 enum class SaveOutcome {
@@ -121,6 +41,20 @@ enum class SaveOutcome {
   Failed,   // nothing was written: a write failed, or a row it depends on
             // changed meanwhile (said so); the fields stay as they were
 };
+
+// A stored document another workstation saved since this window loaded it:
+// nothing is written, and the user opens it again to see what it holds now.
+inline constexpr const char* kDocumentChangedElsewhereText =
+    "您好，此单据已在其他工作站修改，请重新打开此单据！谢谢！";
+
+// A save refused for an amount box that holds no amount, or an amount the
+// money columns cannot hold.
+inline std::string NotAnAmountText(const std::string& field) {
+  return "您好，" + field + "不是有效的金额，请重新核对！谢谢！";
+}
+inline std::string AmountTooLargeText(const std::string& field) {
+  return "您好，" + field + "超出金额的范围，请重新核对！谢谢！";
+}
 
 class BusinessWindow : public QObject {
   Q_OBJECT
@@ -149,7 +83,8 @@ class BusinessWindow : public QObject {
   void close();
   // The patient lookup: the text goes into the patient field; an empty text
   // ends it; the registration gate refuses an unprocessed registration
-  // (message, field emptied); otherwise patientFound runs.
+  // (message, field emptied); otherwise the patient is taken (takePatient)
+  // and patientFound runs.
   void lookUpPatient(const std::string& patientNumber);
   // "…" beside the patient field: a registration chosen in the business
   // picker, then the lookup.
@@ -158,6 +93,11 @@ class BusinessWindow : public QObject {
   bool admitRegisteredPatient(const std::string& patientNumber);
   // The save routine (the checks, the write, the side effects, the message).
   SaveOutcome save(int processing);
+
+  // The patient the document and the figures in the window belong to: the
+  // one a lookup or picker took, or the stored document's own; "" when none
+  // (a new document, or a patient only typed in).
+  const std::string& lookedUpPatient() const { return lookedUpPatient_; }
 
   // ---- fields
   QWidget* component(const std::string& name) const;
@@ -178,14 +118,14 @@ class BusinessWindow : public QObject {
   virtual bool checkSave(int /*processing*/) { return true; }
   // Inside the save's transaction, before the row `id` of a stored document
   // is rewritten (never for a new document): reads what the side effects
-  // need to know of the document as it was stored. False rolls the save
-  // back, as applySideEffects.
-  virtual bool readStoredDocument(long long /*id*/) { return true; }
+  // need to know of the document as it was stored. Anything but kept rolls
+  // the save back, as applySideEffects.
+  virtual WriteStep readStoredDocument(long long /*id*/) { return WriteStep::Keep(); }
   // The side effects of processing, in the save's transaction after the
-  // document's row was written. False rolls the whole save back: a write
-  // failed (reported), or a row it needs changed meanwhile, which it names
-  // with RefuseWriteAction. It shows nothing and asks nothing itself.
-  virtual bool applySideEffects() { return true; }
+  // document's row was written. Anything but kept rolls the whole save
+  // back: a write failed (reported), or a row it needs changed meanwhile,
+  // which the refusal names. It shows nothing and asks nothing itself.
+  virtual WriteStep applySideEffects() { return WriteStep::Keep(); }
   // The values of the document's row, in column order (the number first).
   virtual std::vector<std::pair<std::string, std::string>> documentValues(
       const std::string& number, const std::string& status) const;
@@ -198,18 +138,34 @@ class BusinessWindow : public QObject {
   // texts of `keptFields`, so that a later save never writes the data looked
   // up now over a document of someone else. Nothing happens to a new document.
   void startNewDocumentKeeping(const std::vector<std::string>& keptFields);
-  // The patient lookup's form of it: a stored document of the patient now in
-  // the patient field stays (the lookup refreshes it); one of another patient
-  // gives way to a new document with that patient.
-  void startNewDocumentFor(const std::string& patientNumber);
-  // The document in the window is stored (saved or loaded) in the row `id`:
-  // the next save updates that row, and the document belongs to the patient
-  // the patient field shows now.
-  void markDocumentStored(long long id);
+  // Every lookup and picker that fills the window with a patient's data
+  // calls this first: a stored document of another patient gives way to a
+  // new document (keeping the texts of `keptFields`), one of the same patient
+  // stays. Then `patientNumber` is the patient looked up, shown in the
+  // patient field.
+  void takePatient(const std::string& patientNumber,
+                   const std::vector<std::string>& keptFields = {});
+  // True while the patient field still names the patient looked up (a
+  // stored document's own included); otherwise says so and gives the field
+  // the focus. Money and beds follow only the patient looked up.
+  bool lookedUpPatientStillShown();
+  // Loads the stored row `id` of the window's table, read once, into the
+  // controls of the three ranges, and makes it the document in the window
+  // (markDocumentStored), remembering what the row held.
+  void loadStoredDocument(long long id, TagRange edits, TagRange combos, TagRange dates);
+  // The document in the window is stored in the row `id`: the next save
+  // updates that row, only while it still holds `row` (as read when the
+  // window loaded or wrote it), and the document belongs to the patient the
+  // patient field shows now.
+  void markDocumentStored(long long id, const QueryResult& row);
 
   // The first empty field of `fields` refuses: its message is shown and the
   // field it names takes the focus, so the user types where it is missing.
   bool requiredFieldsPresent(const std::vector<RequiredField>& fields);
+  // Every amount box as the cent it shows, exactly: a box that holds no
+  // amount, or one the money columns cannot hold, refuses (its message, the
+  // focus on it) and nothing is changed.
+  bool roundAmounts();
 
   // The window's amount decimals (2 for windows with amounts).
   int amountDecimals() const { return amountDecimals_; }
@@ -223,25 +179,28 @@ class BusinessWindow : public QObject {
 
  private:
   void created();
-  void limitTextsToColumns();
+  void limitBoxes();
   void bindCommonHandlers();
   SaveOutcome saveHandler(int processing);
-  void roundAmounts();
   std::string refusal(const std::string& status) const;
   SaveOutcome storeNewDocument(const std::string& table, const std::string& status,
                                int processing);
   SaveOutcome updateStoredDocument(const std::string& table, const std::string& status,
                                    int processing);
-  SaveOutcome saved(int processing, long long id);
+  WriteStep rewriteStoredRow(const std::string& table, long long id,
+                             const std::string& assignments, int processing);
+  SaveOutcome saved(int processing, long long id, const QueryResult& row);
 
   BusinessWindowDescriptor d_;
   std::unique_ptr<QDialog> window_;
-  // The patient of the stored document in the window ("" for a new one).
-  std::string documentPatient_;
   DatabaseRef db_;
   int amountDecimals_ = 0;
-  // The row ID of the stored document in the window (0: not known).
+  std::string lookedUpPatient_;
+  // The row ID of the stored document in the window (0: not known), and the
+  // values its row held for each column the window writes, as the window
+  // loaded or wrote them (nullopt: NULL).
   long long documentId_ = 0;
+  std::vector<std::pair<std::string, std::optional<std::string>>> storedRow_;
   // The stored window's controls do not change once it is loaded: each is
   // looked up once, by name and by its tag's kind.
   mutable std::map<std::string, QPointer<QWidget>> components_;

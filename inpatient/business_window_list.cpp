@@ -19,19 +19,19 @@
 namespace vx {
 
 void RegisterBusinessWindows() {
-  AddBusinessWindow(kCashFlowFormName, RunCashFlowWindow);
-  AddBusinessWindow(kAdmissionNoticeFormName, RunAdmissionNoticeWindow);
-  AddBusinessWindow(kChargeAuditFormName, RunChargeAuditWindow);
-  AddBusinessWindow(kSettlementWindowForm, RunSettlementWindow);
-  AddBusinessWindow(kDischargeNoticeWindowForm, RunDischargeNoticeWindow);
-  AddBusinessWindow(kAdmissionRegistrationFormName, RunAdmissionRegistrationWindow);
-  AddBusinessWindow(kBedTransferFormName, RunBedTransferWindow);
-  AddBusinessWindow(kInpatientLockFormName, RunInpatientLockWindow);
-  AddBusinessWindow(kInpatientUnlockFormName, RunInpatientUnlockWindow);
-  AddBusinessWindow(kDepositRefundFormName, RunDepositRefundWindow);
-  AddBusinessWindow(kDepositCollectionWindowForm, RunDepositCollectionWindow);
-  AddBusinessWindow(kDepositReminderWindowForm, RunDepositReminderWindow);
-  AddBusinessWindow(kDischargeRegistrationFormName, RunDischargeRegistrationWindow);
+  AddBusinessWindow(kCashFlowForm, RunCashFlowWindow);
+  AddBusinessWindow(kAdmissionNoticeForm, RunAdmissionNoticeWindow);
+  AddBusinessWindow(kChargeAuditForm, RunChargeAuditWindow);
+  AddBusinessWindow(kSettlementForm, RunSettlementWindow);
+  AddBusinessWindow(kDischargeNoticeForm, RunDischargeNoticeWindow);
+  AddBusinessWindow(kAdmissionRegistrationForm, RunAdmissionRegistrationWindow);
+  AddBusinessWindow(kBedTransferForm, RunBedTransferWindow);
+  AddBusinessWindow(kInpatientLockForm, RunInpatientLockWindow);
+  AddBusinessWindow(kInpatientUnlockForm, RunInpatientUnlockWindow);
+  AddBusinessWindow(kDepositRefundForm, RunDepositRefundWindow);
+  AddBusinessWindow(kDepositCollectionForm, RunDepositCollectionWindow);
+  AddBusinessWindow(kDepositReminderForm, RunDepositReminderWindow);
+  AddBusinessWindow(kDischargeRegistrationForm, RunDischargeRegistrationWindow);
 }
 
 }  // namespace vx

@@ -4,9 +4,8 @@ namespace vx {
 
 BusinessWindowDescriptor CashFlowWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kCashFlowFormName;
+  d.formName = kCashFlowForm;
   d.formFile = "CashFlowWindow";
-  d.title = "现金流量表";
   d.frameOnly = true;
   return d;
 }

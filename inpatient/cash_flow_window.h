@@ -8,8 +8,6 @@
 
 namespace vx {
 
-inline constexpr const char* kCashFlowFormName = "现金流量表";
-
 BusinessWindowDescriptor CashFlowWindowDescriptor();
 
 // Creates the window and shows it modally (the registry's runner).

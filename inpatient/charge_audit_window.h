@@ -6,7 +6,8 @@
 // the accounted charge lines of a prescription or of a stored accounting.
 //
 // A business window without 挂单 and without a status: an accounting is
-// stored once, by its own 处理 handler, and never updated.
+// stored once, by its own 处理 handler, and never updated. The accounting is
+// in charge_audit_window.cpp, the returns in charge_audit_returns.cpp.
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,8 +17,6 @@
 namespace vx {
 
 class ListView;
-
-inline constexpr const char* kChargeAuditFormName = "住院费用核算";
 
 BusinessWindowDescriptor ChargeAuditWindowDescriptor();
 
@@ -64,8 +63,7 @@ class InpatientChargeAuditWindow : public BusinessWindow {
   void addChargeAuditRow(ListView& source, const std::string& category, int row);
   void fillReturnList(const std::string& restriction);
 
-  std::string lookedUpPatient_;  // the patient of the posting and accounting lists
-  std::string returnPatient_;    // the patient of the return list
+  std::string returnPatient_;  // the patient of the return list
 };
 
 void RunChargeAuditWindow();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "inpatient/charge_posting.h"
+#include "inpatient/form_names.h"
 #include "inpatient/library_entry.h"
 #include "inpatient/module_globals.h"
 #include "inpatient/patient_money.h"
@@ -54,7 +55,7 @@ void SetWardPostCall(WardPostCall call) { WardPostOverride() = std::move(call); 
 void SetPatientWindowOpener(PatientWindowOpener opener) { OpenerOverride() = std::move(opener); }
 
 std::vector<std::string> PatientPrescriptions(DatabaseRef& db, const std::string& patientNumber) {
-  const std::string t = FormTable(db, "电子处方");
+  const std::string t = FormTable(db, kPrescriptionForm);
   if (!IsSafeIdentifier(t)) return {};
   QueryResult result =
       RunQuery(db, "select * from " + t + " where " + PatientCondition(patientNumber));
@@ -89,8 +90,8 @@ void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumbe
 
 void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumber,
                                 const std::vector<std::string>& prescriptionNumbers) {
-  const std::string t = FormTable(db, "电子处方");
-  const std::string d = FormDetailTable(db, "电子处方");
+  const std::string t = FormTable(db, kPrescriptionForm);
+  const std::string d = FormDetailTable(db, kPrescriptionForm);
   if (!IsSafeIdentifier(t) || !IsSafeIdentifier(d)) return;
   struct Kind {
     const char* category;
@@ -108,9 +109,9 @@ void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumbe
           db,
           "select count(" + d + ".[ID]) as [总行数] from " + t + "," + d + " where " + t +
               ".[住院号]=" + Quote(patientNumber) + " and " + t + ".[处方号]=" +
-              Quote(prescription) + " and " + t + ".[状态]<>'未处理' and " + d + ".[处方号]=" +
-              t + ".[处方号] and " + d + ".[类型]=" + Quote(kind.category) + " and " + d +
-              ".[状态]='未'",
+              Quote(prescription) + " and " + t + ".[状态]<>" + Quote(kStatusHeld) + " and " + d +
+              ".[处方号]=" + t + ".[处方号] and " + d + ".[类型]=" + Quote(kind.category) +
+              " and " + d + ".[状态]='未'",
           "总行数");
       if (!CountsSome(count)) continue;
       if (AskConfirm("住院号：" + patientNumber + "\r\n关联处方：" + prescription + kind.question))

@@ -7,6 +7,7 @@
 #include "inpatient/patient_money.h"
 #include "inpatient/pickers.h"
 #include "inpatient/record_access.h"
+#include "platform/odbc/column_sizes.h"
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
 #include "shared/number_text.h"
@@ -14,25 +15,12 @@
 #include "shared/sql_text.h"
 
 namespace vx {
-namespace {
-
-constexpr const char* kRegistrationForm = "住院登记";
-constexpr const char* kNoticeForm = "住院通知";
-
-}  // namespace
 
 BusinessWindowDescriptor DepositCollectionWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kDepositCollectionWindowForm;
+  d.formName = kDepositCollectionForm;
   d.formFile = "DepositCollectionWindow";
   d.windowClass = "DepositCollectionWindow";
-  d.title = "押金收取";
-  d.newButton = "按钮2";
-  d.openButton = "按钮3";
-  d.holdButton = "按钮4";
-  d.processButton = "按钮5";
-  d.printButton = "按钮6";
-  d.closeButton = "按钮1";
   d.numberField = "押金收取号";
   d.numberColumn = "押金收取号";
   d.statusField = "状态";
@@ -49,9 +37,6 @@ BusinessWindowDescriptor DepositCollectionWindowDescriptor() {
   d.dateRange = {601001, 601001};
   d.required = {{"住院号", "您好，住院号不能为空，请重新核对！谢谢！"},
                 {"押金收取号", "您好，押金收取号不能为空，请重新核对！谢谢！"}};
-  d.blockingStatus = "已处理";
-  d.refusalBefore = "您好，此业务";
-  d.refusalAfter = "，不能重复处理！谢谢！";
   using S = ColumnSource;
   d.columns = {{"押金收取号", S::Number, ""},        {"状态", S::Status, ""},
                {"收取日期", S::Field, "收取日期"},   {"住院通知号", S::Field, "住院通知号"},
@@ -60,9 +45,6 @@ BusinessWindowDescriptor DepositCollectionWindowDescriptor() {
                {"病人姓名", S::Field, "病人姓名"},   {"备注", S::Field, "备注"},
                {"当前余额", S::Field, "当前余额"},   {"押金警戒金额", S::Field, "押金警戒金额"},
                {"应收金额", S::Field, "应收金额"},   {"预收金额", S::Field, "预收金额"}};
-  d.processedMessage = "您好，数据处理完毕！谢谢！";
-  d.heldMessage = "您好，数据处理完毕！谢谢！";
-  d.printRefusal = "您好，此业务未保存或未处理，不能打印！谢谢！";
   return d;
 }
 
@@ -72,14 +54,6 @@ DepositCollectionWindow::DepositCollectionWindow()
 void DepositCollectionWindow::bindHandlers() {
   bindButton("按钮7", [this] { pickRegisteredPatient(); });
   bindButton("按钮8", [this] { pickAdmissionNotice(); });
-}
-
-void DepositCollectionWindow::resetDocument() { lookedUpPatient_.clear(); }
-
-void DepositCollectionWindow::loadDocument(long long /*id*/) {
-  // A stored collection belongs to the patient it names; its figures are
-  // shown as they were stored.
-  lookedUpPatient_ = fieldText("住院号");
 }
 
 void DepositCollectionWindow::patientFound(const std::string& patientNumber) {
@@ -98,17 +72,18 @@ void DepositCollectionWindow::showFigures(const std::string& patientNumber) {
   // What the deposit does not cover yet; negative when it covers more.
   const double proposed = UnsettledCharges(db, patientNumber) - DepositBalance(db, patientNumber);
   setFieldText("预收金额", FormatFixed(RoundToCents(proposed), decimals));
-  lookedUpPatient_ = patientNumber;
 }
 
 void DepositCollectionWindow::pickAdmissionNotice() {
-  const long long id = SplitPickResult(pickStoredDocument(kNoticeForm), component("住院通知号"));
+  const std::string shown = fieldText("住院通知号");
+  const long long id =
+      SplitPickResult(pickStoredDocument(kAdmissionNoticeForm), component("住院通知号"));
   const std::string notice = fieldText("住院通知号");
   if (id <= 0 || notice.empty()) return;
 
   DatabaseRef& db = database();
-  const std::string r = FormTable(db, kRegistrationForm);
-  const std::string n = FormTable(db, kNoticeForm);
+  const std::string r = FormTable(db, kAdmissionRegistrationForm);
+  const std::string n = FormTable(db, kAdmissionNoticeForm);
   if (r.empty() || n.empty()) return;
   // The processed registration made from this notice: the same notice and
   // the same outpatient number.
@@ -116,10 +91,14 @@ void DepositCollectionWindow::pickAdmissionNotice() {
       db, r, r + "," + n, "住院号",
       n + ".[住院通知号]=" + Quote(notice) + " and " + r + ".[住院通知号]=" + n +
           ".[住院通知号] and " + r + ".[门诊号]=" + n + ".[门诊号] and " + r +
-          ".[状态]='已处理'");
-  if (patient.empty()) return;
-
-  setFieldText("住院号", patient);
+          ".[状态]=" + Quote(kStatusProcessed));
+  if (patient.empty()) {
+    // Another notice, of no admitted patient: the stored collection of the
+    // patient shown stays as it is, the notice goes into a new one.
+    if (notice != shown) startNewDocumentKeeping({"住院通知号"});
+    return;
+  }
+  takePatient(patient, {"住院通知号"});
   const std::string condition = "[住院号]=" + Quote(patient);
   setFieldText("病人姓名", SelectField(db, r, "病人姓名", condition));
   setFieldText("科室", SelectField(db, r, "科室", condition));
@@ -129,14 +108,15 @@ void DepositCollectionWindow::pickAdmissionNotice() {
 bool DepositCollectionWindow::checkSave(int processing) {
   // Holding moves no money; processing posts to the patient that was looked
   // up, never to a 住院号 typed over afterwards.
-  if (!processing) return true;
-  return PatientStillLookedUp(*this, lookedUpPatient_);
+  return !processing || lookedUpPatientStillShown();
 }
 
-bool DepositCollectionWindow::applySideEffects() {
-  return PostDepositLedger(database(), lookedUpPatient_, kDepositReceipt,
-                           TextToNumber(fieldText("预收金额")), dateFieldOrNow("收取日期"),
-                           kDepositCollectionText + fieldText("押金收取号")) == 1;
+WriteStep DepositCollectionWindow::applySideEffects() {
+  // The amount was checked and rounded to the cent before the save.
+  const long long cents = ParseCents(fieldText("预收金额"), kAmountDigits).value_or(0);
+  return WriteStep::Written(PostDepositLedger(database(), lookedUpPatient(), kDepositReceipt, cents,
+                                              dateFieldOrNow("收取日期"),
+                                              kDepositCollectionText + fieldText("押金收取号")) == 1);
 }
 
 void RunDepositCollectionWindow() {

@@ -11,8 +11,6 @@
 
 namespace vx {
 
-inline constexpr const char* kDepositCollectionWindowForm = "押金收取";
-
 BusinessWindowDescriptor DepositCollectionWindowDescriptor();
 
 class DepositCollectionWindow : public BusinessWindow {
@@ -24,24 +22,18 @@ class DepositCollectionWindow : public BusinessWindow {
   // 按钮8: an admission notice chosen in the business picker; the processed
   // registration made from it (same notice and outpatient number) becomes
   // the patient. A notice without one leaves only its number in the window.
+  // Either way a stored collection of another patient gives way to a new one.
   void pickAdmissionNotice();
 
-  // The patient the money figures were looked up for ("" when none).
-  const std::string& lookedUpPatient() const { return lookedUpPatient_; }
-
  protected:
-  void resetDocument() override;
-  void loadDocument(long long id) override;
   void patientFound(const std::string& patientNumber) override;
   bool checkSave(int processing) override;
-  bool applySideEffects() override;
+  WriteStep applySideEffects() override;
   void bindHandlers() override;
 
  private:
   // The notice's thresholds, the balance and the proposed amount.
   void showFigures(const std::string& patientNumber);
-
-  std::string lookedUpPatient_;
 };
 
 void RunDepositCollectionWindow();

@@ -24,20 +24,19 @@ double DepositBalance(DatabaseRef& db, const std::string& patientNumber) {
   return static_cast<double>(AmountInCents(received) - AmountInCents(deducted)) / 100.0;
 }
 
-int PostDepositLedger(DatabaseRef& db, const std::string& patientNumber, int kind, double amount,
+int PostDepositLedger(DatabaseRef& db, const std::string& patientNumber, int kind, long long cents,
                       const DateTime& date, const std::string& description) {
   // The balance before this row comes from the sums, never from an earlier
   // row's 押金余额: rows posted at the same moment elsewhere still count.
   const long long before = AmountInCents(DepositBalance(db, patientNumber));
-  const long long cents = AmountInCents(amount);
   const bool receipt = kind == kDepositReceipt;
   const long long after = receipt ? before + cents : before - cents;
   const std::string amountColumn = receipt ? "收押金金额" : "扣费金额";
 
   const std::string values =
       "([住院号],[" + amountColumn + "],[押金余额],[结存日期],[描述],[机台号]) values (" +
-      Quote(patientNumber) + "," + Quote(PlainNumberText(static_cast<double>(cents) / 100.0)) +
-      "," + Quote(PlainNumberText(static_cast<double>(after) / 100.0)) + "," +
+      Quote(patientNumber) + "," + Quote(PlainCentsText(cents)) + "," +
+      Quote(PlainCentsText(after)) + "," +
       Quote(DateText(date, 0)) + "," + Quote(description) + "," +
       Quote(TerminalNumberOfUser(db)) + ")";
   return InsertRecord(db, kDepositLedgerTable, values);

@@ -24,12 +24,12 @@ double SumDepositReceived(DatabaseRef& db, const std::string& patientNumber);
 double SumDepositDeducted(DatabaseRef& db, const std::string& patientNumber);
 double DepositBalance(DatabaseRef& db, const std::string& patientNumber);
 
-// Appends one ledger row: the amount in 收押金金额 (receipt) or 扣费金额
-// (deduction), the balance after it, the date without time, the description
-// and the terminal of the current user. Amounts are posted as given (zero and
-// negative ones too), rounded to the cent. 1 when the row was written, 0 when
-// the insert failed (already logged and shown).
-int PostDepositLedger(DatabaseRef& db, const std::string& patientNumber, int kind, double amount,
+// Appends one ledger row: the amount (in cents, written exactly) in
+// 收押金金额 (receipt) or 扣费金额 (deduction), the balance after it, the date
+// without time, the description and the terminal of the current user.
+// Amounts are posted as given (zero and negative ones too). 1 when the row
+// was written, 0 when the insert failed (already logged and shown).
+int PostDepositLedger(DatabaseRef& db, const std::string& patientNumber, int kind, long long cents,
                       const DateTime& date, const std::string& description);
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include "inpatient/patient_lookup.h"
 #include "inpatient/pickers.h"
 #include "inpatient/record_access.h"
+#include "platform/odbc/column_sizes.h"
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
 #include "shared/messages.h"
@@ -14,25 +15,12 @@
 #include "shared/sql_text.h"
 
 namespace vx {
-namespace {
-
-constexpr const char* kRegistrationForm = "住院登记";
-constexpr const char* kDischargeNoticeForm = "出院通知";
-
-}  // namespace
 
 BusinessWindowDescriptor DepositRefundWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kDepositRefundFormName;
+  d.formName = kDepositRefundForm;
   d.formFile = "DepositRefundWindow";
   d.windowClass = "DepositRefundWindow";
-  d.title = "押金退费";
-  d.newButton = "按钮2";
-  d.openButton = "按钮3";
-  d.holdButton = "按钮4";
-  d.processButton = "按钮5";
-  d.printButton = "按钮6";
-  d.closeButton = "按钮1";
   d.numberField = "押金退费号";
   d.numberColumn = "押金退费号";
   d.statusField = "状态";
@@ -52,9 +40,6 @@ BusinessWindowDescriptor DepositRefundWindowDescriptor() {
   d.required = {{"住院号", "您好，住院号不能为空，请重新核对！谢谢！"},
                 {"押金退费号", "您好，押金退费号不能为空，请重新核对！谢谢！"},
                 {"出院通知号", "您好，出院通知号不能为空，请重新核对！谢谢！"}};
-  d.blockingStatus = "已处理";
-  d.refusalBefore = "您好，此业务";
-  d.refusalAfter = "，不能重复处理！谢谢！";
   using S = ColumnSource;
   d.columns = {{"押金退费号", S::Number, ""},      {"状态", S::Status, ""},
                {"退费日期", S::Field, "退费日期"}, {"出院通知号", S::Field, "出院通知号"},
@@ -63,8 +48,6 @@ BusinessWindowDescriptor DepositRefundWindowDescriptor() {
                {"病人姓名", S::Field, "病人姓名"}, {"备注", S::Field, "备注"},
                {"当前余额", S::Field, "押金余额"}, {"应退金额", S::Field, "应退金额"},
                {"实退金额", S::Field, "实退金额"}};
-  d.processedMessage = "您好，数据处理完毕！谢谢！";
-  d.heldMessage = "您好，数据处理完毕！谢谢！";
   d.printRefusal = "您好，此业务未保存或未处理，不能打印！谢谢";
   return d;
 }
@@ -76,20 +59,11 @@ void DepositRefundWindow::bindHandlers() {
   bindButton("按钮9", [this] { pickDischargeNotice(); });
 }
 
-void DepositRefundWindow::resetDocument() { lookedUpPatient_.clear(); }
-
-void DepositRefundWindow::loadDocument(long long /*id*/) {
-  // A stored refund belongs to the patient it names; its figures are shown
-  // as they were stored.
-  lookedUpPatient_ = fieldText("住院号");
-}
-
 void DepositRefundWindow::showBalance(const std::string& patientNumber) {
   const std::string balance =
       FormatFixed(DepositBalance(database(), patientNumber), amountDecimals());
   setFieldText("押金余额", balance);
   setFieldText("应退金额", balance);
-  lookedUpPatient_ = patientNumber;
 }
 
 void DepositRefundWindow::patientFound(const std::string& patientNumber) {
@@ -99,11 +73,13 @@ void DepositRefundWindow::patientFound(const std::string& patientNumber) {
   // locked it since; "" when the patient has none.
   setFieldText("出院通知号",
                SelectField(db, FormTable(db, kDischargeNoticeForm), "出院通知号",
-                           "[住院号]=" + Quote(patientNumber) + " and [状态]<>'未处理'"));
+                           "[住院号]=" + Quote(patientNumber) + " and [状态]<>" +
+                               Quote(kStatusHeld)));
   showBalance(patientNumber);
 }
 
 void DepositRefundWindow::pickDischargeNotice() {
+  const std::string shown = fieldText("出院通知号");
   const long long id =
       SplitPickResult(pickStoredDocument(kDischargeNoticeForm), component("出院通知号"));
   const std::string notice = fieldText("出院通知号");
@@ -111,32 +87,34 @@ void DepositRefundWindow::pickDischargeNotice() {
 
   DatabaseRef& db = database();
   const std::string notices = FormTable(db, kDischargeNoticeForm);
-  if (SelectFieldByKey(db, notices, "状态", "出院通知号", notice) == "未处理") {
+  if (SelectFieldByKey(db, notices, "状态", "出院通知号", notice) == kStatusHeld) {
     ShowMessage(kDischargeNoticeNotProcessedText);
-    setFieldText("出院通知号", "");
+    setFieldText("出院通知号", shown);
     return;
   }
   const std::string patient = SelectFieldByKey(db, notices, "住院号", "出院通知号", notice);
-  setFieldText("住院号", patient);
+  takePatient(patient, {"出院通知号"});
   setFieldText("病人姓名", SelectFieldByKey(db, notices, "病人姓名", "出院通知号", notice));
   // Only a processed registration gives its department; this path has no
   // registration gate.
-  setFieldText("科室", SelectField(db, FormTable(db, kRegistrationForm), "科室",
-                                   "[住院号]=" + Quote(patient) + " and [状态]='已处理'"));
+  setFieldText("科室", SelectField(db, FormTable(db, kAdmissionRegistrationForm), "科室",
+                                   "[住院号]=" + Quote(patient) + " and [状态]=" +
+                                       Quote(kStatusProcessed)));
   showBalance(patient);
 }
 
 bool DepositRefundWindow::checkSave(int processing) {
   // Holding moves no money; processing deducts from the patient whose
   // balance was looked up, never from a 住院号 typed over afterwards.
-  if (!processing) return true;
-  return PatientStillLookedUp(*this, lookedUpPatient_);
+  return !processing || lookedUpPatientStillShown();
 }
 
-bool DepositRefundWindow::applySideEffects() {
-  return PostDepositLedger(database(), lookedUpPatient_, kDepositDeduction,
-                           TextToNumber(fieldText("实退金额")), dateFieldOrNow("退费日期"),
-                           kDepositRefundText + fieldText("押金退费号")) == 1;
+WriteStep DepositRefundWindow::applySideEffects() {
+  // The amount was checked and rounded to the cent before the save.
+  const long long cents = ParseCents(fieldText("实退金额"), kAmountDigits).value_or(0);
+  return WriteStep::Written(PostDepositLedger(database(), lookedUpPatient(), kDepositDeduction,
+                                              cents, dateFieldOrNow("退费日期"),
+                                              kDepositRefundText + fieldText("押金退费号")) == 1);
 }
 
 void RunDepositRefundWindow() {

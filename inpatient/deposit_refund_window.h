@@ -12,7 +12,6 @@
 
 namespace vx {
 
-inline constexpr const char* kDepositRefundFormName = "押金退费";
 inline constexpr const char* kDischargeNoticeNotProcessedText = "您好，此出院通知号未处理！谢谢！";
 
 BusinessWindowDescriptor DepositRefundWindowDescriptor();
@@ -24,21 +23,20 @@ class DepositRefundWindow : public BusinessWindow {
   DepositRefundWindow();
 
   // 按钮9: a discharge notice chosen in the business picker; a processed or
-  // locked one makes its patient the refund's patient.
+  // locked one makes its patient the refund's patient (a stored refund of
+  // another patient gives way to a new one). A notice not processed is
+  // refused and the window keeps the notice it showed.
   void pickDischargeNotice();
 
  protected:
-  void resetDocument() override;
-  void loadDocument(long long id) override;
   void patientFound(const std::string& patientNumber) override;
   bool checkSave(int processing) override;
-  bool applySideEffects() override;
+  WriteStep applySideEffects() override;
   void bindHandlers() override;
 
  private:
+  // The balance of the patient looked up; the deduction is posted to them.
   void showBalance(const std::string& patientNumber);
-  // The patient whose balance is shown; the deduction is posted to them.
-  std::string lookedUpPatient_;
 };
 
 void RunDepositRefundWindow();

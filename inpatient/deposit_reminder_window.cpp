@@ -14,7 +14,6 @@
 namespace vx {
 namespace {
 
-constexpr const char* kRegistrationForm = "住院登记";
 // The deducted total is shown only; it has no column and no tag.
 constexpr const char* kDeductedField = "编辑框1";
 
@@ -22,16 +21,9 @@ constexpr const char* kDeductedField = "编辑框1";
 
 BusinessWindowDescriptor DepositReminderWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kDepositReminderWindowForm;
+  d.formName = kDepositReminderForm;
   d.formFile = "DepositReminderWindow";
   d.windowClass = "DepositReminderWindow";
-  d.title = "押金催费";
-  d.newButton = "按钮2";
-  d.openButton = "按钮3";
-  d.holdButton = "按钮4";
-  d.processButton = "按钮5";
-  d.printButton = "按钮6";
-  d.closeButton = "按钮1";
   d.numberField = "押金催费号";
   d.numberColumn = "押金催费号";
   d.statusField = "状态";
@@ -47,9 +39,6 @@ BusinessWindowDescriptor DepositReminderWindowDescriptor() {
   // The bed label carries "*", but a demand neither requires nor stores it.
   d.required = {{"押金催费号", "押金催费号不能为空，请核对！谢谢！"},
                 {"住院号", "您好，住院号不能为空，请重新核对！谢谢！"}};
-  d.blockingStatus = "已处理";
-  d.refusalBefore = "您好，此业务";
-  d.refusalAfter = "，不能重复处理！谢谢！";
   using S = ColumnSource;
   d.columns = {{"押金催费号", S::Number, ""},           {"状态", S::Status, ""},
                {"催费日期", S::Field, "催费日期"},       {"限缴日期", S::Field, "限缴日期"},
@@ -57,9 +46,6 @@ BusinessWindowDescriptor DepositReminderWindowDescriptor() {
                {"病人姓名", S::Field, "病人姓名"},       {"备注", S::Field, "备注"},
                {"住院费用总额", S::Field, "住院费用总额"}, {"催缴金额", S::Field, "催缴金额"},
                {"押金总额", S::Field, "押金总额"},       {"最低押金", S::Field, "最低押金"}};
-  d.processedMessage = "您好，数据处理完毕！谢谢！";
-  d.heldMessage = "您好，数据处理完毕！谢谢！";
-  d.printRefusal = "您好，此业务未保存或未处理，不能打印！谢谢！";
   return d;
 }
 
@@ -96,8 +82,9 @@ void DepositReminderWindow::loadDocument(long long /*id*/) {
   const std::string patient = fieldText("住院号");
   // The patient's current bed, none when the registration is no longer
   // processed; the deducted total as it is now, not as it was stored.
-  const std::string registrations = FormTable(db, kRegistrationForm);
-  const std::string condition = "[住院号]=" + Quote(patient) + " and [状态]='已处理'";
+  const std::string registrations = FormTable(db, kAdmissionRegistrationForm);
+  const std::string condition =
+      "[住院号]=" + Quote(patient) + " and [状态]=" + Quote(kStatusProcessed);
   setFieldText("病床编号", registrations.empty() ? "" : SelectField(db, registrations, "病床编号", condition));
   setFieldText("病床名称", registrations.empty() ? "" : SelectField(db, registrations, "病床名称", condition));
   setFieldText(kDeductedField, FormatFixed(SumDepositDeducted(db, patient), amountDecimals()));

@@ -9,8 +9,6 @@
 
 namespace vx {
 
-inline constexpr const char* kDepositReminderWindowForm = "押金催费";
-
 BusinessWindowDescriptor DepositReminderWindowDescriptor();
 
 class DepositReminderWindow : public BusinessWindow {

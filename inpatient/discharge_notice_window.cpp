@@ -19,13 +19,6 @@
 namespace vx {
 namespace {
 
-constexpr const char* kRegistrationForm = "住院登记";
-constexpr const char* kPrescriptionForm = "电子处方";
-constexpr const char* kIssueForm = "器械领用";
-constexpr const char* kReturnForm = "器械还回";
-constexpr const char* kCollectionForm = "押金收取";
-constexpr const char* kProcessed = "已处理";
-
 // The instruments of one movement form: its rows listed (confirmed documents
 // only) and its quantity counted (every document).
 struct InstrumentForm {
@@ -35,8 +28,8 @@ struct InstrumentForm {
   const char* dateColumn;
 };
 
-constexpr InstrumentForm kIssues{kIssueForm, "领用单编号", "领用对象", "领用日期"};
-constexpr InstrumentForm kReturns{kReturnForm, "还回单编号", "还回对象", "还回日期"};
+constexpr InstrumentForm kIssues{kInstrumentIssueForm, "领用单编号", "领用对象", "领用日期"};
+constexpr InstrumentForm kReturns{kInstrumentReturnForm, "还回单编号", "还回对象", "还回日期"};
 
 std::string Col(const std::string& table, const std::string& column) {
   return table + ".[" + column + "]";
@@ -70,20 +63,16 @@ double InstrumentQuantity(DatabaseRef& db, const InstrumentForm& f, const std::s
 
 BusinessWindowDescriptor DischargeNoticeWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kDischargeNoticeWindowForm;
+  d.formName = kDischargeNoticeForm;
   d.formFile = "DischargeNoticeWindow";
   d.windowClass = "DischargeNoticeWindow";
-  d.title = "出院通知";
-  d.newButton = "按钮2";
-  d.openButton = "按钮3";
-  d.holdButton = "按钮4";
   // 处理 is bound by the window (a processed notice may be processed again).
-  d.printButton = "按钮6";
-  d.closeButton = "按钮1";
+  d.processButton = "";
   d.numberField = "出院通知号";
   d.numberColumn = "出院通知号";
   d.statusField = "状态框";
   d.usesAmounts = true;
+  d.longTextFields = {"医嘱"};
   d.dictionaries = {{"出院类型", "出院类型"}};
   d.patientField = "住院号";
   d.registrationGate = true;
@@ -93,9 +82,7 @@ BusinessWindowDescriptor DischargeNoticeWindowDescriptor() {
   // 通知人 and 病床编号 carry "*" on their labels but are not required.
   d.required = {{"出院通知号", "您好，出院通知号不能为空，请核对！谢谢！"},
                 {"住院号", "您好，住院号不能为空，请核对！谢谢！"}};
-  d.blockingStatus = "已锁定";
-  d.refusalBefore = "您好，此业务";
-  d.refusalAfter = "，不能重复处理！谢谢！";
+  d.blockingStatus = kStatusLocked;
   d.holdKeepsShownStatus = true;
   using S = ColumnSource;
   d.columns = {{"出院通知号", S::Number, ""},          {"状态", S::Status, ""},
@@ -107,8 +94,6 @@ BusinessWindowDescriptor DischargeNoticeWindowDescriptor() {
                {"备注", S::Field, "备注"},              {"住院费用合计", S::Field, "住院费用合计"},
                {"押金合计", S::Field, "押金合计"},      {"器械已借总数", S::Field, "器械已借总数"},
                {"器械已还总数", S::Field, "器械已还总数"}};
-  d.processedMessage = kDischargeNoticeSaved;
-  d.heldMessage = kDischargeNoticeSaved;
   d.printRefusal = "您好，此业务未处理或保存，不能打印！谢谢！";
   return d;
 }
@@ -133,7 +118,7 @@ void DischargeNoticeWindow::processNotice() {
   // starts a new notice as after any 处理. A missing required field is
   // refused by the common processing, which keeps the notice in the window;
   // so does a write that failed, so that nothing typed is lost.
-  if (Globals().documentStored == 1 && fieldText("状态框") == kProcessed &&
+  if (Globals().documentStored == 1 && fieldText("状态框") == kStatusProcessed &&
       !fieldText("出院通知号").empty() && !fieldText("住院号").empty()) {
     if (hold() != SaveOutcome::Failed) reset();
     return;
@@ -143,7 +128,7 @@ void DischargeNoticeWindow::processNotice() {
 
 void DischargeNoticeWindow::patientFound(const std::string& patientNumber) {
   DatabaseRef& db = database();
-  const std::string table = FormTable(db, kRegistrationForm);
+  const std::string table = FormTable(db, kAdmissionRegistrationForm);
   const long long id = static_cast<long long>(
       TextToNumber(SelectFieldByKey(db, table, "ID", "住院号", patientNumber)));
   if (id > 0) LoadRecordToEdits(window(), db, table, id, 401003, 401007);
@@ -178,7 +163,7 @@ void DischargeNoticeWindow::loadLists(QWidget* busyButton) {
   FillInstrumentList(db, FindComponentAs<ListView>(window(), "领用框"), kIssues, patient);
   FillInstrumentList(db, FindComponentAs<ListView>(window(), "器械框"), kReturns, patient);
 
-  const std::string collections = FormTable(db, kCollectionForm);
+  const std::string collections = FormTable(db, kDepositCollectionForm);
   const double deposits =
       collections.empty() ? 0.0
                           : SumColumn(db, collections, "预收金额", "[住院号]=" + Quote(patient));

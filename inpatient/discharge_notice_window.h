@@ -14,9 +14,6 @@
 
 namespace vx {
 
-inline constexpr const char* kDischargeNoticeWindowForm = "出院通知";
-inline constexpr const char* kDischargeNoticeSaved = "您好，数据处理完毕！谢谢！";
-
 BusinessWindowDescriptor DischargeNoticeWindowDescriptor();
 
 class DischargeNoticeWindow : public BusinessWindow {

@@ -23,17 +23,10 @@
 namespace vx {
 namespace {
 
-constexpr const char* kRegistrationForm = "住院登记";
-constexpr const char* kNoticeForm = "出院通知";
-constexpr const char* kCollectionForm = "押金收取";
-constexpr const char* kRefundForm = "押金退费";
-constexpr const char* kOutpatientForm = "挂号";
 constexpr const char* kBedObject = "病床";
-constexpr const char* kProcessed = "已处理";
 constexpr const char* kNoticeNotProcessed = "您好，此住院号所关联出院通知未处理或已锁定！谢谢！";
 constexpr const char* kNumberMissing = "您好，出院号不能为空，请重新核对！谢谢！";
 constexpr const char* kPatientMissing = "您好，住院号不能为空，请重新核对！谢谢！";
-constexpr const char* kDone = "您好，数据处理完毕！谢谢！";
 
 std::string PatientIs(const std::string& patient) { return "[住院号]=" + Quote(patient); }
 
@@ -43,18 +36,12 @@ long long IdOf(const std::string& text) { return static_cast<long long>(TextToNu
 
 BusinessWindowDescriptor DischargeRegistrationWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kDischargeRegistrationFormName;
+  d.formName = kDischargeRegistrationForm;
   d.formFile = "DischargeRegistrationWindow";
   d.windowClass = "DischargeRegistrationWindow";
-  d.title = "出院登记";
-  d.newButton = "按钮2";
-  d.openButton = "按钮3";
-  d.holdButton = "按钮4";
   // 处理 has its own handler: the deposit question comes between the save
   // and the reset.
   d.processButton = "";
-  d.printButton = "按钮6";
-  d.closeButton = "按钮1";
   d.numberField = "出院号";
   d.numberColumn = "出院登记号";
   d.statusField = "状态框";
@@ -67,9 +54,6 @@ BusinessWindowDescriptor DischargeRegistrationWindowDescriptor() {
   d.comboRange = {501001, 501002};
   d.dateRange = {601001, 601001};
   d.required = {{"出院号", kNumberMissing}, {"住院号", kPatientMissing}};
-  d.blockingStatus = kProcessed;
-  d.refusalBefore = "您好，此业务";
-  d.refusalAfter = "，不能重复处理！谢谢！";
   using S = ColumnSource;
   d.columns = {{"出院登记号", S::Number, ""},       {"状态", S::Status, ""},
                {"出院日期", S::Field, "出院日期"},   {"门诊号", S::Field, "门诊号"},
@@ -78,9 +62,6 @@ BusinessWindowDescriptor DischargeRegistrationWindowDescriptor() {
                {"医生", S::Field, "医生"},           {"住院号", S::Field, "住院号"},
                {"出院通知号", S::Field, "出院通知号"}, {"押金合计", S::Field, "押金合计"},
                {"住院费用合计", S::Field, "住院费用合计"}};
-  d.processedMessage = kDone;
-  d.heldMessage = kDone;
-  d.printRefusal = "您好，此业务未保存或未处理，不能打印！谢谢！";
   return d;
 }
 
@@ -115,8 +96,6 @@ void DischargeRegistrationWindow::bindHandlers() {
   bindButton("按钮8", [this] { pickOutpatient(); });
 }
 
-void DischargeRegistrationWindow::resetDocument() { lookedUpPatient_.clear(); }
-
 void DischargeRegistrationWindow::showFigure(const char* field, double amount) {
   setFieldText(field, FormatFixed(RoundToCents(amount), amountDecimals()));
 }
@@ -127,11 +106,10 @@ void DischargeRegistrationWindow::patientFound(const std::string& patientNumber)
   // shown before (its number, its stored state, its date) stays; the
   // patient's own discharge, when there is one, is loaded below.
   reset();
-  setFieldText("住院号", patientNumber);
-  lookedUpPatient_ = patientNumber;
+  takePatient(patientNumber);
   const std::string condition = PatientIs(patientNumber);
 
-  const std::string registrations = FormTable(db, kRegistrationForm);
+  const std::string registrations = FormTable(db, kAdmissionRegistrationForm);
   const long long registration =
       pickedRegistrationId_ > 0
           ? pickedRegistrationId_
@@ -143,33 +121,26 @@ void DischargeRegistrationWindow::patientFound(const std::string& patientNumber)
 
   // A notice that is missing or not processed only warns: the discharge can
   // still be written, and processing then locks no notice.
-  const std::string notices = FormTable(db, kNoticeForm);
-  if (SelectField(db, notices, "状态", condition) != kProcessed) ShowMessage(kNoticeNotProcessed);
+  const std::string notices = FormTable(db, kDischargeNoticeForm);
+  if (SelectField(db, notices, "状态", condition) != kStatusProcessed)
+    ShowMessage(kNoticeNotProcessed);
   setFieldText("出院通知号", SelectField(db, notices, "出院通知号", condition));
 
   showFigure("押金合计", SumDepositReceived(db, patientNumber));
   showFigure("住院费用合计", SumCharges(db, patientNumber));
 
-  const std::string discharges = FormTable(db, kDischargeRegistrationFormName);
-  const std::string number = SelectField(db, discharges, "出院登记号", condition);
-  if (!number.empty()) {
-    // The patient's own discharge row (a number alone may repeat).
-    const long long id = IdOf(SelectField(db, discharges, "ID", condition));
-    setFieldText("出院号", number);
-    if (id > 0) {
-      LoadRecordToEdits(window(), db, discharges, id, 401002, 401010);
-      LoadRecordToCombos(window(), db, discharges, id, 501001, 501002);
-      LoadRecordToDates(window(), db, discharges, id, 601001, 601001);
-    }
-    markDocumentStored(id);
+  const std::string discharges = FormTable(db, kDischargeRegistrationForm);
+  // The patient's own discharge row (a number alone may repeat).
+  const long long id = IdOf(SelectField(db, discharges, "ID", condition));
+  if (id > 0) {
+    setFieldText("出院号", SelectField(db, discharges, "出院登记号", condition));
+    const BusinessWindowDescriptor& d = descriptor();
+    loadStoredDocument(id, d.editRange, d.comboRange, d.dateRange);
   }
   loadDischargeLists();
 }
 
-void DischargeRegistrationWindow::loadDocument(long long /*id*/) {
-  lookedUpPatient_ = fieldText("住院号");
-  loadDischargeLists();
-}
+void DischargeRegistrationWindow::loadDocument(long long /*id*/) { loadDischargeLists(); }
 
 void DischargeRegistrationWindow::loadDischargeLists() {
   const std::string patient = fieldText("住院号");
@@ -208,7 +179,7 @@ void DischargeRegistrationWindow::loadDischargeLists() {
 
 void DischargeRegistrationWindow::pickRegistration() {
   const long long id =
-      SplitPickResult(pickStoredDocument(kRegistrationForm), component("住院号"));
+      SplitPickResult(pickStoredDocument(kAdmissionRegistrationForm), component("住院号"));
   if (id <= 0) return;
   const std::string patient = fieldText("住院号");
   if (patient.empty()) return;
@@ -222,28 +193,36 @@ void DischargeRegistrationWindow::pickOutpatient() {
   const std::string outpatient = fieldText("门诊号");
   if (picked <= 0 || outpatient.empty()) return;
   DatabaseRef& db = database();
+  // Another patient's outpatient registration is not written into the
+  // stored discharge of the patient looked up.
+  if (SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "门诊号", "住院号",
+                       lookedUpPatient()) != outpatient)
+    startNewDocumentKeeping({"门诊号"});
   const std::string table = FormTable(db, kOutpatientForm);
   setFieldText("科室", SelectFieldByKey(db, table, "科室", "门诊号", outpatient));
   setFieldText("病人姓名", SelectFieldByKey(db, table, "病人姓名", "门诊号", outpatient));
 }
 
-bool DischargeRegistrationWindow::applySideEffects() {
+WriteStep DischargeRegistrationWindow::applySideEffects() {
   DatabaseRef& db = database();
-  bool ok = true;
+  const std::string patient = lookedUpPatient();
   // Only the notice of the patient discharged, and only the bed the
   // patient's registration holds: a number typed over in the window never
   // locks another patient's notice or frees another patient's bed.
   const std::string notice = fieldText("出院通知号");
-  if (!notice.empty())
-    ok = UpdateRecords(db, FormTable(db, kNoticeForm), "[状态]='已锁定'",
-                       "[出院通知号]=" + Quote(notice) + " and " + PatientIs(lookedUpPatient_)) ==
-             1 && ok;
-  const std::string bed = SelectFieldByKey(db, FormTable(db, kRegistrationForm), "病床编号",
-                                           "住院号", lookedUpPatient_);
+  if (!notice.empty() &&
+      UpdateRecords(db, FormTable(db, kDischargeNoticeForm),
+                    std::string("[状态]=") + Quote(kStatusLocked),
+                    "[出院通知号]=" + Quote(notice) + " and " + PatientIs(patient)) != 1)
+    return WriteStep::Fail();
+  const std::string bed = SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm),
+                                           "病床编号", "住院号", patient);
   const std::string beds = ObjectDataTable(db, kBedObject);
-  if (!bed.empty() && !beds.empty())
-    ok = UpdateRecords(db, beds, "[状态]='空置状态'", "[病床编号]=" + Quote(bed)) == 1 && ok;
-  return ok;
+  if (!bed.empty() && !beds.empty() &&
+      UpdateRecords(db, beds, std::string("[状态]=") + Quote(kBedVacant),
+                    "[病床编号]=" + Quote(bed)) != 1)
+    return WriteStep::Fail();
+  return WriteStep::Keep();
 }
 
 void DischargeRegistrationWindow::processDischarge() {
@@ -253,10 +232,8 @@ void DischargeRegistrationWindow::processDischarge() {
   // The discharge, the notice and the bed belong to the patient that was
   // looked up; a 住院号 typed over afterwards is refused before anything is
   // written, and the document stays in the window.
-  if (!PatientStillLookedUp(*this, lookedUpPatient_)) return;
+  if (!lookedUpPatientStillShown() || !roundAmounts()) return;
   ShowBusyWindow(component("按钮5"));
-  for (const char* field : {"押金合计", "住院费用合计"})
-    setFieldText(field, FormatFixed(TextToNumber(fieldText(field)), amountDecimals()));
   const SaveOutcome outcome = save(1);
   CloseBusyWindow();
   // A failed write has been reported; the document stays in the window and
@@ -273,8 +250,8 @@ void DischargeRegistrationWindow::askDepositQuestion(const std::string& patientN
   if (q.followUp == DepositFollowUp::None || !AskConfirm(q.text)) return;
   const int stored = Globals().documentStored;
   OpenBusinessWindowForPatient(q.followUp == DepositFollowUp::Collection
-                                   ? kCollectionForm
-                                   : kRefundForm,
+                                   ? kDepositCollectionForm
+                                   : kDepositRefundForm,
                                patientNumber);
   Globals().documentStored = stored;
 }

@@ -14,8 +14,6 @@
 
 namespace vx {
 
-inline constexpr const char* kDischargeRegistrationFormName = "出院登记";
-
 BusinessWindowDescriptor DischargeRegistrationWindowDescriptor();
 
 // What the deposit question after processing offers, from the patient's
@@ -37,7 +35,8 @@ class DischargeRegistrationWindow : public BusinessWindow {
   // 按钮7: a registration chosen in the business picker, then the lookup
   // with that registration's record.
   void pickRegistration();
-  // 按钮8: an outpatient registration fills 门诊号, 科室 and 病人姓名.
+  // 按钮8: an outpatient registration fills 门诊号, 科室 and 病人姓名; one
+  // that is not the stored discharge's patient's gives way to a new one.
   void pickOutpatient();
   // 按钮5: the save as processed, then the deposit question, then the reset.
   void processDischarge();
@@ -45,21 +44,16 @@ class DischargeRegistrationWindow : public BusinessWindow {
   // two figures where they changed.
   void loadDischargeLists();
 
-  // The 住院号 the shown document belongs to ("" before any lookup).
-  const std::string& lookedUpPatient() const { return lookedUpPatient_; }
-
  protected:
   void bindHandlers() override;
-  void resetDocument() override;
   void loadDocument(long long id) override;
   void patientFound(const std::string& patientNumber) override;
-  bool applySideEffects() override;
+  WriteStep applySideEffects() override;
 
  private:
   void askDepositQuestion(const std::string& patientNumber);
   void showFigure(const char* field, double amount);
 
-  std::string lookedUpPatient_;
   long long pickedRegistrationId_ = 0;
 };
 

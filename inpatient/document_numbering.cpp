@@ -349,25 +349,25 @@ void CommitDocumentSerial(DatabaseRef& db, const std::string& formName) {
 
 std::optional<std::string> SaveWithClaimedNumber(
     DatabaseRef& db, const std::string& formName,
-    const std::function<bool(const ClaimedNumber& claim)>& writes) {
+    const std::function<WriteStep(const ClaimedNumber& claim)>& writes) {
   for (int attempt = 0; attempt < kNumberClaimAttempts; ++attempt) {
     const std::optional<ClaimedNumber> claim = ClaimDocumentNumber(db, formName);
     // No number could be claimed (said so already): nothing is stored.
     if (!claim || claim->number.empty()) return std::nullopt;
     bool serialMoved = false;
-    const WriteActionResult result = RunWriteAction(db, [&] {
-      if (!writes(*claim)) return false;
+    const WriteActionResult result = RunWriteSteps(db, [&] {
+      if (WriteStep written = writes(*claim); !written.kept()) return written;
       switch (AdvanceClaimedSerial(db, formName, *claim)) {
         case SerialAdvance::Advanced:
         case SerialAdvance::NoRow:
-          return true;
+          return WriteStep::Keep();
         case SerialAdvance::Moved:
           serialMoved = true;
-          return false;
+          return WriteStep::Fail();
         case SerialAdvance::Failed:
-          return false;
+          break;
       }
-      return false;
+      return WriteStep::Fail();
     });
     if (result == WriteActionResult::Committed) return claim->number;
     if (!serialMoved) return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "inpatient/charge_posting.h"
 #include "inpatient/deposit_ledger.h"
+#include "inpatient/form_names.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
 #include "platform/odbc/odbc_connection.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr double kTolerance = 1e-07;
 constexpr const char* kChargeTable = "jcb_sf_zy";
-constexpr const char* kAccountingForm = "住院费用核算";
-constexpr const char* kPrescriptionForm = "电子处方";
 
 std::string BatchCondition(const std::string& drugCode, const std::string& pharmacy,
                            const std::string& batch) {
@@ -188,7 +187,7 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
   if (lowered == 0) return ReturnOutcome::Changed;
 
   const bool marked =
-      UpdateRecords(db, FormDetailTable(db, kAccountingForm), "[状态]='退'",
+      UpdateRecords(db, FormDetailTable(db, kChargeAuditForm), "[状态]='退'",
                     "[ID]=" + std::to_string(item.accountingRowId) + " and [住院费用核算号]=" +
                         Quote(item.accountingNumber) + " and [收费类型]=" +
                         Quote(item.category) + " and [收费项目编号]=" + Quote(item.itemCode) +
@@ -199,7 +198,7 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
                         Quote(item.category) + " and [收费项目编号]=" + Quote(item.itemCode)) == 1;
   if (!marked) return ReturnOutcome::Failed;
   if (item.chargeState == kChargeSettled &&
-      PostDepositLedger(db, patientNumber, kDepositReceipt, amount, now,
+      PostDepositLedger(db, patientNumber, kDepositReceipt, AmountInCents(amount), now,
                         kDrugReturnText + item.accountingNumber + "|" + item.prescription + "|" +
                             item.category + "|" + item.itemCode) != 1)
     return ReturnOutcome::Failed;

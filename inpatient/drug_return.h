@@ -17,7 +17,6 @@ inline constexpr const char* kStockLedgerTable = "jcb_yf_yp";
 // StockMovementType: the only movement this system books.
 inline constexpr const char* kStockReceipt = "入库";
 inline constexpr const char* kDrugReturnSummary = "住院退药";
-inline constexpr const char* kPharmacyIssueForm = "住院部发药";
 inline constexpr const char* kIssuedStatus = "已发药";
 
 // A batch's stock in a pharmacy as read before a receipt is booked into it:

@@ -73,19 +73,16 @@ void Fill(QWidget* w, FieldKind kind, const std::string& text) {
   }
 }
 
-void LoadRecord(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
-                int firstCode, int lastCode, FieldKind kind) {
+void FillRecord(QWidget* window, const QueryResult& record, int firstCode, int lastCode,
+                FieldKind kind) {
   if (!window) return;
-  QueryResult result;
-  if (IsSafeIdentifier(table))
-    result = RunQuery(db, "select * from " + table + " where [ID]=" + std::to_string(id) + ";", 1);
   for (int code = firstCode; code <= lastCode; ++code) {
     const std::string prefix = std::to_string(code);
     QWidget* control = FindComponentByTagPrefix(window, prefix);
     // The windows pass only ranges of their own kind; another control is left alone.
     if (!control || !IsOfKind(control, kind)) continue;
     const std::string column = BoundColumn(ComponentTagText(control), code);
-    Fill(control, kind, column.empty() ? std::string() : result.text(column));
+    Fill(control, kind, column.empty() ? std::string() : record.text(column));
   }
 }
 
@@ -118,19 +115,36 @@ std::string BoundColumn(const std::string& tag, int code) {
   return column;
 }
 
+QueryResult ReadRecord(DatabaseRef& db, const std::string& table, long long id) {
+  if (!IsSafeIdentifier(table)) return QueryResult();
+  return RunQuery(db, "select * from " + table + " where [ID]=" + std::to_string(id) + ";", 1);
+}
+
 void LoadRecordToEdits(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                        int firstCode, int lastCode) {
-  LoadRecord(window, db, table, id, firstCode, lastCode, FieldKind::Text);
+  FillRecordToEdits(window, ReadRecord(db, table, id), firstCode, lastCode);
 }
 
 void LoadRecordToCombos(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                         int firstCode, int lastCode) {
-  LoadRecord(window, db, table, id, firstCode, lastCode, FieldKind::Choice);
+  FillRecordToCombos(window, ReadRecord(db, table, id), firstCode, lastCode);
 }
 
 void LoadRecordToDates(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                        int firstCode, int lastCode) {
-  LoadRecord(window, db, table, id, firstCode, lastCode, FieldKind::Date);
+  FillRecordToDates(window, ReadRecord(db, table, id), firstCode, lastCode);
+}
+
+void FillRecordToEdits(QWidget* window, const QueryResult& record, int firstCode, int lastCode) {
+  FillRecord(window, record, firstCode, lastCode, FieldKind::Text);
+}
+
+void FillRecordToCombos(QWidget* window, const QueryResult& record, int firstCode, int lastCode) {
+  FillRecord(window, record, firstCode, lastCode, FieldKind::Choice);
+}
+
+void FillRecordToDates(QWidget* window, const QueryResult& record, int firstCode, int lastCode) {
+  FillRecord(window, record, firstCode, lastCode, FieldKind::Date);
 }
 
 std::string BoundControlText(const QWidget* control) {

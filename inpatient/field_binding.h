@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/odbc/database_ref.h"
+#include "platform/odbc/odbc_result.h"
 
 class QWidget;
 
@@ -27,6 +28,10 @@ std::optional<FieldKind> FieldKindOfCode(int code);
 // code's decimal text removed ("" when the tag holds no column).
 std::string BoundColumn(const std::string& tag, int code);
 
+// The record with this ID of `table` (all its columns); no row when there is
+// none, a failed result when `table` is no safe name or the read fails.
+QueryResult ReadRecord(DatabaseRef& db, const std::string& table, long long id);
+
 // Each loads the record with this ID of `table` (one query) into the
 // window's controls of its kind whose codes lie from `firstCode` to
 // `lastCode`, each from the column its tag names. A missing record leaves
@@ -39,6 +44,11 @@ void LoadRecordToCombos(QWidget* window, DatabaseRef& db, const std::string& tab
                         int firstCode, int lastCode);
 void LoadRecordToDates(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                        int firstCode, int lastCode);
+// The same from a record already read (its current row), so that what the
+// controls show and what a caller keeps of the row come from one read.
+void FillRecordToEdits(QWidget* window, const QueryResult& record, int firstCode, int lastCode);
+void FillRecordToCombos(QWidget* window, const QueryResult& record, int firstCode, int lastCode);
+void FillRecordToDates(QWidget* window, const QueryResult& record, int firstCode, int lastCode);
 
 // The text a bound control holds, by kind ("" for a control of no kind).
 std::string BoundControlText(const QWidget* control);

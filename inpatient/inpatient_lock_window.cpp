@@ -11,20 +11,19 @@ namespace vx {
 
 BusinessWindowDescriptor InpatientLockWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kInpatientLockFormName;
+  d.formName = kInpatientLockForm;
   d.formFile = "InpatientLockWindow";
   d.windowClass = "InpatientLockWindow";
-  d.title = "住院锁定";
   d.newButton = "按钮3";
   d.openButton = "按钮4";
-  d.processButton = "按钮5";
-  d.printButton = "按钮6";
+  d.holdButton = "";
   d.closeButton = "按钮2";
   d.numberField = "住院锁定号";
   d.numberColumn = "住院锁定号";
   d.operatorField = "操作人";
   // "…" fills 住院号 with any registration; nothing is tested there.
   d.patientField = "住院号";
+  d.longTextFields = {"说明"};
   d.dictionaries = {{"锁定原因", "锁定原因"}};
   d.editRange = {401002, 401004};
   d.comboRange = {501001, 501001};
@@ -32,7 +31,6 @@ BusinessWindowDescriptor InpatientLockWindowDescriptor() {
   // 锁定原因 carries "*" on its label but is not required.
   d.required = {{"住院锁定号", "您好，住院锁定号不能为空，谢谢！"},
                 {"住院号", "您好，住院号不能为空，谢谢！"}};
-  d.refusalBefore = kAlreadyLockedText;
   using S = ColumnSource;
   d.columns = {{"住院锁定号", S::Number, ""},     {"锁定日期", S::Field, "锁定日期"},
                {"住院号", S::Field, "住院号"},     {"锁定原因", S::Field, "锁定原因"},
@@ -53,7 +51,7 @@ void InpatientLockWindow::resetDocument() { setFieldText("锁定原因", ""); }
 
 bool InpatientLockWindow::checkSave(int /*processing*/) {
   seenState_ = RegistrationState(database(), fieldText("住院号"));
-  if (seenState_ == kRegistrationLocked) {
+  if (seenState_ == kStatusLocked) {
     ShowMessage(kAlreadyLockedText);
     return false;
   }
@@ -62,7 +60,7 @@ bool InpatientLockWindow::checkSave(int /*processing*/) {
 
 // The registration changes only once its lock document is stored; a
 // 住院号 without registration changes nothing and keeps its document.
-bool InpatientLockWindow::applySideEffects() {
+WriteStep InpatientLockWindow::applySideEffects() {
   return RegistrationLockApplied(LockRegistration(database(), fieldText("住院号"), seenState_),
                                  kAlreadyLockedText);
 }

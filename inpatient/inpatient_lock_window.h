@@ -10,7 +10,6 @@
 
 namespace vx {
 
-inline constexpr const char* kInpatientLockFormName = "住院锁定";
 inline constexpr const char* kAlreadyLockedText = "该住院号已锁定，不能重复锁定";
 
 BusinessWindowDescriptor InpatientLockWindowDescriptor();
@@ -24,7 +23,7 @@ class InpatientLockWindow : public BusinessWindow {
  protected:
   void resetDocument() override;
   bool checkSave(int processing) override;
-  bool applySideEffects() override;
+  WriteStep applySideEffects() override;
   std::vector<std::pair<std::string, std::string>> documentValues(
       const std::string& number, const std::string& status) const override;
   void bindHandlers() override;

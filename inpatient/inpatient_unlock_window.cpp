@@ -9,28 +9,22 @@
 #include "shared/messages.h"
 
 namespace vx {
-namespace {
-
-constexpr const char* kRegistrationForm = "住院登记";
-
-}  // namespace
 
 BusinessWindowDescriptor InpatientUnlockWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kInpatientUnlockFormName;
+  d.formName = kInpatientUnlockForm;
   d.formFile = "InpatientUnlockWindow";
   d.windowClass = "InpatientUnlockWindow";
-  d.title = "住院解锁";
   d.newButton = "按钮3";
   d.openButton = "按钮4";
-  d.processButton = "按钮5";
-  d.printButton = "按钮6";
+  d.holdButton = "";
   d.closeButton = "按钮2";
   d.numberField = "住院解锁号";
   d.numberColumn = "住院解锁号";
   d.operatorField = "操作人";
   // "…" looks a locked registration up into 住院号.
   d.patientField = "住院号";
+  d.longTextFields = {"说明"};
   d.dictionaries = {{"解锁原因", "解锁原因"}};
   d.editRange = {401002, 401006};
   d.comboRange = {501001, 501001};
@@ -38,7 +32,6 @@ BusinessWindowDescriptor InpatientUnlockWindowDescriptor() {
   // 解锁原因 carries "*" on its label but is not required.
   d.required = {{"住院解锁号", "住院解锁号不能为空，请核对，谢谢！"},
                 {"住院号", "住院号不能为空，请核对，谢谢！"}};
-  d.refusalBefore = kNotLockedText;
   using S = ColumnSource;
   d.columns = {{"住院解锁号", S::Number, ""},     {"解锁日期", S::Field, "解锁日期"},
                {"住院号", S::Field, "住院号"},     {"解锁原因", S::Field, "解锁原因"},
@@ -75,11 +68,11 @@ void InpatientUnlockWindow::showLockOf(const std::string& patientNumber) {
 
 void InpatientUnlockWindow::lookUpLockedRegistration() {
   const long long id =
-      SplitPickResult(pickStoredDocument(kRegistrationForm), component("住院号"));
+      SplitPickResult(pickStoredDocument(kAdmissionRegistrationForm), component("住院号"));
   const std::string patient = fieldText("住院号");
   if (id <= 0 || patient.empty()) return;
-  startNewDocumentFor(patient);
-  if (RegistrationState(database(), patient) != kRegistrationLocked) {
+  takePatient(patient);
+  if (RegistrationState(database(), patient) != kStatusLocked) {
     // The lock of a patient looked up before must not stay beside this one.
     setFieldText("锁定日期", "");
     setFieldText("锁定原因", "");
@@ -92,7 +85,7 @@ void InpatientUnlockWindow::lookUpLockedRegistration() {
 
 bool InpatientUnlockWindow::checkSave(int /*processing*/) {
   const std::string patient = fieldText("住院号");
-  if (RegistrationState(database(), patient) != kRegistrationLocked) {
+  if (RegistrationState(database(), patient) != kStatusLocked) {
     ShowMessage(kNotLockedText);
     return false;
   }
@@ -102,7 +95,7 @@ bool InpatientUnlockWindow::checkSave(int /*processing*/) {
   return true;
 }
 
-bool InpatientUnlockWindow::applySideEffects() {
+WriteStep InpatientUnlockWindow::applySideEffects() {
   return RegistrationLockApplied(UnlockRegistration(database(), fieldText("住院号")),
                                  kNotLockedText);
 }

@@ -10,7 +10,6 @@
 
 namespace vx {
 
-inline constexpr const char* kInpatientUnlockFormName = "住院解锁";
 inline constexpr const char* kNotLockedText = "您好，此住院号未锁定，不能解锁！谢谢！";
 inline constexpr const char* kLookupNotLockedText = "您好，此住院业务不是锁定状态！谢谢！";
 
@@ -30,7 +29,7 @@ class InpatientUnlockWindow : public BusinessWindow {
   void resetDocument() override;
   void loadDocument(long long id) override;
   bool checkSave(int processing) override;
-  bool applySideEffects() override;
+  WriteStep applySideEffects() override;
   std::vector<std::pair<std::string, std::string>> documentValues(
       const std::string& number, const std::string& status) const override;
   void bindHandlers() override;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "inpatient/form_names.h"
 #include "inpatient/module_globals.h"
 #include "inpatient/retry_countdown_window.h"
 #include "shared/busy_window.h"
@@ -44,21 +45,21 @@ int RunWindow(const std::string& formName) {
 
 const std::array<ExportedFunction, 15>& ExportedFunctions() {
   static const std::array<ExportedFunction, 15> table = {{
-      {"出院登记", "出院登记", OpeningRoutine::Plain},
-      {"出院通知", "出院通知", OpeningRoutine::Plain},
-      {"床位调整", "床位调整", OpeningRoutine::Plain},
-      {"入院登记", "住院登记", OpeningRoutine::Plain},
-      {"现金流量表", "现金流量表", OpeningRoutine::Plain},
-      {"押金催费", "押金催费", OpeningRoutine::ForPatient},
-      {"押金收取", "押金收取", OpeningRoutine::ForPatient},
-      {"押金退费", "押金退费", OpeningRoutine::ForPatient},
-      {"预付押金", "押金收取", OpeningRoutine::Plain},
-      {"住院登记", "住院登记", OpeningRoutine::Plain},
-      {"住院费用核算", "住院费用核算", OpeningRoutine::ForPatient},
-      {"住院费用结帐", "住院费用结帐", OpeningRoutine::ForPatient},
-      {"住院解锁", "住院解锁", OpeningRoutine::Plain},
-      {"住院锁定", "住院锁定", OpeningRoutine::Plain},
-      {"住院通知", "住院通知", OpeningRoutine::Plain},
+      {"出院登记", kDischargeRegistrationForm, OpeningRoutine::Plain},
+      {"出院通知", kDischargeNoticeForm, OpeningRoutine::Plain},
+      {"床位调整", kBedTransferForm, OpeningRoutine::Plain},
+      {"入院登记", kAdmissionRegistrationForm, OpeningRoutine::Plain},
+      {"现金流量表", kCashFlowForm, OpeningRoutine::Plain},
+      {"押金催费", kDepositReminderForm, OpeningRoutine::ForPatient},
+      {"押金收取", kDepositCollectionForm, OpeningRoutine::ForPatient},
+      {"押金退费", kDepositRefundForm, OpeningRoutine::ForPatient},
+      {"预付押金", kDepositCollectionForm, OpeningRoutine::Plain},
+      {"住院登记", kAdmissionRegistrationForm, OpeningRoutine::Plain},
+      {"住院费用核算", kChargeAuditForm, OpeningRoutine::ForPatient},
+      {"住院费用结帐", kSettlementForm, OpeningRoutine::ForPatient},
+      {"住院解锁", kInpatientUnlockForm, OpeningRoutine::Plain},
+      {"住院锁定", kInpatientLockForm, OpeningRoutine::Plain},
+      {"住院通知", kAdmissionNoticeForm, OpeningRoutine::Plain},
   }};
   return table;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "inpatient/form_names.h"
 #include "inpatient/record_access.h"
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
@@ -34,11 +35,11 @@ namespace {
 
 std::string NoticeValue(DatabaseRef& db, const std::string& patientNumber,
                         const std::string& field) {
-  const std::string registrations = FormTable(db, "住院登记");
+  const std::string registrations = FormTable(db, kAdmissionRegistrationForm);
   const std::string noticeNumber =
       SelectFieldByKey(db, registrations, "住院通知号", "住院号", patientNumber);
   if (noticeNumber.empty()) return "";
-  const std::string notices = FormTable(db, "住院通知");
+  const std::string notices = FormTable(db, kAdmissionNoticeForm);
   return SelectFieldByKey(db, notices, field, "住院通知号", noticeNumber);
 }
 

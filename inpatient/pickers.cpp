@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "inpatient/form_names.h"
 #include "inpatient/module_globals.h"
 #include "platform/module/module_call.h"
 #include "platform/os/program_folder.h"
@@ -107,7 +108,7 @@ void PickStaffInto(DatabaseRef& db, QWidget* staffField) {
 }
 
 void PickBedInto(DatabaseRef& db, QWidget* numberField, QWidget* nameField, bool vacantOnly) {
-  const std::string result = vacantOnly ? PickObject(db, "病床", "状态", "空置状态")
+  const std::string result = vacantOnly ? PickObject(db, "病床", "状态", kBedVacant)
                                         : PickObject(db, "病床", "", "");
   SplitPickResult(result, numberField, nameField);
 }

@@ -6,15 +6,9 @@
 #include "shared/date_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
-#include "shared/write_action.h"
 
 namespace vx {
 namespace {
-
-constexpr const char* kRegistrationForm = "住院登记";
-constexpr const char* kLockForm = "住院锁定";
-constexpr const char* kProcessed = "已处理";
-constexpr const char* kHeld = "未处理";
 
 std::string PatientCondition(const std::string& patientNumber) {
   return "[住院号]=" + Quote(patientNumber);
@@ -23,24 +17,25 @@ std::string PatientCondition(const std::string& patientNumber) {
 }  // namespace
 
 std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber) {
-  return SelectFieldByKey(db, FormTable(db, kRegistrationForm), "状态", "住院号", patientNumber);
+  return SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号",
+                          patientNumber);
 }
 
 RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& patientNumber,
                                         const std::string& seenState) {
   using R = RegistrationLockResult;
-  const std::string table = FormTable(db, kRegistrationForm);
+  const std::string table = FormTable(db, kAdmissionRegistrationForm);
   if (table.empty()) return R::NoRegistration;
   // The state kept in 备注 must be the one the lock replaces: the update
   // applies only while the registration still holds it, and a state that
   // changed meanwhile (processed on another workstation) is read again.
   std::string state = seenState;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (state == kRegistrationLocked) return R::Meanwhile;  // nothing to keep
+    if (state == kStatusLocked) return R::Meanwhile;  // nothing to keep
     const std::string stateCondition =
         state.empty() ? std::string("([状态] is null or [状态]='')") : "[状态]=" + Quote(state);
     if (UpdateRecords(db, table,
-                      std::string("[状态]=") + Quote(kRegistrationLocked) +
+                      std::string("[状态]=") + Quote(kStatusLocked) +
                           ",[备注]=" + Quote(state),
                       PatientCondition(patientNumber) + " and " + stateCondition) != 1)
       return R::Failed;
@@ -55,36 +50,35 @@ RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& pati
 
 RegistrationLockResult UnlockRegistration(DatabaseRef& db, const std::string& patientNumber) {
   using R = RegistrationLockResult;
-  const std::string table = FormTable(db, kRegistrationForm);
+  const std::string table = FormTable(db, kAdmissionRegistrationForm);
   if (table.empty()) return R::NoRegistration;
   const std::string kept = SelectFieldByKey(db, table, "备注", "住院号", patientNumber);
-  const std::string state = kept == kProcessed ? kProcessed : kHeld;
+  const std::string state = kept == kStatusProcessed ? kStatusProcessed : kStatusHeld;
   switch (UpdateOneRecord(db, table, "[状态]=" + Quote(state) + ",[备注]=''",
                           PatientCondition(patientNumber) + " and [状态]=" +
-                              Quote(kRegistrationLocked))) {
+                              Quote(kStatusLocked))) {
     case 1: return R::Done;
     case 0: return R::Meanwhile;
     default: return R::Failed;
   }
 }
 
-bool RegistrationLockApplied(RegistrationLockResult result, const std::string& meanwhileText) {
+WriteStep RegistrationLockApplied(RegistrationLockResult result, const std::string& meanwhileText) {
   switch (result) {
     case RegistrationLockResult::Done:
     case RegistrationLockResult::NoRegistration:
-      return true;
+      return WriteStep::Keep();
     case RegistrationLockResult::Meanwhile:
-      RefuseWriteAction(meanwhileText);
-      return false;
+      return WriteStep::Refuse(meanwhileText);
     case RegistrationLockResult::Failed:
       break;
   }
-  return false;
+  return WriteStep::Fail();
 }
 
 LockRecord LatestLockOf(DatabaseRef& db, const std::string& patientNumber) {
   LockRecord lock;
-  const std::string table = FormTable(db, kLockForm);
+  const std::string table = FormTable(db, kInpatientLockForm);
   if (table.empty()) return lock;
   // A registration locked more than once has several lock rows: the one it
   // is locked by now is the newest.

@@ -6,11 +6,11 @@
 // processed registration refuses the patient.
 #include <string>
 
+#include "inpatient/form_names.h"
+#include "inpatient/write_step.h"
 #include "platform/odbc/database_ref.h"
 
 namespace vx {
-
-inline constexpr const char* kRegistrationLocked = "已锁定";
 
 // 状态 of the patient's registration; "" when there is none.
 std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber);
@@ -35,10 +35,10 @@ RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& pati
 // (any more) is left alone (Meanwhile).
 RegistrationLockResult UnlockRegistration(DatabaseRef& db, const std::string& patientNumber);
 
-// For the side effects of a lock or unlock document: true when the
+// For the side effects of a lock or unlock document: kept when the
 // registration changed (or there is none); one that another workstation
 // locked or unlocked meanwhile refuses the save with `meanwhileText`.
-bool RegistrationLockApplied(RegistrationLockResult result, const std::string& meanwhileText);
+WriteStep RegistrationLockApplied(RegistrationLockResult result, const std::string& meanwhileText);
 
 // The date and reason of the patient's most recent lock document ("" each
 // when there is none); the date as year-month-day without leading zeros,

@@ -13,10 +13,12 @@
 #include "inpatient/document_numbering.h"
 #include "inpatient/field_binding.h"
 #include "inpatient/library_entry.h"
+#include "inpatient/list_rows.h"
 #include "inpatient/module_globals.h"
 #include "inpatient/patient_lookup.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
+#include "platform/odbc/column_sizes.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "shared/busy_window.h"
@@ -27,43 +29,12 @@
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
-#include "shared/write_action.h"
 
 namespace vx {
 namespace {
 
-constexpr const char* kRegistrationForm = "住院登记";
-constexpr const char* kDunningForm = "押金催费";
-constexpr const char* kCollectionForm = "押金收取";
 constexpr const char* kAccountedList = "已核框";
 constexpr const char* kAllLinesList = "清单框";
-
-// Deletes one row of a list that keeps its rows in its own store: the other
-// rows are put back as they were, a cell blanked on screen blanked again.
-void RemoveListRow(ListView& list, int row) {
-  const int rows = list.rowCount();
-  if (row < 0 || row >= rows) return;
-  std::vector<ListRow> kept;
-  std::vector<std::vector<int>> blanked;
-  for (int r = 0; r < rows; ++r) {
-    if (r == row) continue;
-    ListRow copy;
-    copy.iconIndex = list.rowIconIndex(r);
-    copy.data = list.rowData(r);
-    std::vector<int> hidden;
-    for (int c = 0; c < list.columnCount(); ++c) {
-      copy.texts.push_back(list.trueValue(r, c));
-      if (list.cellText(r, c).empty() && !list.trueValue(r, c).empty()) hidden.push_back(c);
-    }
-    kept.push_back(std::move(copy));
-    blanked.push_back(std::move(hidden));
-  }
-  list.clearRows();
-  list.appendRows(std::move(kept));
-  for (std::size_t r = 0; r < blanked.size(); ++r)
-    for (int c : blanked[r]) list.blankCell(static_cast<int>(r), c);
-  list.setCurrentCell(std::min(row, list.rowCount() - 1), 0);
-}
 
 // Delete (46) in the list removes its selected row.
 class DeleteKeyFilter : public QObject {
@@ -98,13 +69,14 @@ bool MoreThan(double a, double b) { return AmountInCents(a) > AmountInCents(b); 
 
 BusinessWindowDescriptor SettlementWindowDescriptor() {
   BusinessWindowDescriptor d;
-  d.formName = kSettlementWindowForm;
+  d.formName = kSettlementForm;
   d.formFile = "SettlementWindow";
   d.windowClass = "InpatientSettlementWindow";
-  d.title = "住院费用结帐";
   d.newButton = "按钮5";
   d.openButton = "按钮6";
   // 处理 and 延续 are this window's own handlers; there is no 挂单.
+  d.holdButton = "";
+  d.processButton = "";
   d.printButton = "按钮8";
   d.closeButton = "按钮4";
   d.numberField = "住院费用结帐号";
@@ -129,11 +101,9 @@ void SettlementWindow::bindHandlers() {
     list->installEventFilter(new DeleteKeyFilter(list, [this] { removeSelectedLine(); }));
 }
 
-void SettlementWindow::resetDocument() { shownPatient_.clear(); }
-
 void SettlementWindow::fillRegistration(const std::string& patientNumber) {
   DatabaseRef& db = database();
-  const std::string table = FormTable(db, kRegistrationForm);
+  const std::string table = FormTable(db, kAdmissionRegistrationForm);
   setFieldText("住院状态", SelectFieldByKey(db, table, "状态", "住院号", patientNumber));
   setFieldText("病人姓名", SelectFieldByKey(db, table, "病人姓名", "住院号", patientNumber));
 }
@@ -181,14 +151,13 @@ void SettlementWindow::patientFound(const std::string& patientNumber) {
   fillRegistration(patientNumber);
   fillLists(patientNumber);
   updateTotals();
-  shownPatient_ = patientNumber;
 }
 
 void SettlementWindow::loadDocument(long long /*id*/) {
   DatabaseRef& db = database();
   const std::string patient = fieldText("住院号");
   const std::string number = fieldText("住院费用结帐号");
-  setFieldText("住院状态", SelectFieldByKey(db, FormTable(db, kRegistrationForm), "状态", "住院号",
+  setFieldText("住院状态", SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号",
                                             patient));
   setFieldText("押金余额", PlainNumberText(RoundToCents(DepositBalance(db, patient))));
   if (auto* list = FindComponentAs<ListView>(window(), kAccountedList)) {
@@ -200,7 +169,6 @@ void SettlementWindow::loadDocument(long long /*id*/) {
     std::string sql = PatientLinesStatement(patient, "");
     FillListFromQuery(db, *list, sql);
   }
-  shownPatient_ = patient;
 }
 
 void SettlementWindow::continueWithPatient() {
@@ -208,10 +176,10 @@ void SettlementWindow::continueWithPatient() {
   reset();
   setFieldText("住院号", patient);
   if (patient.empty()) return;
+  takePatient(patient);
   fillRegistration(patient);
   fillLists(patient);
   updateTotals();
-  shownPatient_ = patient;
 }
 
 void SettlementWindow::removeSelectedLine() {
@@ -220,6 +188,7 @@ void SettlementWindow::removeSelectedLine() {
   const int row = list->selectedRow();
   if (row < 0) return;
   RemoveListRow(*list, row);
+  list->setCurrentCell(std::min(row, list->rowCount() - 1), 0);
   updateAmountToCollect();
 }
 
@@ -237,18 +206,18 @@ void SettlementWindow::processSettlement() {
   const std::string patient = fieldText("住院号");
   // The lines and figures shown belong to the patient looked up; a number
   // typed over it since would settle them under the wrong patient.
-  if (!PatientStillLookedUp(*this, shownPatient_)) return;
-  // The amount collected is stored and deducted: it must be a number. It is
-  // rounded to the cent once and shown so; the document stores that text and
-  // the deposit pays that value. A zero or negative amount goes as given.
-  const std::optional<double> typed = ParseNumberText(fieldText("实收总额"));
-  if (!typed) {
-    ShowMessage(kSettlementAmountNotNumber);
+  if (!lookedUpPatientStillShown()) return;
+  // The amount collected is stored and deducted: it must be an amount, also
+  // where other boxes take an emptied box for 0. It is rounded to the cent
+  // once and shown so; the document stores that text and the deposit pays
+  // that value. A zero or negative amount goes as given.
+  if (fieldText("实收总额").find_first_not_of(" \t") == std::string::npos) {
+    ShowMessage(NotAnAmountText("实收总额"));
     if (QWidget* box = component("实收总额")) box->setFocus();
     return;
   }
-  const double collected = RoundToCents(*typed);
-  setFieldText("实收总额", FormatFixed(collected, amountDecimals()));
+  if (!roundAmounts()) return;
+  const double collected = TextToNumber(fieldText("实收总额"));
   DatabaseRef& db = database();
   const std::string n = "住院号：" + patient;
 
@@ -256,7 +225,7 @@ void SettlementWindow::processSettlement() {
   const double unsettled = UnsettledCharges(db, patient);
   if (MoreThan(unsettled, balance) && MoreThan(collected, balance)) {
     if (AskConfirm(n + "\r\n住院押金余额不足，请及时催费！\r\n是否立即处理住院押金催费？")) {
-      OpenBusinessWindowForPatient(kDunningForm, patient);
+      OpenBusinessWindowForPatient(kDepositReminderForm, patient);
     } else if (!AskConfirm(n + "\r\n住院押金余额不足，是否继续处理结帐业务？")) {
       return;
     }
@@ -283,7 +252,7 @@ void SettlementWindow::processSettlement() {
   if (MoreThan(owed, after) || AmountInCents(after) < 0) {
     if (AskConfirm(n + "\r\n已欠住院费用：" + PlainNumberText(RoundToCents(owed - after)) +
                    "\r\n住院押金余额不足，请及时缴费！\r\n是否立即处理住院押金收取？"))
-      OpenBusinessWindowForPatient(kCollectionForm, patient);
+      OpenBusinessWindowForPatient(kDepositCollectionForm, patient);
   }
   reset();
 }
@@ -293,14 +262,14 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
   const auto* list = FindComponentAs<ListView>(window(), kAccountedList);
   const std::vector<ChargeListRow> rows = ChargeRowsFromList(*list, 1);
   const DateTime settlementDate = dateFieldOrNow("结帐日期");
-  const double collected = RoundToCents(TextToNumber(fieldText("实收总额")));
+  const long long collected = ParseCents(fieldText("实收总额"), kAmountDigits).value_or(0);
   const std::string previewed = fieldText("住院费用结帐号");
   // The number is claimed now, under the number lock, so that two
   // workstations settling at once never store the same number. The
   // document, the lines and the deduction are one transaction: every listed
   // line is settled as it was shown, or nothing is stored.
   const std::optional<std::string> stored =
-      SaveWithClaimedNumber(db, kSettlementWindowForm, [&](const ClaimedNumber& claim) {
+      SaveWithClaimedNumber(db, kSettlementForm, [&](const ClaimedNumber& claim) {
         const std::string& number = claim.number;
         setFieldText("住院费用结帐号", number);
         const std::vector<std::pair<std::string, std::string>> values = {
@@ -321,23 +290,19 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
           if (!quoted.empty()) quoted += ",";
           quoted += Quote(value);
         }
-        if (InsertRecord(db, FormTable(db, kSettlementWindowForm),
+        if (InsertRecord(db, FormTable(db, kSettlementForm),
                          "(" + columns + ") values (" + quoted + ")") != 1)
-          return false;
+          return WriteStep::Fail();
         const ChargePostingResult posted =
             PostChargeLines(db, rows, kBusinessSettlement, number, patient, kChargeSettled);
-        if (posted.written != static_cast<int>(rows.size())) {
-          // A line settled, returned or changed on another workstation since
-          // the list was loaded: the cashier looks the patient up again.
-          for (std::size_t r = 0; r < rows.size(); ++r)
-            if (!posted.rowWritten[r]) {
-              RefuseWriteAction(ChargeLineChangedText(rows[r].item, rows[r].itemName));
-              break;
-            }
-          return false;
-        }
-        return PostDepositLedger(db, patient, kDepositDeduction, collected, settlementDate,
-                                 std::string(kSettlementText) + number) == 1;
+        // A line settled, returned or changed on another workstation since
+        // the list was loaded: the cashier looks the patient up again.
+        for (std::size_t r = 0; r < rows.size(); ++r)
+          if (!posted.rowWritten[r])
+            return WriteStep::Refuse(ChargeLineChangedText(rows[r].item, rows[r].itemName));
+        return WriteStep::Written(PostDepositLedger(db, patient, kDepositDeduction, collected,
+                                                    settlementDate,
+                                                    std::string(kSettlementText) + number) == 1);
       });
   if (!stored) {
     setFieldText("住院费用结帐号", previewed);

@@ -13,13 +13,10 @@
 
 namespace vx {
 
-inline constexpr const char* kSettlementWindowForm = "住院费用结帐";
 inline constexpr const char* kSettlementProcessed = "您好，住院结账业务处理完毕！谢谢！";
 inline constexpr const char* kSettlementAlreadyStored =
     "您好，此业务已处理，不能重复处理！谢谢！\r\n如果还有未结帐的核算项目，请使用延续来继续！";
 inline constexpr const char* kSettlementNoLines = "您好，此业务没有要结帐的核算项目，请核对！谢谢！";
-inline constexpr const char* kSettlementAmountNotNumber =
-    "您好，实收总额不是有效的金额，请重新核对！谢谢！";
 
 BusinessWindowDescriptor SettlementWindowDescriptor();
 
@@ -35,11 +32,8 @@ class SettlementWindow : public BusinessWindow {
   void processSettlement();
   // Removes the selected row of 已核框 and recomputes the amount to collect.
   void removeSelectedLine();
-  // The 住院号 whose figures and lines the window shows ("" none).
-  const std::string& shownPatient() const { return shownPatient_; }
 
  protected:
-  void resetDocument() override;
   void loadDocument(long long id) override;
   void patientFound(const std::string& patientNumber) override;
   void bindHandlers() override;
@@ -52,8 +46,6 @@ class SettlementWindow : public BusinessWindow {
   // Stores the settlement and applies its side effects; false when the
   // settlement itself could not be written (nothing after it ran).
   bool storeSettlement(const std::string& patientNumber);
-
-  std::string shownPatient_;
 };
 
 void RunSettlementWindow();

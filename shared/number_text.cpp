@@ -63,6 +63,49 @@ std::optional<double> ParseNumberText(const std::string& text) {
   return TextToNumber(text.substr(first, last - first));
 }
 
+std::optional<long long> ParseCents(const std::string& text, int digits) {
+  if (!ParseNumberText(text)) return std::nullopt;
+  digits = std::clamp(digits, 2, 18);
+  std::size_t i = text.find_first_not_of(" \t\r\n");
+  const bool negative = text[i] == '-';
+  if (text[i] == '+' || text[i] == '-') ++i;
+  // The whole part without its leading zeros, then the cents and the digit
+  // that rounds them.
+  std::string whole;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    if (!whole.empty() || text[i] != '0') whole += text[i];
+  std::string fraction;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) fraction += text[i];
+  fraction.resize(3, '0');
+  if (whole.size() > static_cast<std::size_t>(digits - 2)) return std::nullopt;
+  long long cents = 0;
+  for (char c : whole + fraction.substr(0, 2)) cents = cents * 10 + (c - '0');
+  if (fraction[2] >= '5') ++cents;
+  long long limit = 1;
+  for (int d = 0; d < digits; ++d) limit *= 10;
+  if (cents >= limit) return std::nullopt;
+  return negative ? -cents : cents;
+}
+
+std::string FormatCents(long long cents) {
+  const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
+                                                 : static_cast<unsigned long long>(cents);
+  std::string text(cents < 0 ? "-" : "");
+  text += std::to_string(magnitude / 100);
+  text += '.';
+  text += static_cast<char>('0' + magnitude % 100 / 10);
+  text += static_cast<char>('0' + magnitude % 10);
+  return text;
+}
+
+std::string PlainCentsText(long long cents) {
+  std::string text = FormatCents(cents);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
 std::string FormatFixed(double value, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
   if (decimals < 0) decimals = 0;

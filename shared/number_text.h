@@ -17,6 +17,18 @@ double TextToNumber(const std::string& text);
 // that are stored or posted.
 std::optional<double> ParseNumberText(const std::string& text);
 
+// Amounts that are stored or posted, exactly, in whole cents (no double on
+// the way): a text of ParseNumberText's form rounded half away from zero to
+// the cent. nullopt when the text is no such number, or when the rounded
+// amount has more than `digits` digits (a column of `digits` digits, two of
+// them after the point; at most 18).
+std::optional<long long> ParseCents(const std::string& text, int digits);
+// An amount in cents with its two decimals ("1234.50", "-0.05", "0.00").
+std::string FormatCents(long long cents);
+// The shortest text of an amount in cents ("1234.5", "12", "-0.05", "0"), as
+// PlainNumberText writes the same amount.
+std::string PlainCentsText(long long cents);
+
 // The value rounded to `decimals` places (half away from zero on the decimal
 // value as written, so 2.675 gives 2.68), without thousands separators and
 // never "-0.00". A value that is not finite counts as 0.

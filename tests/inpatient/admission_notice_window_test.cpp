@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -66,7 +67,10 @@ TEST_F(AdmissionNotice, OutpatientLookupThenHoldStoresTheThirteenColumns) {
   w.setFieldText("预计住院费用", "3.456");
   w.setFieldText("最低住院押金", "12.5");
   w.setFieldText("最低押金", "");
-  w.setFieldText("押金警戒金额", "abc");
+  // An amount box takes no letters: typed, they leave it empty.
+  w.setFieldText("押金警戒金额", "");
+  QTest::keyClicks(w.component("押金警戒金额"), "abc");
+  EXPECT_EQ(w.fieldText("押金警戒金额"), "");
   Click(w, "按钮4");
   EXPECT_EQ(TakeMessages(), Messages{kHeld});
   const std::string n = "ZT2603050001";

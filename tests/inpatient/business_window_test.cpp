@@ -33,13 +33,6 @@ vx::BusinessWindowDescriptor FixtureDescriptor() {
   d.formName = kForm;
   d.formFile = std::string(std::getenv("VX_SOURCE_DIR")) +
                "/tests/inpatient/fixtures/BusinessFixtureWindow.ui";
-  d.title = "测试通知";
-  d.newButton = "按钮2";
-  d.openButton = "按钮3";
-  d.holdButton = "按钮4";
-  d.processButton = "按钮5";
-  d.printButton = "按钮6";
-  d.closeButton = "按钮1";
   d.numberField = "测试号";
   d.numberColumn = "住院通知号";
   d.statusField = "状态";
@@ -78,11 +71,12 @@ class FixtureWindow : public vx::BusinessWindow {
   std::vector<std::string> found;
 
  protected:
-  bool applySideEffects() override {
+  vx::WriteStep applySideEffects() override {
     ++sideEffects;
-    return vx::InsertRecord(database(), sideEffectTable,
-                            "([项目],[项目值]) values ('side'," + vx::Quote(fieldText("测试号")) +
-                                ")") == 1;
+    return vx::WriteStep::Written(
+        vx::InsertRecord(database(), sideEffectTable,
+                         "([项目],[项目值]) values ('side'," + vx::Quote(fieldText("测试号")) +
+                             ")") == 1);
   }
   void patientFound(const std::string& patient) override { found.push_back(patient); }
 };

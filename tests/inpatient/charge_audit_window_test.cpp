@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
@@ -532,14 +531,16 @@ TEST_F(ChargeAudit, AnItemOnTwoLinesIsReturnedFromEachOfItsLines) {
   EXPECT_EQ(Column("select * from list_sf_zy_hs_grd", "状态"), (Strings{"退", "退"}));
 }
 
-// Two workstations return drugs into one batch at once: the other one books
-// the batch (1) between this return's read of the stock and its write (3).
-// The servers let it through: the whole return is undone and names the
-// batch, and pressed again it adds to the other's figure. SQLite lets one
-// transaction write at a time, so there the other booking waits for the
-// return and adds to its figure. Either way no figure is written over: every
-// ledger row carries on from the one before, also for a batch that had no
-// stock row yet (both would make it).
+// Two workstations return drugs into one batch at once, driven in turn: the
+// other one acts between this return's read of the stock and its write (3).
+// The servers let it book the batch (1) there: the whole return is undone
+// and names the batch, and pressed again it adds to the other's figure.
+// SQLite lets one transaction write at a time, so there the other only reads
+// the stock meanwhile and books from that read once the return is written:
+// its booking is refused as out of date, and read again it adds to the
+// return's figure. Either way no figure is written over: every ledger row
+// carries on from the one before, also for a batch that had no stock row
+// yet (both would make it).
 TEST_F(ChargeAudit, TwoReturnsIntoOneBatchAtOnceNeverWriteOverEachOther) {
   PostedLine("药品", "D1", "30");
   AccountAll();
@@ -574,19 +575,28 @@ TEST_F(ChargeAudit, TwoReturnsIntoOneBatchAtOnceNeverWriteOverEachOther) {
     vx::ListView& returns = ShowReturnList(w);
     ASSERT_EQ(ColumnOf(returns, "数量"), Strings{"3"});
     bool booked = false;
-    std::thread waiting;
+    std::optional<vx::PharmacyStock> seenByOther;
     vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
       if (booked || &db != &w.database() || table != vx::kPharmacyStockTable) return;
       booked = true;
       if (oneWriterAtATime)
-        waiting = std::thread(otherWorkstationBooks);
+        seenByOther = vx::ReadPharmacyStock(db_, "住院药房", "D1", "B7");
       else
         otherWorkstationBooks();
     });
     Click(w, "按钮8");
-    if (waiting.joinable()) waiting.join();
     vx::SetWriteHook(nullptr);
     ASSERT_TRUE(booked);
+    if (oneWriterAtATime) {
+      ASSERT_TRUE(seenByOther.has_value());
+      ASSERT_TRUE(vx::BeginTransaction(db_)) << vx::LastDatabaseMessage(db_);
+      EXPECT_EQ(vx::PostPharmacyStock(db_, "CF9", "住院药房", "D1", "阿莫西林", "690001", 1,
+                                      seenByOther->quantity() + 1, "盒", "B7",
+                                      vx::DateTime{2026, 3, 5, 9, 0, 0}, "住院退药", *seenByOther),
+                vx::StockPosting::Changed);
+      vx::RollbackTransaction(db_);
+      otherWorkstationBooks();
+    }
     if (!oneWriterAtATime) {
       EXPECT_EQ(TakeMessages(), Messages{changed});
       EXPECT_EQ(ColumnOf(returns, "状态"), Strings{"结"});

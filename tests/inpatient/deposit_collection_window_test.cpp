@@ -1,7 +1,8 @@
 // The deposit collection window: the lookup's figures and proposed amount,
 // the registration gate, the notice picker, hold then process with exactly
-// one ledger receipt, the receipt going only to the patient looked up, and
-// the refusals. Runs on the engine chosen by VX_TEST_ENGINE.
+// one ledger receipt, the receipt going only to the patient looked up, a
+// collection another workstation changed meanwhile, the amounts its boxes
+// take, and the refusals. Runs on the engine chosen by VX_TEST_ENGINE.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,12 +10,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QCoreApplication>
+#include <QTest>
 #include <cstdlib>
 
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_ledger.h"
 #include "inpatient/patient_lookup.h"
 #include "shared/sql_operations.h"
+#include "shared/write_action.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
 #include "tests/support/gui_test_app.h"
 
@@ -26,6 +29,8 @@ constexpr const char* kDone = "message:您好，数据处理完毕！谢谢！";
 constexpr const char* kGate = "message:您好，此住院号未处理或已锁定！谢谢！";
 constexpr const char* kNoPatient = "message:您好，住院号不能为空，请重新核对！谢谢！";
 constexpr const char* kRepeat = "message:您好，此业务已处理，不能重复处理！谢谢！";
+constexpr const char* kChangedElsewhere =
+    "message:您好，此单据已在其他工作站修改，请重新打开此单据！谢谢！";
 
 class DepositCollection : public vx::test::DepositWindows {
  protected:
@@ -266,6 +271,118 @@ TEST_F(DepositCollection, NoticePickerFindsTheProcessedRegistrationMadeFromIt) {
   pick_ = "0|||";
   Click(w, "按钮8");
   EXPECT_EQ(w.fieldText("住院通知号"), "ZT1");
+}
+
+// Two workstations (two windows, each on its own connection) have the held
+// collection of 300 open. B changes the amount to 500 and holds it; A, still
+// showing 300, presses 处理: refused, nothing of A's written, no receipt, B's
+// 500 stays held, and A, opening the collection again, shows it. A change
+// that lands after A's own checks, at the start of its write, is caught as
+// well: the comparison is part of the write itself.
+TEST_F(DepositCollection, AnAmountChangedOnAnotherWorkstationIsNotProcessedOver) {
+  vx::DepositCollectionWindow a, b;
+  ASSERT_TRUE(a.create());
+  ASSERT_TRUE(b.create());
+  a.lookUpPatient("ZY1");
+  a.setFieldText("预收金额", "300");
+  Click(a, "按钮4");
+  const std::string n = a.fieldText("押金收取号");
+  const std::string id = Row(n, "ID");
+  pick_ = id + "|" + n + "|";
+  Click(b, "按钮3");
+  ASSERT_EQ(b.fieldText("预收金额"), "300.00");
+  b.setFieldText("预收金额", "500");
+  Click(b, "按钮4");
+  ASSERT_EQ(TakeMessages(), (Messages{kDone, kDone}));
+
+  Click(a, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kChangedElsewhere});
+  EXPECT_EQ(Row(n, "状态"), "未处理");
+  EXPECT_EQ(vx::TextToNumber(Row(n, "预收金额")), 500);
+  EXPECT_TRUE(Receipts().empty());
+  EXPECT_EQ(a.fieldText("预收金额"), "300.00");
+  Click(a, "按钮3");
+  EXPECT_EQ(a.fieldText("预收金额"), "500.00");
+
+  bool meanwhile = false;
+  vx::SetWriteActionHook([&](vx::DatabaseRef& db) {
+    if (meanwhile || &db != &a.database()) return;
+    meanwhile = true;
+    const std::string change = "update list_yjsq set [备注]='改' where [ID]=" + id;
+    ASSERT_TRUE(vx::RunStatement(b.database(), change).ok);
+  });
+  Click(a, "按钮5");
+  vx::SetWriteActionHook(nullptr);
+  ASSERT_TRUE(meanwhile);
+  EXPECT_EQ(TakeMessages(), Messages{kChangedElsewhere});
+  EXPECT_EQ(Row(n, "状态"), "未处理");
+  EXPECT_TRUE(Receipts().empty());
+
+  Click(a, "按钮3");
+  FreeNumberLocks();
+  Click(a, "按钮5");
+  EXPECT_EQ(TakeMessages(), Messages{kDone});
+  EXPECT_EQ(Row(n, "备注"), "改");
+  EXPECT_EQ(Receipts(), std::vector<std::string>{"ZY1|500.00|2026-3-5|预收押金 - " + n + "|JT07"});
+}
+
+// An amount box takes only amount text: letters, an exponent, a second
+// point, a third decimal and a seventeenth whole digit cannot be typed.
+// An amount that reached the box otherwise is checked at 处理: one beyond
+// the money columns (DECIMAL(18,2)) or no amount at all is refused with the
+// focus on the box and nothing written, alike on every engine; one within
+// them is stored and posted exactly as shown, to the last cent.
+TEST_F(DepositCollection, AnAmountBoxTakesOnlyAmountsTheMoneyColumnsHold) {
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  auto* box = qobject_cast<QLineEdit*>(w.component("预收金额"));
+  ASSERT_NE(box, nullptr);
+  const std::pair<const char*, const char*> typed[] = {
+      {"300XYZ", "300"},   {"1e20", "120"},         {"12,5", "125"},
+      {"1.2.3", "1.23"},   {"-12.345", "-12.34"},   {" 7", "7"},
+      {"12345678901234567", "1234567890123456"}};
+  for (const auto& [keys, shown] : typed) {
+    box->clear();
+    QTest::keyClicks(box, keys);
+    EXPECT_EQ(w.fieldText("预收金额"), shown) << keys;
+  }
+
+  const std::string tooLarge = "message:您好，预收金额超出金额的范围，请重新核对！谢谢！";
+  const std::string notAnAmount = "message:您好，预收金额不是有效的金额，请重新核对！谢谢！";
+  struct Case {
+    const char* amount;
+    std::string refusal;  // "" when it is stored
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"12345678901234567.89", tooLarge, ""},
+      {"9999999999999999.995", tooLarge, ""},  // rounds beyond the columns
+      {"1e20", notAnAmount, ""},
+      // In this order the balance the window shows stays within the columns.
+      {"-9999999999999999.99", "", "-9999999999999999.99"},
+      {"9999999999999999.99", "", "9999999999999999.99"},
+      {"0.005", "", "0.01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    w.lookUpPatient("ZY1");
+    const std::string n = w.fieldText("押金收取号");
+    w.setFieldText("预收金额", c.amount);
+    w.component("按钮5")->setFocus();
+    FreeNumberLocks();
+    Click(w, "按钮5");
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(TakeMessages(), Messages{c.refusal});
+      EXPECT_EQ(w.window()->focusWidget(), box);
+      EXPECT_EQ(w.fieldText("预收金额"), c.amount);
+      EXPECT_EQ(Row(n, "ID"), "<none>");
+      continue;
+    }
+    EXPECT_EQ(TakeMessages(), Messages{kDone});
+    EXPECT_EQ(Row(n, "预收金额"), c.stored);
+    EXPECT_EQ(Value("select * from jcb_zy_yj where [描述]='预收押金 - " + n + "'", "收押金金额"),
+              c.stored);
+  }
 }
 
 TEST_F(DepositCollection, FormWithoutNumberingCannotBeSaved) {

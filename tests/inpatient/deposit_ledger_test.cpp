@@ -30,10 +30,10 @@ class DepositLedger : public vx::test::MoneyDatabase {
 
 TEST_F(DepositLedger, ReceiptThenLargerDeductionRunsTheBalanceBelowZero) {
   EXPECT_EQ(vx::DepositBalance(db_, "ZY001"), 0.0);
-  ASSERT_EQ(vx::PostDepositLedger(db_, "ZY001", vx::kDepositReceipt, 1000, kDay,
+  ASSERT_EQ(vx::PostDepositLedger(db_, "ZY001", vx::kDepositReceipt, 100000, kDay,
                                   "预收押金 - YS2403050001"),
             1);
-  ASSERT_EQ(vx::PostDepositLedger(db_, "ZY001", vx::kDepositDeduction, 1500, kDay,
+  ASSERT_EQ(vx::PostDepositLedger(db_, "ZY001", vx::kDepositDeduction, 150000, kDay,
                                   "押金退费 - TF2403050001"),
             1);
   auto rows = Rows("ZY001");
@@ -57,8 +57,8 @@ TEST_F(DepositLedger, ReceiptThenLargerDeductionRunsTheBalanceBelowZero) {
 
 TEST_F(DepositLedger, EveryKindButZeroDeductsAndZeroAmountsStillPost) {
   vx::PostDepositLedger(db_, "ZY002", vx::kDepositReceipt, 0, kDay, "预收押金 - A");
-  vx::PostDepositLedger(db_, "ZY002", 2, 20, kDay, "住院结帐 - B");
-  vx::PostDepositLedger(db_, "ZY002", -1, 5, kDay, "住院结帐 - C");
+  vx::PostDepositLedger(db_, "ZY002", 2, 2000, kDay, "住院结帐 - B");
+  vx::PostDepositLedger(db_, "ZY002", -1, 500, kDay, "住院结帐 - C");
   auto rows = Rows("ZY002");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].balance, "0");
@@ -73,17 +73,17 @@ TEST_F(DepositLedger, LargeAndFractionalAmountsBalanceToTheCent) {
   // 1234567.875), and many tenths do not add up exactly in binary.
   struct Move {
     int kind;
-    double amount;
+    long long cents;
   };
-  const Move moves[] = {{0, 12345678.91}, {0, 1234567.89}, {1, 0.3},  {0, 0.1},
-                        {0, 0.2},         {1, 9999999.99}, {0, 0.07}, {1, 1234567.88}};
+  const Move moves[] = {{0, 1234567891}, {0, 123456789}, {1, 30}, {0, 10},
+                        {0, 20},         {1, 999999999}, {0, 7},  {1, 123456788}};
   long long expected = 0;
   for (const Move& m : moves) {
-    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY003", m.kind, m.amount, kDay, "预收押金 - X"), 1);
-    expected += (m.kind == 0 ? 1 : -1) * AmountInCents(m.amount);
+    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY003", m.kind, m.cents, kDay, "预收押金 - X"), 1);
+    expected += (m.kind == 0 ? 1 : -1) * m.cents;
   }
   for (int i = 0; i < 30; ++i)
-    vx::PostDepositLedger(db_, "ZY003", vx::kDepositReceipt, 0.1, kDay, "预收押金 - T");
+    vx::PostDepositLedger(db_, "ZY003", vx::kDepositReceipt, 10, kDay, "预收押金 - T");
   expected += 300;
 
   EXPECT_EQ(AmountInCents(vx::DepositBalance(db_, "ZY003")), expected);
@@ -97,8 +97,8 @@ TEST_F(DepositLedger, LargeAndFractionalAmountsBalanceToTheCent) {
 
 TEST_F(DepositLedger, FiguresBelongToOnePatientAndQuotesStayInTheValue) {
   const std::string odd = "ZY'9";
-  vx::PostDepositLedger(db_, odd, vx::kDepositReceipt, 300, kDay, "预收押金 - O'Hara");
-  vx::PostDepositLedger(db_, "ZY9", vx::kDepositReceipt, 50, kDay, "预收押金 - Y");
+  vx::PostDepositLedger(db_, odd, vx::kDepositReceipt, 30000, kDay, "预收押金 - O'Hara");
+  vx::PostDepositLedger(db_, "ZY9", vx::kDepositReceipt, 5000, kDay, "预收押金 - Y");
   EXPECT_EQ(vx::DepositBalance(db_, odd), 300);
   EXPECT_EQ(vx::DepositBalance(db_, "ZY9"), 50);
   EXPECT_EQ(Column("select * from jcb_zy_yj where [住院号]='ZY''9'", "描述"),
@@ -107,7 +107,7 @@ TEST_F(DepositLedger, FiguresBelongToOnePatientAndQuotesStayInTheValue) {
 
 TEST_F(DepositLedger, LoginWithoutTerminalPostsAnEmptyTerminal) {
   folder_.WriteUserInfo("nobody");
-  vx::PostDepositLedger(db_, "ZY004", vx::kDepositReceipt, 10, kDay, "预收押金 - Z");
+  vx::PostDepositLedger(db_, "ZY004", vx::kDepositReceipt, 1000, kDay, "预收押金 - Z");
   EXPECT_EQ(Rows("ZY004").at(0).terminal, "");
 }
 

@@ -48,9 +48,9 @@ class DepositRefund : public vx::test::WindowDatabase {
     Exec("insert into list_cytz ([出院通知号],[状态],[住院号],[病人姓名]) values "
          "('CY3','未处理','ZY3','王五')");
     const vx::DateTime day{2026, 3, 1, 9, 0, 0};
-    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY1", vx::kDepositReceipt, 500, day, "预收押金 - S1"), 1);
-    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY2", vx::kDepositReceipt, 200, day, "预收押金 - S2"), 1);
-    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY2", vx::kDepositDeduction, 49.5, day, "住院结帐 - J1"),
+    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY1", vx::kDepositReceipt, 50000, day, "预收押金 - S1"), 1);
+    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY2", vx::kDepositReceipt, 20000, day, "预收押金 - S2"), 1);
+    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY2", vx::kDepositDeduction, 4950, day, "住院结帐 - J1"),
               1);
     InstallWindowStubs();
     RecordPrints();

@@ -4,9 +4,6 @@
 // worst moment.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <set>
 
 #include "inpatient/document_numbering.h"
@@ -246,25 +243,24 @@ TEST_F(DocumentNumbering, SerialIsCommittedByCompareAndSwap) {
 }
 
 TEST_F(DocumentNumbering, ConcurrentCommitsLoseNoAdvance) {
-  // Two workstations advancing the same serial at the same time: every
+  // Two workstations advancing the same serial at the same time: the other
+  // one advances it between each read of this one and its write, and every
   // advance that lost the compare-and-swap is retried on the fresh value.
-  // Each workstation is a process of its own with its own connection.
   constexpr int kEach = 20;
-  auto workstation = [this] {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    vx::DatabaseRef db;
-    if (vx::ConnectDatabase(db) != 1) _exit(2);
-    for (int i = 0; i < kEach; ++i) vx::CommitDocumentSerial(db, "押金收取");
-    _exit(port_.entries.empty() ? 0 : 3);
-  };
-  const pid_t first = workstation(), second = workstation();
-  for (pid_t pid : {first, second}) {
-    int status = -1;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  bool interrupt = false;
+  vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
+    if (!interrupt || &db != &a_ || table != "setup_biaodan") return;
+    interrupt = false;
+    vx::CommitDocumentSerial(b_, "押金收取");
+  });
+  for (int i = 0; i < kEach; ++i) {
+    interrupt = true;
+    vx::CommitDocumentSerial(a_, "押金收取");
+    EXPECT_FALSE(interrupt) << i;  // the other workstation came in between
   }
+  vx::SetWriteHook(nullptr);
   EXPECT_EQ(FormSerial(), std::to_string(7 + 2 * kEach));
+  EXPECT_TRUE(port_.entries.empty());
 }
 
 TEST_F(DocumentNumbering, RoleGroupTakesItsOwnSerial) {

@@ -55,8 +55,8 @@ class Settlement : public vx::test::WindowDatabase {
          "[收费项目名称]) values ('" + patient + "','住院','HS1','" + category + "','" + item +
          "','" + amount + "','" + state + "','" + item + "名')");
   }
-  void Deposit(double amount) {
-    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY1", vx::kDepositReceipt, amount,
+  void Deposit(long long yuan) {
+    ASSERT_EQ(vx::PostDepositLedger(db_, "ZY1", vx::kDepositReceipt, yuan * 100,
                                     vx::DateTime{2026, 3, 1, 0, 0, 0}, "预收押金 - YS1"),
               1);
   }
@@ -209,7 +209,7 @@ TEST_F(Settlement, TheAmountCollectedIsANumberStoredAndDeductedAlike) {
     w.setFieldText("实收总额", typed);
     vx::FindComponent(w.window(), "按钮7")->setFocus();
     Click(w, "按钮7");
-    EXPECT_EQ(TakeMessages(), Messages{"message:" + std::string(vx::kSettlementAmountNotNumber)})
+    EXPECT_EQ(TakeMessages(), Messages{"message:您好，实收总额不是有效的金额，请重新核对！谢谢！"})
         << typed;
     EXPECT_EQ(w.fieldText("实收总额"), typed);
     EXPECT_EQ(w.window()->focusWidget(), w.component("实收总额")) << typed;

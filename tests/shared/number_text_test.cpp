@@ -57,4 +57,31 @@ TEST(NumberText, PlainTextAndTolerance) {
   EXPECT_EQ(vx::CompareNumbers(1.0, 1.0 + 2e-7), -1);
 }
 
+TEST(NumberText, AmountsInCentsAreExactToTheLastDigit) {
+  // Rounded half away from zero on the digits as written; at most 18 digits
+  // (DECIMAL(18,2)), which no double holds to the cent.
+  struct Case {
+    const char* text;
+    std::optional<long long> cents;
+  } cases[] = {
+      {"2.675", 268},  {"-2.675", -268},  {"0.005", 1},  {"-0.004", 0},  {" 800 ", 80000},
+      {"+3", 300},     {".5", 50},        {"7.", 700},   {"0007.10", 710},
+      {"9999999999999999.99", 999999999999999999LL},
+      {"-9999999999999999.994", -999999999999999999LL},
+      {"9999999999999999.995", std::nullopt},  {"12345678901234567", std::nullopt},
+      {"1e3", std::nullopt}, {"", std::nullopt}, {"12abc", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vx::ParseCents(c.text, 18), c.cents) << c.text;
+  EXPECT_EQ(vx::ParseCents("999.99", 5), 99999);
+  EXPECT_EQ(vx::ParseCents("1000.00", 5), std::nullopt);
+
+  EXPECT_EQ(vx::FormatCents(999999999999999999LL), "9999999999999999.99");
+  EXPECT_EQ(vx::FormatCents(-5), "-0.05");
+  EXPECT_EQ(vx::FormatCents(0), "0.00");
+  EXPECT_EQ(vx::PlainCentsText(25050), "250.5");
+  EXPECT_EQ(vx::PlainCentsText(-100), "-1");
+  EXPECT_EQ(vx::PlainCentsText(0), "0");
+  EXPECT_EQ(vx::PlainCentsText(1234567891), "12345678.91");
+}
+
 }  // namespace
