@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <optional>
 
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
@@ -548,16 +548,18 @@ TEST_F(ChargeAudit, TwoReturnsIntoOneBatchAtOnceNeverWriteOverEachOther) {
   Exec("insert into list_zybfy_grd ([发药单编号],[药品编号],[状态],[批号],[条形码],[药品名称],"
        "[药房],[药房单位]) values ('FY9','D1','结','B7','690001','阿莫西林','住院药房','盒')");
   const bool oneWriterAtATime = folder_.engine() == "sqlite";
-  auto otherWorkstationBooks = [this] {
-    vx::DatabaseRef& other = db_;
-    ASSERT_TRUE(vx::BeginTransaction(other)) << vx::LastDatabaseMessage(other);
+  // The other workstation's booking on its connection `other`: "booked", or
+  // what went wrong.
+  auto otherWorkstationBooks = [](vx::DatabaseRef& other) -> std::string {
+    if (!vx::BeginTransaction(other)) return "begin failed: " + vx::LastDatabaseMessage(other);
     const auto read = vx::ReadPharmacyStock(other, "住院药房", "D1", "B7");
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(vx::PostPharmacyStock(other, "CF9", "住院药房", "D1", "阿莫西林", "690001", 1,
-                                    read->quantity() + 1, "盒", "B7",
-                                    vx::DateTime{2026, 3, 5, 9, 0, 0}, "住院退药", *read),
-              vx::StockPosting::Posted);
-    EXPECT_TRUE(vx::CommitTransaction(other)) << vx::LastDatabaseMessage(other);
+    if (!read) return "the stock was not read";
+    if (vx::PostPharmacyStock(other, "CF9", "住院药房", "D1", "阿莫西林", "690001", 1, read->quantity() + 1, "盒",
+                              "B7", vx::DateTime{2026, 3, 5, 9, 0, 0}, "住院退药",
+                              *read) != vx::StockPosting::Posted)
+      return "not posted: " + vx::LastDatabaseMessage(other);
+    if (!vx::CommitTransaction(other)) return "commit failed: " + vx::LastDatabaseMessage(other);
+    return "booked";
   };
   const std::string changed =
       "message:您好，住院药房药品阿莫西林（D1）批号B7的库存已在其他工作站变动，请重新查找病人！谢谢！";
@@ -574,17 +576,26 @@ TEST_F(ChargeAudit, TwoReturnsIntoOneBatchAtOnceNeverWriteOverEachOther) {
     vx::ListView& returns = ShowReturnList(w);
     ASSERT_EQ(ColumnOf(returns, "数量"), Strings{"3"});
     bool booked = false;
-    std::thread waiting;
+    // Where one transaction writes at a time, the other workstation is a
+    // process of its own that waits for the return's transaction; it is made
+    // before the return takes its lock.
+    std::optional<vx::test::OtherWorkstation> waiting;
+    if (oneWriterAtATime)
+      waiting.emplace([&](const vx::test::OtherWorkstation::Report&) {
+        vx::DatabaseRef other;
+        if (vx::ConnectDatabase(other) != 1) return std::string("no connection");
+        return otherWorkstationBooks(other);
+      });
     vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
       if (booked || &db != &w.database() || table != vx::kPharmacyStockTable) return;
       booked = true;
-      if (oneWriterAtATime)
-        waiting = std::thread(otherWorkstationBooks);
+      if (waiting)
+        waiting->Start();
       else
-        otherWorkstationBooks();
+        EXPECT_EQ(otherWorkstationBooks(db_), "booked");
     });
     Click(w, "按钮8");
-    if (waiting.joinable()) waiting.join();
+    if (waiting) EXPECT_EQ(waiting->Result(), "booked");
     vx::SetWriteHook(nullptr);
     ASSERT_TRUE(booked);
     if (!oneWriterAtATime) {

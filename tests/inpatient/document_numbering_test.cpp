@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <thread>
 
 #include "inpatient/document_numbering.h"
 #include "inpatient/module_globals.h"
@@ -244,16 +243,22 @@ TEST_F(DocumentNumbering, SerialIsCommittedByCompareAndSwap) {
 }
 
 TEST_F(DocumentNumbering, ConcurrentCommitsLoseNoAdvance) {
-  // Two workstations advancing the same serial at the same time: every
+  // Two workstations advancing the same serial at the same time: the other
+  // one advances it between each read of this one and its write, and every
   // advance that lost the compare-and-swap is retried on the fresh value.
   constexpr int kEach = 20;
-  auto commit = [](vx::DatabaseRef* db) {
-    for (int i = 0; i < kEach; ++i) vx::CommitDocumentSerial(*db, "押金收取");
-  };
-  std::thread first(commit, &a_);
-  std::thread second(commit, &b_);
-  first.join();
-  second.join();
+  bool interrupt = false;
+  vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
+    if (!interrupt || &db != &a_ || table != "setup_biaodan") return;
+    interrupt = false;
+    vx::CommitDocumentSerial(b_, "押金收取");
+  });
+  for (int i = 0; i < kEach; ++i) {
+    interrupt = true;
+    vx::CommitDocumentSerial(a_, "押金收取");
+    EXPECT_FALSE(interrupt) << i;  // the other workstation came in between
+  }
+  vx::SetWriteHook(nullptr);
   EXPECT_EQ(FormSerial(), std::to_string(7 + 2 * kEach));
   EXPECT_TRUE(port_.entries.empty());
 }
