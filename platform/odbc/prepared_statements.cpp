@@ -34,7 +34,10 @@ void UseKeptStatement(ConnectionRecord& record, size_t place) {
 void FreeKeptStatement(DatabaseRef& ref, ConnectionRecord& record, size_t place) {
   KeptStatement kept = std::move(record.statements[place]);
   record.statements.erase(record.statements.begin() + static_cast<std::ptrdiff_t>(place));
-  if (kept.handle) SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(kept.handle));
+  if (kept.handle) {
+    SQLFreeStmt(static_cast<SQLHSTMT>(kept.handle), SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(kept.handle));
+  }
   // A statement named on the server goes with its place, while the
   // connection is there to hear of it (closing ends them all anyway).
   if (kept.serverNamed && IsDatabaseOpen(ref) && ref.transaction == 0)
@@ -134,6 +137,7 @@ QueryResult StreamPreparedOnce(DatabaseRef& ref, const std::string& adapted,
       // (inside one the failure stands, as any other). A statement that
       // failed otherwise is prepared anew next time.
       if (keptBefore && attempt == 0 && ref.transaction == 0 && IsDatabaseOpen(ref)) {
+        SQLFreeStmt(h, SQL_CLOSE);
         SQLFreeHandle(SQL_HANDLE_STMT, h);
         front.handle = nullptr;
         continue;
