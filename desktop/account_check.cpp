@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "desktop/shell_globals.h"
+#include "platform/odbc/odbc_connection.h"
 #include "platform/os/end_program.h"
 #include "platform/os/host_address.h"
 #include "platform/os/security_settings.h"
@@ -50,19 +51,26 @@ void WriteHeartbeat(DatabaseRef& db, const std::string& login) {
 
 SessionOutcome EvaluateSession(DatabaseRef& db, const std::string& login,
                                const std::string& workstation) {
-  // A missing row or a failed query reads as "" and so counts as locked.
-  if (SelectField(db, "system_password", "帐号状态", LoginCondition(login)) != "正常")
-    return SessionOutcome::Locked;
+  // Each read is taken as an answer only when the server gave it: a missing
+  // row or a failed query reads as "" (the state then counts as locked), but
+  // a read that failed because the server went away decides nothing.
+  const std::string status = SelectField(db, "system_password", "帐号状态", LoginCondition(login));
+  if (ConnectionLost(db)) return SessionOutcome::Unanswered;
+  if (status != "正常") return SessionOutcome::Locked;
 
   const std::string key = LoadSecuritySettings().cipherKey;
-  if (RecordExists(db, "system_user_zt", OnlineCondition(login))) {
+  const bool online = RecordExists(db, "system_user_zt", OnlineCondition(login));
+  if (ConnectionLost(db)) return SessionOutcome::Unanswered;
+  if (online) {
     std::string holder = SelectField(db, "system_user_zt", "备注", OnlineCondition(login));
+    if (ConnectionLost(db)) return SessionOutcome::Unanswered;
     if (DecryptText(holder, key) == workstation) {
       WriteHeartbeat(db, login);
       return SessionOutcome::Continue;
     }
     std::string beat = SelectField(db, "system_password", "上次获取时间", LoginCondition(login));
     const std::optional<DateTime> now = ServerDateTime(db, 0);
+    if (ConnectionLost(db)) return SessionOutcome::Unanswered;
     // Without the server's time the holder cannot be shown to be silent; it
     // keeps the account.
     if (!now || !(MinutesSinceHeartbeat(DecryptText(beat, key), *now) - kTakeOverMinutes >
@@ -74,7 +82,9 @@ SessionOutcome EvaluateSession(DatabaseRef& db, const std::string& login,
   }
 
   WriteHeartbeat(db, login);
-  if (RecordExists(db, "system_user_zt", AccountCondition(login)))
+  const bool known = RecordExists(db, "system_user_zt", AccountCondition(login));
+  if (ConnectionLost(db)) return SessionOutcome::Unanswered;
+  if (known)
     RegisterHere(db, login, workstation);
   else
     InsertRecord(db, "system_user_zt",
@@ -85,7 +95,8 @@ SessionOutcome EvaluateSession(DatabaseRef& db, const std::string& login,
 
 std::string SessionEndMessage(SessionOutcome outcome, const std::string& login) {
   switch (outcome) {
-    case SessionOutcome::Continue: return "";
+    case SessionOutcome::Continue:
+    case SessionOutcome::Unanswered: return "";
     case SessionOutcome::Locked: return "对不起，您的帐号已被锁定，谢谢！";
     case SessionOutcome::OnlineElsewhere:
       return "对不起，您的帐号[" + login + "]已在线，不能重复登录，谢谢！";
@@ -96,7 +107,7 @@ std::string SessionEndMessage(SessionOutcome outcome, const std::string& login) 
 void CheckSession(DatabaseRef& db, const std::string& login) {
   const std::string workstation = WorkstationAddress(ReadConnectionFile());
   const SessionOutcome outcome = EvaluateSession(db, login, workstation);
-  if (outcome == SessionOutcome::Continue) return;
+  if (outcome == SessionOutcome::Continue || outcome == SessionOutcome::Unanswered) return;
   ShowMessage(SessionEndMessage(outcome, login));
   EndProgram(kExitError);
 }

@@ -19,6 +19,7 @@ enum class SessionOutcome {
   Continue,         // the account may go on working here
   Locked,           // not active, no account row, or its state cannot be read
   OnlineElsewhere,  // another workstation holds it and is alive
+  Unanswered,       // the database server is away: nothing is decided
 };
 
 // Minutes from a deciphered heartbeat text to the server's time. A text that
@@ -32,6 +33,8 @@ void WriteHeartbeat(DatabaseRef& db, const std::string& login);
 
 // The decision and the writes that go with it (heartbeat, take-over,
 // registration) for `login` at the workstation `workstation`; ends nothing.
+// A read that failed because the connection to the server is lost (and
+// could not be opened again) is no answer: the outcome is Unanswered.
 SessionOutcome EvaluateSession(DatabaseRef& db, const std::string& login,
                                const std::string& workstation);
 
@@ -39,8 +42,9 @@ SessionOutcome EvaluateSession(DatabaseRef& db, const std::string& login,
 std::string SessionEndMessage(SessionOutcome outcome, const std::string& login);
 
 // The check at this workstation (its address toward the database server):
-// returns when the account may go on; otherwise shows the message (titled with
-// the system display name) and ends the program with the error code.
+// returns when the account may go on or the server did not answer; otherwise
+// shows the message (titled with the system display name) and ends the
+// program with the error code.
 void CheckSession(DatabaseRef& db, const std::string& login);
 
 // The tick of `时钟3`: reads the login name again and checks it on the main

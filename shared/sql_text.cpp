@@ -35,18 +35,6 @@ bool IsCjkIdeograph(char32_t cp) {
 
 }  // namespace
 
-std::string Quote(std::string_view value) {
-  std::string out;
-  out.reserve(value.size() + 2);
-  out += '\'';
-  for (char c : value) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += '\'';
-  return out;
-}
-
 bool IsSafeIdentifier(std::string_view name) {
   if (name.empty()) return false;
   size_t i = 0;

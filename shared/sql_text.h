@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "platform/odbc/dialect.h"  // Quote, the one quoting helper
 
-// The value as an SQL text literal: enclosed in single quotes, every single
-// quote inside doubled. Nothing else is special on any engine the system runs
-// on (MariaDB sessions run with NO_BACKSLASH_ESCAPES).
-std::string Quote(std::string_view value);
+namespace vx {
 
 // A table or column name that may be placed into a statement: one or more
 // ASCII letters, digits, "_" or CJK ideographs, nothing else.

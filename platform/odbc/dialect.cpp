@@ -67,6 +67,18 @@ size_t MatchCall(std::string_view text, size_t pos, std::string_view call) {
 
 }  // namespace
 
+std::string Quote(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '\'';
+  for (char c : value) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
+
 Dbms DbmsFromProductName(std::string_view productName) {
   std::string lower;
   for (char c : productName) lower += AsciiLower(c);

@@ -15,6 +15,13 @@ enum class Dbms : int { Unknown = 0, SQLite = 1, PostgreSQL = 2, MariaDB = 3 };
 // "MariaDB", "MySQL"); anything else is Unknown and runs statements unchanged.
 Dbms DbmsFromProductName(std::string_view productName);
 
+// The value as an SQL text literal: enclosed in single quotes, every single
+// quote inside doubled. Nothing else is special on any engine the system runs
+// on (MariaDB sessions run with NO_BACKSLASH_ESCAPES, PostgreSQL sessions
+// with standard_conforming_strings). Every value that goes into a statement
+// goes through it.
+std::string Quote(std::string_view value);
+
 // Rewrites a statement of the system's dialect for `dbms`:
 //   [name]  -> "name" (PostgreSQL), `name` (MariaDB); SQLite and Unknown keep
 //              brackets, which they understand.

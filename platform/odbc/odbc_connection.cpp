@@ -5,10 +5,13 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
+#include "platform/odbc/connection_records.h"
 #include "platform/odbc/odbc_diagnostics.h"
-#include "platform/os/keep_loaded.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/odbc/odbc_statement.h"
+#include "platform/os/keep_loaded.h"
 
 namespace vx {
 namespace {
@@ -56,8 +59,12 @@ bool SetUpSession(DatabaseRef& ref) {
 
 }  // namespace
 
-bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
-  CloseDatabase(ref);
+namespace {
+
+// Opens `connectionString` into `ref`, which holds no connection, the same
+// way every time: the first opening and every opening again after the
+// server went away get the same attributes and session set-up.
+bool Connect(DatabaseRef& ref, const std::string& connectionString, int loginTimeoutSeconds) {
   ref.owner = 1;
   ref.transaction = 0;
   ref.lastAffectedRows = -1;
@@ -80,7 +87,7 @@ bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
     return false;
   }
   SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kLoginTimeoutSeconds)), 0);
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)), 0);
   SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kQueryTimeoutSeconds)), 0);
 
@@ -100,6 +107,7 @@ bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
   ref.hdbc = dbc;
   ref.connected = 1;
   ref.dbms = static_cast<int32_t>(DbmsFromProductName(ProductName(dbc)));
+  AddConnectionRecord(ref, connectionString);
   if (!SetUpSession(ref)) {
     std::string message = LastDatabaseMessage(ref);
     CloseDatabase(ref);
@@ -110,13 +118,14 @@ bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
   return true;
 }
 
-void CloseDatabase(DatabaseRef& ref) {
-  FreePreparedQueries(ref);
-  if (!ref.owner) return;
-  // Disconnecting ends an open transaction without writing it.
-  ref.transaction = 0;
+// Disconnects and frees the handles of `ref` (which it owns) and what this
+// copy of the code kept for them.
+void FreeConnection(DatabaseRef& ref) {
+  DropConnectionRecord(ref);
   if (ref.hdbc) {
-    if (ref.connected) SQLDisconnect(static_cast<SQLHDBC>(ref.hdbc));
+    // A lost connection is disconnected as well: the driver frees what it
+    // holds for it only then.
+    SQLDisconnect(static_cast<SQLHDBC>(ref.hdbc));
     SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc));
   }
   if (ref.henv) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(ref.henv));
@@ -126,7 +135,60 @@ void CloseDatabase(DatabaseRef& ref) {
   ref.dbms = 0;
 }
 
+// Opens the lost connection of `ref` again with the text that opened it,
+// in place: the window keeps its DatabaseRef and all that refers to it. What
+// belonged to the old connection (its prepared statements, its handles) is
+// dropped only once the new one is open; until then `ref` stays lost.
+bool Reopen(DatabaseRef& ref) {
+  const ConnectionRecord* record = FindConnectionRecord(ref);
+  if (!record || ref.transaction != 0) return false;
+  const std::string connectionString = record->connectionString;
+  const std::string lostMessage = LastDatabaseMessage(ref);
+  DatabaseRef fresh;
+  if (!Connect(fresh, connectionString, kReopenTimeoutSeconds)) {
+    SetDatabaseMessage(ref, lostMessage + "\n" + LastDatabaseMessage(fresh));
+    return false;
+  }
+  FreeConnection(ref);
+  ref.henv = std::exchange(fresh.henv, nullptr);
+  ref.hdbc = std::exchange(fresh.hdbc, nullptr);
+  ref.dbms = std::exchange(fresh.dbms, 0);
+  ref.connected = std::exchange(fresh.connected, 0);
+  ref.lastAffectedRows = -1;
+  return true;
+}
+
+}  // namespace
+
+bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString) {
+  CloseDatabase(ref);
+  return Connect(ref, connectionString, kLoginTimeoutSeconds);
+}
+
+void CloseDatabase(DatabaseRef& ref) {
+  if (!ref.owner) return;
+  // Disconnecting ends an open transaction without writing it.
+  ref.transaction = 0;
+  FreeConnection(ref);
+}
+
 bool IsDatabaseOpen(const DatabaseRef& ref) { return ref.connected && ref.hdbc; }
+
+bool ConnectionLost(const DatabaseRef& ref) { return !ref.connected && ref.hdbc; }
+
+bool ReadyForRequest(DatabaseRef& ref) {
+  if (IsDatabaseOpen(ref)) return true;
+  if (!ConnectionLost(ref)) {
+    SetDatabaseMessage(ref, "the database connection is not open");
+    return false;
+  }
+  // Inside a transaction the connection stays lost: the rest of the
+  // transaction was undone with the old one and must not run on a new one.
+  if (ref.transaction != 0) return false;
+  return Reopen(ref);
+}
+
+bool ReopenedAfterLoss(DatabaseRef& ref) { return ConnectionLost(ref) && ref.transaction == 0 && Reopen(ref); }
 
 Dbms DatabaseDbms(const DatabaseRef& ref) { return static_cast<Dbms>(ref.dbms); }
 
@@ -149,7 +211,7 @@ bool SetAutocommit(DatabaseRef& ref, bool on) {
       SQLSetConnectAttr(static_cast<SQLHDBC>(ref.hdbc), SQL_ATTR_AUTOCOMMIT,
                         reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
   if (SQL_SUCCEEDED(rc)) return true;
-  SetDatabaseMessage(ref, DiagnosticText(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc)));
+  NoteFailure(ref, SQL_HANDLE_DBC, ref.hdbc);
   return false;
 }
 
@@ -157,28 +219,33 @@ bool SetAutocommit(DatabaseRef& ref, bool on) {
 bool EndServerTransaction(DatabaseRef& ref, SQLSMALLINT completion) {
   const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc), completion);
   if (SQL_SUCCEEDED(rc)) return true;
-  SetDatabaseMessage(ref, DiagnosticText(SQL_HANDLE_DBC, static_cast<SQLHDBC>(ref.hdbc)));
+  NoteFailure(ref, SQL_HANDLE_DBC, ref.hdbc);
   return false;
 }
 
 }  // namespace
 
 bool BeginTransaction(DatabaseRef& ref) {
-  if (!IsDatabaseOpen(ref)) {
-    SetDatabaseMessage(ref, "the database connection is not open");
-    return false;
-  }
   if (ref.transaction != 0) return false;  // one transaction at a time
-  if (DatabaseDbms(ref) == Dbms::SQLite) {
-    // The driver's own transactions begin deferred: a transaction that read
-    // first and then wants to write can be refused at once when another
-    // connection writes meanwhile. Taking the write lock at the begin makes
-    // every transaction wait its turn instead.
-    if (!RunNativeStatement(ref, "BEGIN IMMEDIATE").ok) return false;
-  } else {
-    ObserveSent("begin");
-    // Statements that went on committing one by one would be no transaction.
-    if (!SetAutocommit(ref, false)) return false;
+  if (!ReadyForRequest(ref)) return false;
+  for (int attempt = 0;; ++attempt) {
+    bool begun;
+    if (DatabaseDbms(ref) == Dbms::SQLite) {
+      // The driver's own transactions begin deferred: a transaction that
+      // read first and then wants to write can be refused at once when
+      // another connection writes meanwhile. Taking the write lock at the
+      // begin makes every transaction wait its turn instead.
+      begun = RunNativeStatement(ref, "BEGIN IMMEDIATE").ok;
+    } else {
+      ObserveSent("begin");
+      // Statements that went on committing one by one would be no transaction.
+      begun = SetAutocommit(ref, false);
+    }
+    if (begun) break;
+    // Nothing is written yet: a connection that turns out lost here is
+    // opened again and the transaction begins on the new one.
+    if (attempt == 0 && ReopenedAfterLoss(ref)) continue;
+    return false;
   }
   ref.transaction = 1;
   return true;

@@ -2,6 +2,19 @@
 // Opening and closing the ODBC connection of a DatabaseRef. Connections open
 // without any prompt, learn their engine, and set up their session so that
 // statements of the system's dialect mean the same on every engine.
+//
+// A connection whose server went away (the session was ended, the server
+// stopped or restarted, the network dropped it) is marked lost by the
+// request that finds it so, and the copy of this code that opened it opens
+// it again in place, once per request, with the same text and the same
+// session set-up, dropping what belonged to the old one (its prepared
+// statements and handles). Outside a transaction a read that failed for the
+// lost connection then runs once more on the new one; a write is never sent
+// twice (whether the engine applied it cannot be told): it fails, and the
+// next request runs on the new connection. Inside a transaction nothing is
+// opened again or retried: the transaction fails (the server undid it with
+// the old session), and the next one begins on a new connection. While the
+// server stays away every request fails: reads give nothing, writes fail.
 #include <optional>
 #include <string>
 
@@ -14,6 +27,9 @@ namespace vx {
 // that a server that stopped answering gives a failure instead of a hang.
 inline constexpr int kLoginTimeoutSeconds = 10;
 inline constexpr int kQueryTimeoutSeconds = 60;
+// Opening a lost connection again waits less: every request on it while the
+// server is away tries once.
+inline constexpr int kReopenTimeoutSeconds = 5;
 
 // Closes what `ref` had open, then opens `connectionString` with
 // SQLDriverConnect (SQL_DRIVER_NOPROMPT). On failure `ref` stays closed and
@@ -23,7 +39,13 @@ bool OpenDatabase(DatabaseRef& ref, const std::string& connectionString);
 // Disconnects and frees the handles (only those `ref` owns).
 void CloseDatabase(DatabaseRef& ref);
 
+// True while the connection of `ref` works (open and not lost).
 bool IsDatabaseOpen(const DatabaseRef& ref);
+// True when the connection of `ref` was lost and is not open again yet: the
+// last request on it failed because the server went away and could not be
+// reached again (or it ran inside a transaction). A caller that must not
+// take a failed read for an answer asks this after the read.
+bool ConnectionLost(const DatabaseRef& ref);
 Dbms DatabaseDbms(const DatabaseRef& ref);
 
 // The driver's message of the last failure on `ref` (never a password).
@@ -45,7 +67,8 @@ long long LastAffectedRows(const DatabaseRef& ref);
 // A transaction in which a statement failed is not committed: Commit rolls
 // it back and returns false. Each returns false when the database refused
 // it (the message is in LastDatabaseMessage); Rollback always leaves `ref`
-// outside a transaction.
+// outside a transaction. A transaction begins on a lost connection only
+// after it was opened again.
 bool BeginTransaction(DatabaseRef& ref);
 bool CommitTransaction(DatabaseRef& ref);
 bool RollbackTransaction(DatabaseRef& ref);

@@ -9,7 +9,13 @@
 
 namespace vx {
 
-std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle) {
+bool SaysConnectionLost(std::string_view sqlstate, long nativeError) {
+  return sqlstate.starts_with("08") || sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03" ||
+         nativeError == 2006 || nativeError == 2013 || nativeError == 2055;
+}
+
+std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, bool* lost) {
+  if (lost) *lost = false;
   std::string out;
   for (SQLSMALLINT i = 1; i <= 20; ++i) {
     SQLCHAR state[8] = {};
@@ -18,6 +24,7 @@ std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle) {
     SQLSMALLINT len = 0;
     SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text, &len);
     if (!SQL_SUCCEEDED(rc)) break;
+    if (lost && SaysConnectionLost(reinterpret_cast<char*>(state), native)) *lost = true;
     if (!out.empty()) out += '\n';
     out += "[";
     out += reinterpret_cast<char*>(state);

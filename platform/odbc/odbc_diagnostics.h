@@ -9,8 +9,21 @@
 
 namespace vx {
 
-// "[SQLSTATE] message" per record, records separated by "\n".
-std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle);
+// "[SQLSTATE] message" per record, records separated by "\n". When `lost` is
+// given it tells whether a record says that the connection is gone.
+std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, bool* lost = nullptr);
+
+// Whether a diagnostic record says that the connection is gone: what the
+// three drivers answer when the server ended the session, stopped or
+// restarted, or the network dropped it:
+//   class 08 (the driver manager's and the drivers' "connection" states:
+//   08S01 communication link failure, 08003 connection not open, ...);
+//   57P01-57P03, PostgreSQL's own "terminated by the administrator",
+//   "crash shutdown" and "cannot connect now" (the PostgreSQL driver passes
+//   them on for the first statement after the server ended the session);
+//   native errors 2006 ("server has gone away"), 2013 and 2055 ("lost
+//   connection"), which the MariaDB driver also reports under other states.
+bool SaysConnectionLost(std::string_view sqlstate, long nativeError);
 
 // Shows `text` to the statement observer (SetStatementObserver), if any.
 void ObserveSent(std::string_view text);

@@ -2,7 +2,10 @@
 // Running statements on a DatabaseRef. Every statement is adapted to the
 // connection's engine before it runs. Query results are read whole into
 // memory (every field as text, long texts complete) and closed on the
-// driver's side before the call returns.
+// driver's side before the call returns. A request that finds the connection
+// lost opens it again (odbc_connection.h); a query that failed for that
+// reason outside a transaction, before any of its rows were handed over,
+// runs once more on the new connection. Main thread only.
 #include <functional>
 #include <optional>
 #include <string>
@@ -93,11 +96,13 @@ QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
 
 // Runs a query prepared once per connection: the first call on `ref` with a
 // text prepares it (adapted to the engine) and keeps the prepared statement
-// with the connection, which frees it when it closes; later calls with the
-// same text only bind `parameters` (texts, in the order of the "?" marks) and
-// run it. A connection keeps a few such statements (kPreparedQueries), the
-// one used longest ago giving way to a new text. A kept statement that the
-// engine refuses to run (the tables it reads changed) is prepared anew once.
+// with the connection, which frees it when it closes (or is opened again);
+// later calls with the same text only bind `parameters` (texts, in the order
+// of the "?" marks) and run it. A connection keeps a few such statements,
+// the one used longest ago giving way to a new text. A kept statement that
+// the engine refuses to run (the tables it reads changed) is prepared anew
+// once. On a connection another module opened (received through its
+// ConnectionRef) nothing is kept: the query is prepared and freed each time.
 QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::vector<std::string>& parameters);
 
 // When StreamPreparedQuery prepares a text: at once, or only when the same
@@ -129,9 +134,6 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
                                  std::string_view following,
                                  const std::function<void(std::vector<std::string>&& columns)>& columns,
                                  const std::function<bool(std::vector<FieldValue>& fields)>& row);
-
-// Frees the statements RunPreparedQuery kept on `ref` (CloseDatabase does).
-void FreePreparedQueries(DatabaseRef& ref);
 
 // Runs several queries of the system's dialect, each a single statement, and
 // gives one result per statement, in order. Where the engine takes several

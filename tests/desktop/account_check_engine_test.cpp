@@ -1,12 +1,17 @@
 // The statements of the account check and of the exit's sign-off, run on the
 // engine chosen by VX_TEST_ENGINE (the same cases on SQLite, PostgreSQL and
 // MariaDB): registration, the heartbeat read back as the server's time, a
-// live holder that blocks and a silent one that is taken over, and the exit
-// marking every online row of the login offline.
+// live holder that blocks and a silent one that is taken over, the exit
+// marking every online row of the login offline, and the timer's check while
+// the database server is stopped.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "desktop/account_check.h"
 #include "desktop/exit_and_logout.h"
+#include "desktop/shell_globals.h"
+#include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/security_settings.h"
 #include "platform/ui/message_port.h"
@@ -16,6 +21,7 @@
 #include "shared/text_cipher.h"
 #include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/stderr_message_port.h"
 
 namespace {
 
@@ -79,6 +85,62 @@ TEST_F(AccountCheckEngine, ExitMarksEveryOnlineRowOfTheLoginOffline) {
   // The next check of a workstation that still runs registers it again.
   EXPECT_EQ(vx::EvaluateSession(db_, "tester", "10.0.0.3"), SessionOutcome::Continue);
   EXPECT_EQ(vx::CountRecords(db_, "system_user_zt", "[帐号]='tester' and [是否在线]='Y'"), "2");
+}
+
+// The timer's check while the database server is stopped: a read that failed
+// because the server is away is no answer, so the program goes on working;
+// once the server is back the check answers again, and an account locked
+// meanwhile ends the program.
+class AccountCheckOutage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    if (folder_.engine() == "sqlite") GTEST_SKIP() << "no server to stop";
+    ASSERT_EQ(vx::ConnectDatabase(db_), 1);
+    folder_.WriteUserInfo("tester", "护士");
+    ASSERT_TRUE(vx::RunStatement(db_, "insert into system_password ([登陆名],[角色策略],[帐号状态]) "
+                                      "values ('tester','护士','正常')")
+                    .ok);
+    vx::Shell().mainDatabase = &db_;
+  }
+  void TearDown() override { vx::Shell().mainDatabase = nullptr; }
+
+  vx::test::EngineFolder folder_{vx::test::TestServer::Restartable};
+  vx::DatabaseRef db_;  // the main window's connection
+  vx::ScriptedMessagePort port_;
+  vx::ScopedMessagePort scope_{port_};
+};
+
+TEST_F(AccountCheckOutage, AnOutageEndsNothingAndALockedAccountStillEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  // The timer's check in a process of its own (what it does to its copy of
+  // the connection stays there); it ends the program, or the process ends
+  // with 0 after it.
+  auto tick = [] {
+    vx::testing::StderrMessagePort messages;
+    vx::ScopedMessagePort use(messages);
+    vx::SessionCheckTick();
+    std::fflush(nullptr);
+    _exit(0);
+  };
+  vx::SessionCheckTick();  // signs this workstation on
+  ASSERT_EQ(vx::CountRecords(db_, "system_user_zt", "[帐号]='tester' and [是否在线]='Y'"), "1");
+
+  ASSERT_TRUE(folder_.StopServer());
+  EXPECT_EXIT(tick(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(vx::EvaluateSession(db_, "tester", "10.0.0.1"), SessionOutcome::Unanswered);
+  EXPECT_TRUE(vx::ConnectionLost(db_));
+
+  ASSERT_TRUE(folder_.StartServer());
+  EXPECT_EXIT(tick(), ::testing::ExitedWithCode(0), "");
+  // An administrator locks the account on another workstation; the server
+  // restarts before the next check.
+  vx::DatabaseRef administrator;
+  ASSERT_EQ(vx::ConnectDatabase(administrator), 1);
+  ASSERT_TRUE(vx::RunStatement(administrator, "update system_password set [帐号状态]='锁定'").ok);
+  ASSERT_TRUE(folder_.RestartServer());
+  EXPECT_EXIT(tick(), ::testing::ExitedWithCode(1), "对不起，您的帐号已被锁定，谢谢！");
+  EXPECT_TRUE(port_.entries.empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 #include "platform/odbc/database_ref.h"
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/odbc_connection.h"
@@ -120,11 +123,26 @@ TEST(ConnectionRef, ResolvesOnlyALiveDatabaseRef) {
   vx::DatabaseRef ref;
   std::string text = vx::ConnectionRefText(ref);
   EXPECT_EQ(vx::ResolveConnectionRef(text), &ref);
-  long long other = 0;
-  EXPECT_EQ(vx::ResolveConnectionRef(std::to_string(reinterpret_cast<uintptr_t>(&other))), nullptr);
-  EXPECT_EQ(vx::ResolveConnectionRef(""), nullptr);
-  EXPECT_EQ(vx::ResolveConnectionRef("12x"), nullptr);
-  EXPECT_EQ(vx::ResolveConnectionRef("0"), nullptr);
+  for (const char* bad : {"", "12x", "0", "-8", " 8", "99999999999999999999999"})
+    EXPECT_EQ(vx::ResolveConnectionRef(bad), nullptr) << bad;
+  // An address inside the reference, off its alignment.
+  EXPECT_EQ(vx::ResolveConnectionRef(std::to_string(reinterpret_cast<uintptr_t>(&ref) + 4)), nullptr);
+
+  // An object of the same size and alignment whose mark is not a
+  // DatabaseRef's, or whose layout version is another.
+  alignas(vx::DatabaseRef) unsigned char other[sizeof(vx::DatabaseRef)];
+  std::memset(other, 0, sizeof other);
+  const std::string otherText = std::to_string(reinterpret_cast<uintptr_t>(other));
+  EXPECT_EQ(vx::ResolveConnectionRef(otherText), nullptr);
+  const uint32_t olderLayout[2] = {vx::kDatabaseRefMagic, vx::kDatabaseRefVersion - 1};
+  std::memcpy(other, olderLayout, sizeof olderLayout);
+  EXPECT_EQ(vx::ResolveConnectionRef(otherText), nullptr);
+
+  // A reference destroyed in storage that is still there.
+  auto* placed = new (other) vx::DatabaseRef;
+  EXPECT_EQ(vx::ResolveConnectionRef(otherText), placed);
+  placed->~DatabaseRef();
+  EXPECT_EQ(vx::ResolveConnectionRef(otherText), nullptr);
 }
 
 TEST(Connection, AClosedConnectionFailsWritesAndReadsEmpty) {

@@ -84,18 +84,12 @@ TEST_F(SqliteFile, AnotherModuleWorksThroughTheConnectionRef) {
 
 namespace {
 
-size_t KeptStatements(const vx::DatabaseRef& ref) {
-  size_t kept = 0;
-  for (size_t i = 0; i < vx::kPreparedQueries; ++i) kept += ref.preparedHandles[i] != nullptr;
-  return kept;
-}
-
-TEST_F(SqliteFile, PreparedQueriesAreKeptWithTheConnectionAndFreedWithIt) {
+TEST_F(SqliteFile, PreparedQueriesGiveTheirOwnRowsAndFollowTheTables) {
   ASSERT_TRUE(vx::RunStatement(a_, "insert into t ([Name],[项目]) values ('a','甲'),('b','乙'),('b','丙')").ok);
-  // More texts than the connection keeps: each still gives its own rows,
-  // with parameters as texts (a quote in one is only a character).
+  // More texts than a connection keeps prepared: each still gives its own
+  // rows, with parameters as texts (a quote in one is only a character).
   for (int round = 0; round < 2; ++round) {
-    for (size_t n = 0; n < vx::kPreparedQueries + 2; ++n) {
+    for (size_t n = 0; n < 12; ++n) {
       SCOPED_TRACE(n);
       const vx::QueryResult r = vx::RunPreparedQuery(
           a_, "select [项目], " + std::to_string(n) + " from t where [Name]=? order by [ID]", {"b"});
@@ -105,17 +99,29 @@ TEST_F(SqliteFile, PreparedQueriesAreKeptWithTheConnectionAndFreedWithIt) {
       EXPECT_EQ(r.row(1)[1], std::to_string(n));
     }
   }
-  EXPECT_EQ(KeptStatements(a_), vx::kPreparedQueries);
   EXPECT_EQ(vx::RunPreparedQuery(a_, "select count(*) from t where [Name]=?", {"x' or '1'='1"}).row(0)[0], "0");
-  // A statement the engine refuses is not kept; the connection's others are.
-  EXPECT_FALSE(vx::RunPreparedQuery(a_, "select * from nosuch where [Name]=?", {"a"}).ok());
-  EXPECT_EQ(KeptStatements(a_), vx::kPreparedQueries - 1);
+
+  // A query of a table that is not there fails; once the table is there the
+  // same text gives its rows. A table replaced under a kept query gives the
+  // new table's rows.
+  const std::string later = "select [v] from later where [k]=?";
+  EXPECT_FALSE(vx::RunPreparedQuery(a_, later, {"1"}).ok());
+  ASSERT_TRUE(vx::RunStatement(a_, "create table later ([k] text, [v] text)").ok);
+  ASSERT_TRUE(vx::RunStatement(a_, "insert into later values ('1','first')").ok);
+  EXPECT_EQ(vx::RunPreparedQuery(a_, later, {"1"}).row(0)[0], "first");
+  ASSERT_TRUE(vx::RunStatement(a_, "drop table later").ok);
+  ASSERT_TRUE(vx::RunStatement(a_, "create table later ([v] text, [k] text)").ok);
+  ASSERT_TRUE(vx::RunStatement(a_, "insert into later values ('second','1')").ok);
+  const vx::QueryResult replaced = vx::RunPreparedQuery(a_, later, {"1"});
+  ASSERT_TRUE(replaced.ok()) << replaced.message();
+  EXPECT_EQ(replaced.row(0)[0], "second");
+
+  // Closed and opened again: the same texts run on the new connection.
   vx::CloseDatabase(a_);
-  EXPECT_EQ(KeptStatements(a_), 0u);
-  for (size_t i = 0; i < vx::kPreparedQueries; ++i) EXPECT_EQ(a_.preparedTexts[i], nullptr);
-  // Open again: prepared anew on the new connection.
+  EXPECT_FALSE(vx::RunPreparedQuery(a_, later, {"1"}).ok());
   ASSERT_TRUE(vx::OpenDatabase(a_, connection_));
   EXPECT_EQ(vx::RunPreparedQuery(a_, "select count(*) from t where [Name]=?", {"b"}).row(0)[0], "2");
+  EXPECT_EQ(vx::RunPreparedQuery(a_, later, {"1"}).row(0)[0], "second");
 }
 
 }  // namespace

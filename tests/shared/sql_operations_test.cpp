@@ -4,11 +4,8 @@
 #include <sql.h>
 
 #include <cstdlib>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "platform/datafile/record_table.h"
 #include "platform/odbc/odbc_connection.h"
@@ -285,18 +282,6 @@ TEST_F(SqlOperations, ObjectTablesAndResultRows) {
   EXPECT_EQ(vx::RecordsetHasRows(vx::RunQuery(db_, "select * from no_such_table")), 0);
 }
 
-TEST_F(SqlOperations, ALostConnectionFailsWritesAndReadsEmptyWithoutHanging) {
-  ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('a','1')"), 1);
-  ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
-  EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('b','2')"), 0);
-  EXPECT_EQ(vx::UpdateRecords(db_, "system_info", "[项目值]='3'", "[项目]='a'"), 0);
-  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "a"), "");
-  EXPECT_EQ(vx::CountRecords(db_, "system_info"), "");
-  EXPECT_EQ(vx::ServerDateTime(db_), std::nullopt);
-  EXPECT_EQ(LogRecords().size(), 2u);
-  EXPECT_EQ(port_.entries.size(), 2u);
-}
-
 TEST_F(SqlOperations, ATransactionKeepsAllOrNothing) {
   ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('a','1')"), 1);
   auto count = [&] { return vx::CountRecords(db_, "system_info"); };
@@ -340,43 +325,30 @@ TEST_F(SqlOperations, ATransactionKeepsAllOrNothing) {
   EXPECT_EQ(vx::SelectFieldByKey(other, "system_info", "项目值", "项目", "d"), "4");
 }
 
-TEST_F(SqlOperations, NoTransactionBeginsOnALostConnection) {
-  // The PostgreSQL driver turns autocommit off without asking the server: there
-  // the first statement of the transaction is what fails.
-  if (folder_.engine() == "postgresql") return;
-  ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
-  EXPECT_FALSE(vx::BeginTransaction(db_));
-  EXPECT_FALSE(vx::InTransaction(db_));
-}
-
 // Two workstations change the same value by compare-and-swap inside their
-// transactions: the second waits for the first (a lock, never a failure) and
-// then changes nothing, because the value it expected is gone.
+// transactions: the second (another process) waits for the first (a lock,
+// never a failure) and then changes nothing, because the value it expected
+// is gone. The first commits only once the second is seen waiting.
 TEST_F(SqlOperations, ASecondTransactionWaitsAndThenFindsTheValueChanged) {
   ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('serial','5')"), 1);
-  vx::DatabaseRef second;
-  ASSERT_EQ(vx::ConnectDatabase(second), 1);
+  vx::test::OtherWorkstation second([](const vx::test::OtherWorkstation::Report& report) {
+    vx::DatabaseRef db;
+    if (vx::ConnectDatabase(db) != 1) return std::string("no connection");
+    report("beginning");
+    if (!vx::BeginTransaction(db)) return "begin failed: " + vx::LastDatabaseMessage(db);
+    if (vx::UpdateRecords(db, "system_info", "[项目值]='6'", "[项目]='serial' and [项目值]='5'") != 1)
+      return "update failed: " + vx::LastDatabaseMessage(db);
+    const long long rows = vx::LastAffectedRows(db);
+    return std::to_string(rows) + (vx::CommitTransaction(db) ? " committed" : " not committed");
+  });
   ASSERT_TRUE(vx::BeginTransaction(db_));
   ASSERT_EQ(vx::UpdateRecords(db_, "system_info", "[项目值]='6'", "[项目]='serial' and [项目值]='5'"), 1);
   ASSERT_EQ(vx::LastAffectedRows(db_), 1);
-  std::atomic<bool> done{false};
-  long long secondRows = -2;
-  bool secondCommitted = false;
-  std::thread other([&] {
-    if (vx::BeginTransaction(second) &&
-        vx::UpdateRecords(second, "system_info", "[项目值]='6'",
-                          "[项目]='serial' and [项目值]='5'") == 1) {
-      secondRows = vx::LastAffectedRows(second);
-      secondCommitted = vx::CommitTransaction(second);
-    }
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(done) << "the second transaction did not wait for the first";
+  second.Start();
+  ASSERT_EQ(second.NextLine(), "beginning");
+  ASSERT_TRUE(vx::test::WaitUntilWaitingForALock(folder_, second)) << second.Result();
   EXPECT_TRUE(vx::CommitTransaction(db_));
-  other.join();
-  EXPECT_EQ(secondRows, 0);
-  EXPECT_TRUE(secondCommitted);
+  EXPECT_EQ(second.Result(), "0 committed");
   EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "serial"), "6");
   EXPECT_TRUE(port_.entries.empty());
 }

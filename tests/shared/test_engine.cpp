@@ -1,12 +1,18 @@
 #include "tests/shared/test_engine.h"
 
 #include <sql.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -39,8 +45,10 @@ std::string ServerConnectionString(const std::string& engine, const ServerSettin
          ";UID=" + s.user + ";PWD=" + s.password + ";PORT=" + s.port + ";";
 }
 
-bool ServerFromEnvironment(const std::string& engine, ServerSettings& out) {
-  const char* value = std::getenv(engine == "postgresql" ? "VX_TEST_PG" : "VX_TEST_MARIADB");
+bool ServerFromEnvironment(const std::string& engine, ServerSettings& out, TestServer server) {
+  std::string variable = engine == "postgresql" ? "VX_TEST_PG" : "VX_TEST_MARIADB";
+  if (server == TestServer::Restartable) variable += "_RESTARTABLE";
+  const char* value = std::getenv(variable.c_str());
   if (!value || !*value) return false;
   std::vector<std::string> parts;
   std::string text = value;
@@ -55,7 +63,7 @@ bool ServerFromEnvironment(const std::string& engine, ServerSettings& out) {
   return true;
 }
 
-EngineFolder::EngineFolder() {
+EngineFolder::EngineFolder(TestServer server) : server_(server) {
   const char* e = std::getenv("VX_TEST_ENGINE");
   engine_ = e && *e ? e : "sqlite";
   int n = g_counter++;
@@ -74,8 +82,9 @@ EngineFolder::EngineFolder() {
     settings_.database = "DRIVER={SQLite3};Database=" + file("data/his.db") + ";Timeout=5000;";
     connection = settings_.database;
   } else if (engine_ == "postgresql" || engine_ == "mariadb") {
-    if (!ServerFromEnvironment(engine_, admin_)) {
-      skipReason_ = "no " + engine_ + " test server (run scripts/test)";
+    if (!ServerFromEnvironment(engine_, admin_, server_)) {
+      skipReason_ = std::string("no ") + (server_ == TestServer::Restartable ? "restartable " : "") + engine_ +
+                    " test server (run scripts/test)";
       return;
     }
     kind_ = engine_ == "postgresql" ? "7" : "0";
@@ -139,19 +148,167 @@ bool LoseConnection(const EngineFolder& folder, DatabaseRef& victim) {
   DatabaseRef killer;
   if (!OpenDatabase(killer, ServerConnectionString(folder.engine(), folder.settings())))
     return false;
-  if (!RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill " + id).ok)
+  if (!RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill connection " + id).ok)
     return false;
   // The server ends the session on its own time: wait until it is gone.
   const std::string alive = pg ? "select count(*) from pg_stat_activity where pid=" + id
                                : "select count(*) from information_schema.processlist where id=" + id;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     if (RunQuery(killer, alive).text(size_t{0}) == "0") return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
 
+OtherWorkstation::OtherWorkstation(const std::function<std::string(const Report& report)>& work) {
+  int fds[2], gate[2];
+  if (::pipe(fds) != 0) return;
+  if (::pipe(gate) != 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
+  }
+  std::fflush(nullptr);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    ::close(gate[1]);
+    char go = 0;
+    if (::read(gate[0], &go, 1) != 1) ::_exit(0);
+    auto send = [&](const std::string& line) {
+      const std::string text = line + "\n";
+      for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+    };
+    send(work(send));
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  ::close(gate[0]);
+  if (pid_ < 0) {
+    ::close(fds[0]);
+    ::close(gate[1]);
+    return;
+  }
+  fd_ = fds[0];
+  go_ = gate[1];
+}
+
+void OtherWorkstation::Start() {
+  if (go_ < 0) return;
+  const char go = 1;
+  (void)!::write(go_, &go, 1);
+  ::close(go_);
+  go_ = -1;
+}
+
+std::string OtherWorkstation::NextLine() {
+  for (;;) {
+    const size_t end = buffer_.find('\n');
+    if (end != std::string::npos) {
+      last_ = buffer_.substr(0, end);
+      buffer_.erase(0, end + 1);
+      return last_;
+    }
+    char chunk[512];
+    const ssize_t n = fd_ < 0 ? 0 : ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = -1;
+      return "";
+    }
+    buffer_.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+std::string OtherWorkstation::Result() {
+  while (fd_ >= 0) NextLine();
+  if (pid_ > 0) {
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  return last_;
+}
+
+OtherWorkstation::~OtherWorkstation() {
+  if (go_ >= 0) ::close(go_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+// The system call a process sleeps in, from /proc/PID/syscall ("" when it
+// runs or is gone).
+long SleepingIn(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(file >> first) || first.empty() || first[0] < '0' || first[0] > '9') return -1;
+  return std::atol(first.c_str());
+}
+
+}  // namespace
+
+bool WaitUntilWaitingForALock(const EngineFolder& folder, OtherWorkstation& other) {
+  std::string waiting;
+  DatabaseRef observer;
+  if (folder.engine() == "postgresql") {
+    waiting = "select count(*) from pg_stat_activity where datname=current_database() and wait_event_type='Lock'";
+  } else if (folder.engine() == "mariadb") {
+    waiting =
+        "select count(*) from information_schema.innodb_trx t join information_schema.processlist p "
+        "on p.id=t.trx_mysql_thread_id where t.trx_state='LOCK WAIT' and p.db=database()";
+  }
+  if (!waiting.empty() && !OpenDatabase(observer, ServerConnectionString(folder.engine(), folder.settings())))
+    return false;
+  for (int i = 0; i < 60000; ++i) {
+    if (::waitpid(other.pid(), nullptr, WNOHANG) != 0) return false;
+    if (waiting.empty()) {
+      // The SQLite driver waits for a lock in a sleep of its own.
+      const long call = SleepingIn(other.pid());
+      if (call == SYS_nanosleep || call == SYS_clock_nanosleep) return true;
+    } else if (RunQuery(observer, waiting).text(size_t{0}) != "0") {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+bool EngineFolder::ControlServer(const std::string& action) {
+  if (engine_ == "sqlite" || server_ != TestServer::Restartable || !skipReason_.empty()) return false;
+  const char* source = std::getenv("VX_SOURCE_DIR");
+  if (!source) return false;
+  const std::string command = std::string("bash -c 'source \"") + source +
+                              "/scripts/test-servers\" && control_test_server " + action + " " +
+                              (engine_ == "postgresql" ? "pg" : "mariadb") + "'";
+  const int status = std::system(command.c_str());
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool EngineFolder::StopServer() {
+  if (!ControlServer("stop")) return false;
+  stopped_ = true;
+  return true;
+}
+
+bool EngineFolder::StartServer() {
+  if (!ControlServer("start")) return false;
+  stopped_ = false;
+  return true;
+}
+
+bool EngineFolder::RestartServer() { return ControlServer("restart"); }
+
 EngineFolder::~EngineFolder() {
+  if (stopped_) StartServer();
   if (!createdDatabase_.empty()) {
     DatabaseRef admin;
     if (OpenDatabase(admin, ServerConnectionString(engine_, admin_))) {

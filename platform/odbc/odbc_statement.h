@@ -1,0 +1,83 @@
+#pragma once
+// The pieces every request of odbc_result, prepared_statements and
+// odbc_batches is made of: a statement handle freed on every path, the
+// engine's text of a statement, the loop that reads a result, and what a
+// failed request leaves behind (its message, and whether the connection is
+// gone). Internal to platform/odbc.
+#include <sql.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/odbc/database_ref.h"
+#include "platform/odbc/dialect.h"
+#include "platform/odbc/odbc_result.h"
+
+namespace vx {
+
+// The engine's text of a statement of the system's dialect. The few
+// statements that come again and again (a list's settings and its page at
+// every fill) are adapted once and remembered while they keep coming.
+std::string Adapted(std::string_view sql, Dbms dbms);
+
+// A statement handle on the connection of `ref`, freed on every path.
+class Statement {
+ public:
+  explicit Statement(DatabaseRef& ref);
+  // Freeing the handle closes its cursor and drops any results not read.
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  SQLHSTMT handle() const { return handle_; }
+  // Hands the statement over to the caller, who frees it.
+  SQLHSTMT release();
+  // Why there is no handle (the failure is noted on `ref` as well).
+  const std::string& message() const { return message_; }
+
+ private:
+  SQLHSTMT handle_ = SQL_NULL_HSTMT;
+  std::string message_;
+};
+
+// Sends `sql` (already the engine's text) on `stmt`.
+SQLRETURN ExecuteText(SQLHSTMT stmt, const std::string& sql);
+
+// Notes the failure of a request on `ref`: the diagnostics of `handle`
+// become its last message (without any password), and when they tell that
+// the connection is gone (or the driver says so), `ref` is marked lost.
+// Returns the message.
+std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE handle);
+
+// A query's result that failed with `message` (kept as ref's last message).
+QueryResult FailedResult(DatabaseRef& ref, const std::string& message);
+
+using ColumnsReader = std::function<void(std::vector<std::string>&&)>;
+using RowReader = std::function<bool(std::vector<FieldValue>&)>;
+
+// Reads the current result of `h` after an execution or SQLMoreResults that
+// answered `rc`: the column names go to `columns`, then the fields of up to
+// `maxRows` rows, one row at a time as each is fetched, to `row` (which may
+// move them out, and returns false to stop). False on a failure, whose
+// message lands in `message` and in `ref`; what was handed over before it
+// counts for nothing then.
+bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const ColumnsReader& columns,
+              const RowReader& row, std::string& message, long long& affectedRows);
+
+// The current result of `h` (columns and up to `maxRows` rows) kept whole.
+QueryResult ReadCurrentResult(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows = kAllRows);
+
+// A request on `ref` is about to be sent. A connection lost earlier is
+// opened again first, outside a transaction, by the copy of the code that
+// opened it. False when the connection cannot take the request (closed, or
+// still lost); the reason is ref's last message.
+bool ReadyForRequest(DatabaseRef& ref);
+
+// After a read failed: true when it failed because the connection was gone,
+// no transaction is open, and the connection has been opened again, so that
+// the read may run once more.
+bool ReopenedAfterLoss(DatabaseRef& ref);
+
+}  // namespace vx

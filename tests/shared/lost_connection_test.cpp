@@ -1,0 +1,199 @@
+// A window's connection whose server went away, run on the engine chosen by
+// VX_TEST_ENGINE: the session ended from another connection (on SQLite,
+// which has no server, the connection dropped under the window where the
+// driver allows it), the server restarted between two reads, and a save
+// while the server is stopped. The window's DatabaseRef stays the same
+// throughout, as an open window's does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/odbc/odbc_connection.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/ui/message_port.h"
+#include "shared/database_connection.h"
+#include "shared/sql_operations.h"
+#include "shared/sql_text.h"
+#include "shared/write_action.h"
+#include "tests/shared/test_engine.h"
+
+namespace {
+
+using vx::Quote;
+
+class LostConnection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VX_REQUIRE_ENGINE(folder_);
+    ASSERT_EQ(vx::ConnectDatabase(db_), 1) << vx::LastDatabaseMessage(db_);
+    ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('a','1')"), 1);
+  }
+
+  bool OnServer() const { return folder_.engine() != "sqlite"; }
+
+  std::string Value(const std::string& item) { return vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", item); }
+  // Read on a connection of its own, as another workstation sees the table.
+  std::string Stored(const std::string& item) {
+    vx::DatabaseRef other;
+    if (vx::ConnectDatabase(other) != 1) return "(no connection)";
+    return vx::CountRecords(other, "system_info", "[项目]=" + Quote(item)) + ":" +
+           vx::SelectFieldByKey(other, "system_info", "项目值", "项目", item);
+  }
+  vx::WriteActionResult Save(const std::string& item, const std::string& value) {
+    return vx::RunWriteAction(db_, [&] {
+      return vx::InsertRecord(db_, "system_info",
+                              "([项目],[项目值]) values (" + Quote(item) + "," + Quote(value) + ")") == 1;
+    });
+  }
+
+  vx::test::EngineFolder folder_{vx::test::TestServer::Restartable};
+  vx::DatabaseRef db_;  // the connection of an open window
+  vx::ScriptedMessagePort port_;
+  vx::ScopedMessagePort scope_{port_};
+};
+
+TEST_F(LostConnection, EveryKindOfReadAfterTheSessionEndedGivesTheRightValue) {
+  if (!OnServer()) GTEST_SKIP() << "a connection that keeps prepared statements cannot be dropped on SQLite";
+  const std::string prepared = "select [项目值] from system_info where [项目]=?";
+  const std::string following = "select count(*) from system_info";
+  struct Read {
+    const char* name;
+    std::function<std::string()> read;
+  } reads[] = {
+      {"SelectFieldByKey", [&] { return Value("a"); }},
+      {"CountRecords", [&] { return vx::CountRecords(db_, "system_info"); }},
+      {"RunPreparedQuery", [&] { return vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}); }},
+      {"RunPreparedWithQuery",
+       [&] {
+         std::string between, rows;
+         vx::QueryResult r = vx::RunPreparedWithQuery(
+             db_, prepared, {"a"}, [&](const vx::QueryResult& p) { between = p.text(size_t{0}); }, following,
+             nullptr, [&](std::vector<vx::FieldValue>& f) {
+               rows += f[0].value_or("NULL");
+               return true;
+             });
+         return r.ok() ? between + "," + rows : "failed: " + r.message();
+       }},
+      {"RunQueries",
+       [&] {
+         const std::vector<vx::QueryResult> r = vx::RunQueries(db_, {prepared.substr(0, prepared.find('?')) + "'a'", following});
+         return r[0].text(size_t{0}) + "," + r[1].text(size_t{0});
+       }},
+  };
+  const std::string expected[] = {"1", "1", "1", "1,1", "1,1"};
+  for (size_t i = 0; i < std::size(reads); ++i) {
+    SCOPED_TRACE(reads[i].name);
+    // Each read has run on the connection before: what it prepared there
+    // belonged to the old connection.
+    ASSERT_EQ(reads[i].read(), expected[i]);
+    ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
+    EXPECT_EQ(reads[i].read(), expected[i]);
+    EXPECT_FALSE(vx::ConnectionLost(db_));
+  }
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+TEST_F(LostConnection, AReadAfterTheServerRestartedGivesTheRightValue) {
+  if (!OnServer()) GTEST_SKIP() << "no server to restart";
+  const std::string prepared = "select [项目值] from system_info where [项目]=?";
+  ASSERT_EQ(Value("a"), "1");
+  ASSERT_EQ(vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}), "1");
+  ASSERT_TRUE(folder_.RestartServer());
+  EXPECT_EQ(Value("a"), "1");
+  EXPECT_EQ(vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}), "1");
+  ASSERT_TRUE(folder_.RestartServer());
+  EXPECT_EQ(vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}), "1");
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+TEST_F(LostConnection, ASaveDuringAnOutageFailsAndWritesNothingAndTheNextSaveWorks) {
+  if (!OnServer()) GTEST_SKIP() << "no server to stop";
+  ASSERT_TRUE(folder_.StopServer());
+  // While the server is away reads give nothing and the connection says so.
+  EXPECT_EQ(Value("a"), "");
+  EXPECT_TRUE(vx::ConnectionLost(db_));
+  EXPECT_EQ(Save("b", "2"), vx::WriteActionResult::Failed);
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].what, "error");
+  ASSERT_TRUE(folder_.StartServer());
+  EXPECT_EQ(Stored("b"), "0:");
+  EXPECT_EQ(Save("b", "2"), vx::WriteActionResult::Committed);
+  EXPECT_EQ(Stored("b"), "1:2");
+  EXPECT_EQ(Value("a"), "1");
+  EXPECT_EQ(port_.entries.size(), 1u);
+}
+
+TEST_F(LostConnection, ASaveWhoseConnectionIsLostMidwayWritesNothingAndTheNextSaveWorks) {
+  // SQLite cannot drop a connection inside its transaction.
+  if (!OnServer()) GTEST_SKIP() << "the connection cannot be lost inside a transaction";
+  bool lost = false;
+  vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
+    if (lost || &db != &db_ || table != "system_info") return;
+    lost = true;
+    ASSERT_TRUE(vx::test::LoseConnection(folder_, db));
+  });
+  const vx::WriteActionResult first = vx::RunWriteAction(db_, [&] {
+    // A read inside the action that finds the connection lost is not run
+    // again on a new one: the action fails.
+    const bool written = vx::UpdateRecords(db_, "system_info", "[项目值]='9'", "[项目]='a'") == 1;
+    return written && Value("a") == "9";
+  });
+  vx::SetWriteHook(nullptr);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(first, vx::WriteActionResult::Failed);
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].what, "error");
+  EXPECT_EQ(Stored("a"), "1:1");
+  EXPECT_EQ(Save("c", "3"), vx::WriteActionResult::Committed);
+  EXPECT_EQ(Stored("c"), "1:3");
+  EXPECT_EQ(port_.entries.size(), 1u);
+}
+
+TEST_F(LostConnection, AStatementTheEngineRefusesLeavesTheConnectionAsItIs) {
+  // The session stays the same one: nothing is opened again for a failure
+  // that is not a lost connection.
+  const std::string session = folder_.engine() == "postgresql" ? "select pg_backend_pid()"
+                              : folder_.engine() == "mariadb"  ? "select connection_id()"
+                                                               : "select 1";
+  const std::string before = vx::RunQuery(db_, session).text(size_t{0});
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(vx::RunQuery(db_, "select * from no_such_table").ok());
+  EXPECT_FALSE(vx::RunStatement(db_, "update no_such_table set [a]='1'").ok);
+  EXPECT_FALSE(vx::RunStatement(db_, "insert into system_info ([ID],[项目]) select [ID],'x' from system_info").ok);
+  EXPECT_FALSE(vx::ConnectionLost(db_));
+  EXPECT_EQ(vx::RunQuery(db_, session).text(size_t{0}), before);
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+TEST_F(LostConnection, AWriteThatFindsTheConnectionLostFailsAndTheNextOneRunsOnANewConnection) {
+  ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
+  // Whether a write reached the engine before its connection went away
+  // cannot be told: it is reported, never sent a second time.
+  EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('d','4')"), 0);
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('d','4')"), 1);
+  EXPECT_EQ(Stored("d"), "1:4");
+  EXPECT_EQ(port_.entries.size(), 1u);
+}
+
+TEST_F(LostConnection, AfterTheConnectionIsOpenedAgainTextsAreStoredVerbatim) {
+  // The session set-up of the first opening holds for the new connection:
+  // on MariaDB a backslash is an ordinary character only with
+  // NO_BACKSLASH_ESCAPES.
+  const std::vector<std::string> texts = {"a\\'b", "\\", "it\\'s '' \\\\n", "\\0\\t%_"};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const std::string item = std::string(1, static_cast<char>('p' + i));
+    ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
+    ASSERT_EQ(Value("a"), "1");  // the connection is opened again here
+    ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values (" + Quote(item) + "," + Quote(texts[i]) + ")"), 1)
+        << (port_.entries.empty() ? "" : port_.entries.back().details);
+    EXPECT_EQ(Value(item), texts[i]);
+    EXPECT_EQ(Stored(item), "1:" + texts[i]);
+    EXPECT_EQ(vx::CountRecords(db_, "system_info", "[项目值]=" + Quote(texts[i])), "1");
+  }
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+}  // namespace
