@@ -41,7 +41,6 @@ StartupSteps ProgramStartupSteps() {
       CallLoginModule,
       EnsureSingleInstance,
       [] {
-        // Shown by now when the pop-up or the wizard ran over it.
         MainWindow* shell = MainWindow::Load();
         // The keys of the data files the start-up did not read, once the
         // window is on screen; asked for before it is shown, so that they
