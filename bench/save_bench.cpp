@@ -3,15 +3,15 @@
 // holding a new deposit collection and holding a new admission notice. The
 // program folder is one a signed-in workstation has (made by the installer's
 // own code: sysset.ini, systeminfo.ini, lib/ with its data files, and the
-// lib/userinfo.dat the login writes). Each save waits as a user's save does:
-// the numbering's random 1-200 ms wait is left as it is; its generator is
-// seeded before each save, so the wait the save drew is known. The floor of
-// each is the very statements that save sent, sent again from a plain ODBC
-// program (every row of a query fetched) over the window's own connection,
-// to the same server process (two server processes of one machine answer at
-// different speeds), with the same wait slept where the save waited. Prints two rows of the table
-// for PostgreSQL, or for the first engine at hand when PostgreSQL is not:
-// the saves as the user meets them, and the same net of the wait.
+// lib/userinfo.dat the login writes). Each save is timed as a user meets it,
+// with the numbering's random 1-200 ms wait (its generator seeded before the
+// save, so the wait the save drew is known), and in turn with that wait left
+// out: the save's own work. The floor of each is the very statements that
+// save sent, sent again from a plain ODBC program (every row of a query
+// fetched) over the window's own connection, to the same server process (two
+// server processes of one machine answer at different speeds), with the same
+// wait slept where the save waited, or none. Prints two rows of the table for
+// PostgreSQL, or for the first engine at hand when PostgreSQL is not.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -116,9 +116,9 @@ void PressEnter(vx::BusinessWindow& w, const char* field) {
 }
 
 struct SaveFigures {
-  double save = 0, plain = 0, ratio = 0;              // with the wait (the floor sleeps it too)
-  double saveNet = 0, plainNet = 0, ratioNet = 0;    // net of the wait
-  double wait = 0;                                    // the median wait drawn
+  double save = 0, plain = 0, ratio = 0;           // with the wait (the floor sleeps it too)
+  double saveNet = 0, plainNet = 0, ratioNet = 0;  // the wait left out
+  double wait = 0;                                 // the median wait drawn
   size_t statements = 0;
 };
 
@@ -130,10 +130,55 @@ std::vector<int> DrawsAfter(unsigned seed) {
   return draws;
 }
 
-// Times `press` (after `prepare`, untimed) with the numbering's own wait,
-// against the statements it sent, sent again plainly on `plain` with as long
-// a sleep where the save waited (before the statement that followed the
-// longest pause).
+// One timed save and its floor.
+struct TimedSave {
+  double ms = 0, plainMs = 0;
+  int waitMs = 0;
+  size_t statements = 0;
+};
+
+// Presses once (after `prepare`, untimed) and sends the statements the save
+// sent again plainly on `plain`. With `withWait` the numbering waits as it
+// does for a user: its generator is seeded first, so that the wait the save
+// draws is known, and the floor sleeps as long before the statement that
+// followed the save's longest pause. Without, the wait is left out of both.
+TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const std::function<void()>& prepare,
+                      const std::function<void()>& press, bool withWait, unsigned& seed) {
+  prepare();
+  // Every claim leaves its form's number lock held for a few seconds.
+  Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
+  // A seed whose first draws differ tells how many the save took.
+  std::vector<int> draws = DrawsAfter(++seed);
+  while (draws[0] == draws[1] || draws[1] == draws[2] || draws[0] == draws[2]) draws = DrawsAfter(++seed);
+  std::vector<std::string> sent;
+  std::vector<double> at;
+  const auto start = std::chrono::steady_clock::now();
+  vx::SetStatementObserver([&](std::string_view text) {
+    sent.emplace_back(text);
+    at.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  });
+  vx::SeedNumberingRandom(seed);
+  if (!withWait) vx::SetNumberingWait([](int) {});
+  TimedSave timed;
+  timed.ms = Milliseconds(press);
+  vx::SetNumberingWait(nullptr);
+  vx::SetStatementObserver(nullptr);
+  const int next = vx::NumberingRandom(1, 200);
+  const int taken = next == draws[0] ? 0 : next == draws[1] ? 1 : next == draws[2] ? 2 : -1;
+  if (taken < 0) std::fprintf(stderr, "    the save drew more than two random numbers; its wait is not known\n");
+  if (withWait) timed.waitMs = taken == 2 ? draws[0] + draws[1] : taken == 1 ? draws[0] : 0;
+  size_t waitBefore = 0;
+  for (size_t k = 1; k < at.size(); ++k)
+    if (at[k] - at[k - 1] > at[waitBefore] - (waitBefore ? at[waitBefore - 1] : 0)) waitBefore = k;
+  Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
+  timed.plainMs = Milliseconds([&] { SendPlain(plain, sent, waitBefore, timed.waitMs); });
+  if (std::getenv("VX_BENCH_SHOW_STATEMENTS"))
+    for (size_t k = 0; k < sent.size(); ++k) std::fprintf(stderr, "    %7.3f ms sent: %.100s\n", at[k], sent[k].c_str());
+  timed.statements = sent.size();
+  return timed;
+}
+
+// Times `press` in turns with the wait and without, each against its floor.
 SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const std::function<void()>& prepare,
                      const std::function<void()>& press, int repeats) {
   Pairs withWait, net;
@@ -141,38 +186,13 @@ SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const s
   SaveFigures figures;
   unsigned seed = 1;
   for (int i = 0; i < repeats + 2; ++i) {
-    prepare();
-    // Every claim leaves its form's number lock held for a few seconds.
-    Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
-    // A seed whose first draws differ tells how many the save took.
-    std::vector<int> draws = DrawsAfter(++seed);
-    while (draws[0] == draws[1] || draws[1] == draws[2] || draws[0] == draws[2]) draws = DrawsAfter(++seed);
-    std::vector<std::string> sent;
-    std::vector<double> at;
-    const auto start = std::chrono::steady_clock::now();
-    vx::SetStatementObserver([&](std::string_view text) {
-      sent.emplace_back(text);
-      at.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    });
-    vx::SeedNumberingRandom(seed);
-    const double ms = Milliseconds(press);
-    vx::SetStatementObserver(nullptr);
-    const int next = vx::NumberingRandom(1, 200);
-    const int taken = next == draws[0] ? 0 : next == draws[1] ? 1 : next == draws[2] ? 2 : -1;
-    if (taken < 0) std::fprintf(stderr, "    the save drew more than two random numbers; its wait is not known\n");
-    const int waitMs = taken == 2 ? draws[0] + draws[1] : taken == 1 ? draws[0] : 0;
-    size_t waitBefore = 0;
-    for (size_t k = 1; k < at.size(); ++k)
-      if (at[k] - at[k - 1] > at[waitBefore] - (waitBefore ? at[waitBefore - 1] : 0)) waitBefore = k;
-    Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
-    const double plainMs = Milliseconds([&] { SendPlain(plain, sent, waitBefore, waitMs); });
-    if (i == 2 && std::getenv("VX_BENCH_SHOW_STATEMENTS"))
-      for (size_t k = 0; k < sent.size(); ++k) std::fprintf(stderr, "    %7.3f ms sent: %.100s\n", at[k], sent[k].c_str());
+    const TimedSave waited = TimeOneSave(fixtureDb, plain, prepare, press, true, seed);
+    const TimedSave bare = TimeOneSave(fixtureDb, plain, prepare, press, false, seed);
     if (i < 2) continue;  // warming up
-    withWait.add(ms, plainMs);
-    net.add(ms - waitMs, plainMs - waitMs);
-    waits.push_back(waitMs);
-    figures.statements = sent.size();
+    withWait.add(waited.ms, waited.plainMs);
+    net.add(bare.ms, bare.plainMs);
+    waits.push_back(waited.waitMs);
+    figures.statements = waited.statements;
   }
   figures.save = withWait.medianNow();
   figures.plain = withWait.medianFloor();
@@ -265,7 +285,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "  %s:", EngineTitle(engine).c_str());
     const char* names[] = {"process", "hold", "notice hold"};
     for (size_t k = 0; k < f.size(); ++k)
-      std::fprintf(stderr, " %s %.2f/%.2f ms with a %.0f ms wait, net %.2f/%.2f ms (%zu statements);", names[k],
+      std::fprintf(stderr, " %s %.2f/%.2f ms with a %.0f ms wait, %.2f/%.2f ms without (%zu statements);", names[k],
                    f[k].save, f[k].plain, f[k].wait, f[k].saveNet, f[k].plainNet, f[k].statements);
     std::fprintf(stderr, "\n");
   }
@@ -289,7 +309,7 @@ int main(int argc, char** argv) {
                " as the user meets it, with the numbering's random wait (deposit process / hold / notice hold)",
            Joined(now) + " (median wait " + Joined(waits) + ")",
            "the same statements from a plain ODBC program, with the same wait in the same place: " + Joined(floor), Joined(ratio));
-  PrintRow("the same saves net of the wait", Joined(nowNet),
-           "the same, net of the wait: " + Joined(floorNet), Joined(ratioNet));
+  PrintRow("the same saves with the wait left out", Joined(nowNet),
+           "the same statements from a plain ODBC program: " + Joined(floorNet), Joined(ratioNet));
   return 0;
 }
