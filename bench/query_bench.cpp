@@ -1,12 +1,16 @@
 // Reads against a table of 1,000,000 charge rows on every engine at hand:
 //  - a single-value read (SelectField) whose condition matches every row,
-//    against the same read with "limit 1", with the memory the read adds;
-//  - a list page of 100 rows at offset 0 filled by the list loader, against
-//    a raw ODBC fetch of that page with the engine's own LIMIT/OFFSET; on
-//    MariaDB, which takes one statement per request (the fill's settings and
-//    its page are two round trips), also against that fetch plus one
-//    minimal round trip.
-// Prints two rows of the table. VX_BENCH_SQLITE names a SQLite file to keep
+//    against the same read with "limit 1" sent from a plain ODBC program
+//    (the value read whole), with the memory the read adds;
+//  - a list page of 100 rows filled by the list loader at offsets that change
+//    from fill to fill (0 to 9,900, the same sequence for every figure), into
+//    a new list each time (cold) and into one list refilled (warm), each
+//    against a plain ODBC fetch of that page with the engine's own
+//    LIMIT/OFFSET, every value read whole. MariaDB takes one statement per
+//    request, so a fill there is two round trips (its settings, its page):
+//    its second floor adds the settings statement the fill sends, prepared
+//    once and run plainly.
+// Prints three rows of the table. VX_BENCH_SQLITE names a SQLite file to keep
 // (and reuse) the table between runs.
 #include <sql.h>
 #include <sqlext.h>
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/list_view.h"
 #include "shared/list_loader.h"
+#include "shared/local_files.h"
 #include "shared/sql_operations.h"
 
 namespace {
@@ -36,56 +42,98 @@ constexpr long long kTableRows = 1000000;
 constexpr int kPageRows = 100;
 const char* const kTable = "bench_list_rows";
 
-// The raw fetch: one statement, every field of every row read as text.
+// The whole text of column `c` of the current row (SQLGetData in pieces
+// until the driver has handed all of it over); empty for NULL.
+std::string WholeValue(SQLHSTMT st, SQLUSMALLINT c) {
+  std::string value;
+  char buffer[256];
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(st, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) break;
+    const bool more = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer);
+    value.append(buffer, more ? sizeof buffer - 1 : static_cast<size_t>(indicator));
+    if (!more) break;
+  }
+  return value;
+}
+
+// Every row of the statement on `st` (executed), every value read whole;
+// the IDs of the first column.
+std::vector<long long> FetchAll(SQLHSTMT st) {
+  std::vector<long long> ids;
+  SQLSMALLINT columns = 0;
+  SQLNumResultCols(st, &columns);
+  std::vector<std::string> row(static_cast<size_t>(columns));
+  while (SQL_SUCCEEDED(SQLFetch(st))) {
+    for (SQLSMALLINT c = 1; c <= columns; ++c) row[static_cast<size_t>(c - 1)] = WholeValue(st, c);
+    if (columns > 0) ids.push_back(std::atoll(row[0].c_str()));
+  }
+  SQLCloseCursor(st);
+  return ids;
+}
+
+// One statement sent plainly: every value of every row read whole.
 std::vector<long long> RawFetch(vx::DatabaseRef& db, const std::string& nativeSql) {
   std::vector<long long> ids;
   SQLHSTMT st = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st);
-  if (!SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)nativeSql.c_str(), SQL_NTS))) {
+  if (SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)nativeSql.c_str(), SQL_NTS)))
+    ids = FetchAll(st);
+  else
     std::fprintf(stderr, "raw fetch failed: %s\n", nativeSql.c_str());
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
-    return ids;
-  }
-  SQLSMALLINT columns = 0;
-  SQLNumResultCols(st, &columns);
-  std::vector<std::string> row(static_cast<size_t>(columns));
-  char buffer[512];
-  while (SQL_SUCCEEDED(SQLFetch(st))) {
-    for (SQLSMALLINT c = 1; c <= columns; ++c) {
-      SQLLEN indicator = 0;
-      SQLGetData(st, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-      row[static_cast<size_t>(c - 1)] = indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
-    }
-    ids.push_back(std::atoll(row[0].c_str()));
-  }
-  SQLCloseCursor(st);
   SQLFreeHandle(SQL_HANDLE_STMT, st);
   return ids;
 }
 
-// One minimal request to the server and its answer: what a fill spends on
-// a second round trip where the engine takes one statement per request. The
-// statement is prepared once, so each run is one request (an unprepared one
-// may cost the driver a request to prepare it as well).
-class OneRoundTrip {
- public:
-  explicit OneRoundTrip(vx::DatabaseRef& db) {
-    SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st_);
-    if (!SQL_SUCCEEDED(SQLPrepare(st_, (SQLCHAR*)"select 1", SQL_NTS)))
-      std::fprintf(stderr, "the round trip's statement cannot be prepared\n");
+// The single value of the floor: the statement with "limit 1" sent plainly,
+// its first row fetched and the field read whole.
+std::string RawFirstValue(vx::DatabaseRef& db, const std::string& nativeSql, const std::string& field) {
+  std::string value;
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st);
+  if (SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)nativeSql.c_str(), SQL_NTS))) {
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(st, &columns);
+    SQLUSMALLINT column = 0;
+    for (SQLSMALLINT c = 1; c <= columns && column == 0; ++c) {
+      SQLCHAR name[256];
+      SQLSMALLINT length = 0;
+      SQLColAttribute(st, static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME, name, sizeof name, &length, nullptr);
+      if (field == reinterpret_cast<const char*>(name)) column = static_cast<SQLUSMALLINT>(c);
+    }
+    if (column != 0 && SQL_SUCCEEDED(SQLFetch(st))) value = WholeValue(st, column);
+    SQLCloseCursor(st);
   }
-  ~OneRoundTrip() { SQLFreeHandle(SQL_HANDLE_STMT, st_); }
-  OneRoundTrip(const OneRoundTrip&) = delete;
-  OneRoundTrip& operator=(const OneRoundTrip&) = delete;
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return value;
+}
+
+// A statement with one text parameter, prepared once and run plainly, every
+// value of its rows read whole.
+class PreparedPlainly {
+ public:
+  PreparedPlainly(vx::DatabaseRef& db, const std::string& nativeSql, std::string parameter)
+      : parameter_(std::move(parameter)) {
+    SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st_);
+    if (!SQL_SUCCEEDED(SQLPrepare(st_, (SQLCHAR*)nativeSql.c_str(), SQL_NTS)))
+      std::fprintf(stderr, "cannot prepare: %s\n", nativeSql.c_str());
+  }
+  ~PreparedPlainly() { SQLFreeHandle(SQL_HANDLE_STMT, st_); }
+  PreparedPlainly(const PreparedPlainly&) = delete;
+  PreparedPlainly& operator=(const PreparedPlainly&) = delete;
   void run() {
-    if (SQL_SUCCEEDED(SQLExecute(st_)))
-      while (SQL_SUCCEEDED(SQLFetch(st_))) {
-      }
-    SQLCloseCursor(st_);
+    length_ = static_cast<SQLLEN>(parameter_.size());
+    SQLBindParameter(st_, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(1, parameter_.size()), 0,
+                     parameter_.data(), length_, &length_);
+    if (SQL_SUCCEEDED(SQLExecute(st_))) FetchAll(st_);
+    SQLFreeStmt(st_, SQL_RESET_PARAMS);
   }
 
  private:
   SQLHSTMT st_ = SQL_NULL_HSTMT;
+  std::string parameter_;
+  SQLLEN length_ = 0;
 };
 
 // The peak resident memory since the last reset, in bytes (VmHWM); the reset
@@ -99,16 +147,94 @@ long long PeakSinceReset() {
   return 0;
 }
 
+// A page fill's figures against the raw page and, on MariaDB, against the
+// raw page with the settings statement.
+struct PageFigures {
+  double fill = 0, floor = 0, ratio = 0;
+  bool samePages = true;
+  bool twoTrips = false;
+  double floor2 = 0, ratio2 = 0;
+};
+
 struct Figures {
   double single = 0, singleFloor = 0, singleRatio = 0, singleMemory = 0;
-  double page = 0, pageFloor = 0, pageRatio = 0;
-  bool samePage = false;
-  // MariaDB takes one statement per request: the fill's settings and its
-  // page are two round trips. Its second floor is the raw page plus one
-  // minimal round trip.
-  bool twoTrips = false;
-  double pageFloor2 = 0, pageRatio2 = 0;
+  PageFigures cold, warm;
 };
+
+// A list with the columns of the charge rows, in a window never shown: the
+// list is filled as inside a window not yet on screen.
+struct ChargeList {
+  QWidget window;
+  vx::ListView list{&window};
+  ChargeList() {
+    const char* titles[] = {"收费类型", "收费项目", "收费项目名称", "收费日期", "收费时间", "金额", "状态"};
+    for (const char* t : titles)
+      list.appendColumn(t, 80, std::string(t) == "金额" ? vx::ColumnAlignment::Right : vx::ColumnAlignment::Left);
+  }
+};
+
+// The offset of the i-th fill: pages 0 to 99 in a scattered order, so that
+// no fill repeats the page before it.
+long long OffsetOf(int i) { return static_cast<long long>((i * 37) % 100) * kPageRows; }
+
+std::string PageStatement(long long offset) {
+  return std::string("select * from ") + kTable + " order by [ID] limit " + std::to_string(kPageRows) + " offset " +
+         std::to_string(offset);
+}
+
+// Times fills (`cold`: each into a new list, made untimed) against the raw
+// fetch of the same page, in turns, each pair at a new offset; with
+// `settings`, a second floor of the raw page after that statement.
+PageFigures TimePages(vx::DatabaseRef& db, bool cold, PreparedPlainly* settings) {
+  const int repeats = Repeats(15), warmups = 3;
+  std::unique_ptr<ChargeList> kept = std::make_unique<ChargeList>();
+  Pairs pairs, pairs2;
+  PageFigures out;
+  for (int i = 0; i < warmups + repeats; ++i) {
+    const long long offset = OffsetOf(i);
+    if (cold) kept = std::make_unique<ChargeList>();
+    vx::ListView& list = kept->list;
+    const double fillMs = Milliseconds([&] {
+      std::string sql = PageStatement(offset);
+      vx::FillListFromQuery(db, list, sql);
+    });
+    const std::string native = vx::AdaptStatement(PageStatement(offset), vx::DatabaseDbms(db));
+    std::vector<long long> rawIds;
+    const double rawMs = Milliseconds([&] { rawIds = RawFetch(db, native); });
+    double raw2Ms = 0;
+    if (settings) raw2Ms = Milliseconds([&] {
+        settings->run();
+        RawFetch(db, native);
+      });
+    bool same = list.rowCount() == static_cast<int>(rawIds.size()) && !rawIds.empty();
+    for (int r = 0; same && r < list.rowCount(); ++r) same = list.rowData(r) == rawIds[static_cast<size_t>(r)];
+    out.samePages = out.samePages && same;
+    if (i < warmups) continue;
+    pairs.add(fillMs, rawMs);
+    if (settings) pairs2.add(fillMs, raw2Ms);
+  }
+  out.fill = pairs.medianNow();
+  out.floor = pairs.medianFloor();
+  out.ratio = pairs.medianRatio();
+  if (settings) {
+    out.twoTrips = true;
+    out.floor2 = pairs2.medianFloor();
+    out.ratio2 = pairs2.medianRatio();
+  }
+  return out;
+}
+
+// The settings statement a fill sends before its page where the engine
+// takes one statement per request, as sent (with its "?").
+std::string SettingsStatementSent(vx::DatabaseRef& db) {
+  std::vector<std::string> sent;
+  ChargeList probe;
+  vx::SetStatementObserver([&](std::string_view text) { sent.emplace_back(text); });
+  std::string sql = PageStatement(0);
+  vx::FillListFromQuery(db, probe.list, sql);
+  vx::SetStatementObserver(nullptr);
+  return sent.size() == 2 ? sent[0] : std::string();
+}
 
 bool Measure(const std::string& engine, Figures& out) {
   auto folder = MakeEngineFolder(engine);
@@ -127,10 +253,12 @@ bool Measure(const std::string& engine, Figures& out) {
   // The single-value read: every row matches its condition.
   Progress(EngineTitle(engine) + ": single-value read");
   const std::string condition = "[状态]='记'";
-  const std::string limited = std::string("select * from ") + kTable + " where " + condition + " limit 1";
-  std::string value;
+  const std::string limited =
+      vx::AdaptStatement(std::string("select * from ") + kTable + " where " + condition + " limit 1",
+                         vx::DatabaseDbms(db));
+  std::string value, floorValue;
   auto select = [&] { value = vx::SelectField(db, kTable, "收费项目", condition); };
-  auto floor = [&] { vx::RunQuery(db, limited, 1); };
+  auto floor = [&] { floorValue = RawFirstValue(db, limited, "收费项目"); };
   // A read of seconds is timed a few times, apart from its floor: the memory
   // a buffering read leaves to be given back makes whatever runs next slower
   // for a while. A quick one runs in turns with its floor.
@@ -141,7 +269,6 @@ bool Measure(const std::string& engine, Figures& out) {
   ResetPeakMemory();
   const double first = Milliseconds(select);
   out.singleMemory = static_cast<double>(std::max(0LL, PeakSinceReset() - floorPeak));
-  Pairs single;
   if (first > 50) {
     std::vector<double> floorTimes, selectTimes;
     for (int i = 0; i < repeats + 3; ++i) {
@@ -153,60 +280,29 @@ bool Measure(const std::string& engine, Figures& out) {
     out.singleFloor = Median(floorTimes);
     out.singleRatio = out.single / out.singleFloor;
   } else {
-    single = InTurns(select, floor, repeats);
+    const Pairs single = InTurns(select, floor, repeats);
     out.single = single.medianNow();
     out.singleFloor = single.medianFloor();
     out.singleRatio = single.medianRatio();
   }
-  if (value != "XY1") std::fprintf(stderr, "%s: the read gave \"%s\"\n", EngineTitle(engine).c_str(), value.c_str());
+  if (value != "XY1" || floorValue != "XY1")
+    std::fprintf(stderr, "%s: the reads gave \"%s\" and \"%s\"\n", EngineTitle(engine).c_str(), value.c_str(),
+                 floorValue.c_str());
 
-  // The list page.
-  Progress(EngineTitle(engine) + ": list page");
-  QWidget window;  // never shown: the list is filled as inside a window not yet on screen
-  vx::ListView list(&window);
-  const char* titles[] = {"收费类型", "收费项目", "收费项目名称", "收费日期", "收费时间", "金额", "状态"};
-  for (const char* t : titles)
-    list.appendColumn(t, 80, std::string(t) == "金额" ? vx::ColumnAlignment::Right : vx::ColumnAlignment::Left);
-  for (long long offset : {0LL, 10000LL}) {
-    const std::string paging = " limit " + std::to_string(kPageRows) + " offset " + std::to_string(offset);
-    const std::string statement = std::string("select * from ") + kTable + " order by [ID]";
-    const std::string native = vx::AdaptStatement(statement + paging, vx::DatabaseDbms(db));
-    std::vector<long long> rawIds;
-    const Pairs pairs = InTurns(
-        [&] {
-          std::string sql = statement + paging;
-          vx::FillListFromQuery(db, list, sql);
-        },
-        [&] { rawIds = RawFetch(db, native); }, Repeats(15));
-    const double loaderMs = pairs.medianNow(), rawMs = pairs.medianFloor();
-    bool same = list.rowCount() == static_cast<int>(rawIds.size()) && !rawIds.empty();
-    for (int r = 0; same && r < list.rowCount(); ++r) same = list.rowData(r) == rawIds[static_cast<size_t>(r)];
-    std::fprintf(stderr, "  offset %lld: loader %.3f ms, raw %.3f ms, %.2fx, %d rows, %s the raw page\n", offset,
-                 loaderMs, rawMs, pairs.medianRatio(), list.rowCount(), same ? "same as" : "DIFFERENT FROM");
-    if (offset == 0) {
-      out.page = loaderMs;
-      out.pageFloor = rawMs;
-      out.pageRatio = pairs.medianRatio();
-      out.samePage = same;
-      if (engine == "mariadb") {
-        OneRoundTrip trip(db);
-        const Pairs trips = InTurns(
-            [&] {
-              std::string sql = statement + paging;
-              vx::FillListFromQuery(db, list, sql);
-            },
-            [&] {
-              trip.run();
-              rawIds = RawFetch(db, native);
-            },
-            Repeats(15));
-        out.twoTrips = true;
-        out.pageFloor2 = trips.medianFloor();
-        out.pageRatio2 = trips.medianRatio();
-        std::fprintf(stderr, "  offset 0: raw page + one round trip %.3f ms, loader %.2fx of it\n",
-                     out.pageFloor2, out.pageRatio2);
-      }
-    }
+  // The list pages.
+  Progress(EngineTitle(engine) + ": list pages");
+  std::unique_ptr<PreparedPlainly> settings;
+  if (engine == "mariadb") {
+    const std::string sent = SettingsStatementSent(db);
+    if (sent.empty()) std::fprintf(stderr, "MariaDB: the fill's settings statement was not seen\n");
+    else settings = std::make_unique<PreparedPlainly>(db, sent, vx::ReadUserInfoFile());
+  }
+  out.cold = TimePages(db, true, settings.get());
+  out.warm = TimePages(db, false, settings.get());
+  for (const auto& [name, p] : {std::pair{"new list", &out.cold}, std::pair{"same list", &out.warm}}) {
+    std::fprintf(stderr, "  %s: loader %.3f ms, raw %.3f ms, %.2fx", name, p->fill, p->floor, p->ratio);
+    if (p->twoTrips) std::fprintf(stderr, "; settings + raw %.3f ms, %.2fx", p->floor2, p->ratio2);
+    std::fprintf(stderr, "; %s the raw pages\n", p->samePages ? "same as" : "DIFFERENT FROM");
   }
   return true;
 }
@@ -224,27 +320,32 @@ int main(int argc, char** argv) {
     names.push_back(engine);
     figures[engine] = f;
   }
-  std::vector<std::string> titles, now, floor, ratio, pageNow, pageFloor, pageRatio;
+  std::vector<std::string> titles, now, floor, ratio;
   for (const std::string& e : names) {
     const Figures& f = figures[e];
     titles.push_back(EngineTitle(e));
     now.push_back(Milli(f.single) + ", +" + Mebi(f.singleMemory));
     floor.push_back(Milli(f.singleFloor));
     ratio.push_back(Times(f.singleRatio));
-    pageNow.push_back(Milli(f.page) + (f.samePage ? "" : " (rows differ!)"));
-    pageFloor.push_back(Milli(f.pageFloor));
-    pageRatio.push_back(Times(f.pageRatio));
   }
   PrintRow("single-value read whose condition matches 1M rows (" + Joined(titles) + ")", Joined(now),
-           "the same read with `limit 1`: " + Joined(floor), Joined(ratio));
-  std::string pageFloor2, pageRatio2;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const Figures& f = figures[names[i]];
-    if (!f.twoTrips) continue;
-    pageFloor2 += "; " + titles[i] + " page + one round trip: " + Milli(f.pageFloor2);
-    pageRatio2 += "; " + titles[i] + " " + Times(f.pageRatio2) + " of page + round trip";
+           "the same read with `limit 1` from a plain ODBC program: " + Joined(floor), Joined(ratio));
+  for (const auto& [what, pick] :
+       {std::pair{"new list (cold)", &Figures::cold}, std::pair{"same list refilled (warm)", &Figures::warm}}) {
+    std::vector<std::string> pageNow, pageFloor, pageRatio;
+    std::string floor2, ratio2;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const PageFigures& p = figures[names[i]].*pick;
+      pageNow.push_back(Milli(p.fill) + (p.samePages ? "" : " (rows differ!)"));
+      pageFloor.push_back(Milli(p.floor));
+      pageRatio.push_back(Times(p.ratio));
+      if (!p.twoTrips) continue;
+      floor2 += "; " + titles[i] + " settings statement + page: " + Milli(p.floor2);
+      ratio2 += "; " + titles[i] + " " + Times(p.ratio2) + " of settings + page";
+    }
+    PrintRow("list page, 100 rows at offsets 0–9,900 of 1M, " + std::string(what) + " (" + Joined(titles) + ")",
+             Joined(pageNow), "plain ODBC fetch of that page: " + Joined(pageFloor) + floor2,
+             Joined(pageRatio) + ratio2);
   }
-  PrintRow("list page, 100 rows at offset 0 of 1M (" + Joined(titles) + ")", Joined(pageNow),
-           "raw ODBC fetch of that page: " + Joined(pageFloor) + pageFloor2, Joined(pageRatio) + pageRatio2);
   return 0;
 }

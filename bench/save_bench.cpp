@@ -1,10 +1,16 @@
 // Document saves on every engine at hand, each pressed as the user presses
 // its button in the business window: processing a deposit collection,
 // holding a new deposit collection and holding a new admission notice. The
-// floor of each is the very statements that save sent, sent again from a
-// plain ODBC program (every row of a query fetched) over the window's own
-// connection, to the same server process (two server processes of one
-// machine answer at different speeds). Prints one row of the table for
+// program folder is one a signed-in workstation has (made by the installer's
+// own code: sysset.ini, systeminfo.ini, lib/ with its data files, and the
+// lib/userinfo.dat the login writes). Each save is timed as a user meets it,
+// with the numbering's random 1-200 ms wait (its generator seeded before the
+// save, so the wait the save drew is known), and in turn with that wait left
+// out: the save's own work. The floor of each is the very statements that
+// save sent, sent again from a plain ODBC program (every row of a query
+// fetched) over the window's own connection, to the same server process (two
+// server processes of one machine answer at different speeds), with the same
+// wait slept where the save waited, or none. Prints two rows of the table for
 // PostgreSQL, or for the first engine at hand when PostgreSQL is not.
 #include <sql.h>
 #include <sqlext.h>
@@ -14,11 +20,11 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -30,6 +36,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/message_port.h"
+#include "tools/vxsetup/program_folder_setup.h"
 
 namespace {
 
@@ -37,11 +44,14 @@ using namespace vx::bench;
 
 // Sends each statement on its own statement handle and fetches every row;
 // "begin", "commit" and "rollback" are asked of the driver as the save asked
-// them.
-void SendPlain(vx::DatabaseRef& db, const std::vector<std::string>& statements) {
+// them. Sleeps `waitMs` before statement `waitBefore`, where the save waited.
+void SendPlain(vx::DatabaseRef& db, const std::vector<std::string>& statements, size_t waitBefore = 0,
+               int waitMs = 0) {
   char buffer[1024];
   const auto hdbc = static_cast<SQLHDBC>(db.hdbc);
-  for (const std::string& sql : statements) {
+  for (size_t k = 0; k < statements.size(); ++k) {
+    const std::string& sql = statements[k];
+    if (k == waitBefore && waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
     if (sql == "begin" || sql == "commit" || sql == "rollback") {
       if (sql == "begin") {
         SQLSetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
@@ -106,55 +116,124 @@ void PressEnter(vx::BusinessWindow& w, const char* field) {
 }
 
 struct SaveFigures {
-  double save = 0, plain = 0, ratio = 0;
+  double save = 0, plain = 0, ratio = 0;           // with the wait (the floor sleeps it too)
+  double saveNet = 0, plainNet = 0, ratioNet = 0;  // the wait left out
+  double wait = 0;                                 // the median wait drawn
   size_t statements = 0;
 };
 
-// Times `press` (after `prepare`, untimed) against the statements it sent,
-// sent again plainly on `plain`.
+// The numbering's random numbers after `seed`, the first three.
+std::vector<int> DrawsAfter(unsigned seed) {
+  vx::SeedNumberingRandom(seed);
+  std::vector<int> draws;
+  for (int i = 0; i < 3; ++i) draws.push_back(vx::NumberingRandom(1, 200));
+  return draws;
+}
+
+// One timed save and its floor.
+struct TimedSave {
+  double ms = 0, plainMs = 0;
+  int waitMs = 0;
+  size_t statements = 0;
+};
+
+// Presses once (after `prepare`, untimed) and sends the statements the save
+// sent again plainly on `plain`. With `withWait` the numbering waits as it
+// does for a user: its generator is seeded first, so that the wait the save
+// draws is known, and the floor sleeps as long before the statement that
+// followed the save's longest pause. Without, the wait is left out of both.
+TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const std::function<void()>& prepare,
+                      const std::function<void()>& press, bool withWait, unsigned& seed) {
+  prepare();
+  // Every claim leaves its form's number lock held for a few seconds.
+  Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
+  // A seed whose first draws differ tells how many the save took.
+  std::vector<int> draws = DrawsAfter(++seed);
+  while (draws[0] == draws[1] || draws[1] == draws[2] || draws[0] == draws[2]) draws = DrawsAfter(++seed);
+  std::vector<std::string> sent;
+  std::vector<double> at;
+  const auto start = std::chrono::steady_clock::now();
+  vx::SetStatementObserver([&](std::string_view text) {
+    sent.emplace_back(text);
+    at.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  });
+  vx::SeedNumberingRandom(seed);
+  if (!withWait) vx::SetNumberingWait([](int) {});
+  TimedSave timed;
+  timed.ms = Milliseconds(press);
+  vx::SetNumberingWait(nullptr);
+  vx::SetStatementObserver(nullptr);
+  const int next = vx::NumberingRandom(1, 200);
+  const int taken = next == draws[0] ? 0 : next == draws[1] ? 1 : next == draws[2] ? 2 : -1;
+  if (taken < 0) std::fprintf(stderr, "    the save drew more than two random numbers; its wait is not known\n");
+  if (withWait) timed.waitMs = taken == 2 ? draws[0] + draws[1] : taken == 1 ? draws[0] : 0;
+  size_t waitBefore = 0;
+  for (size_t k = 1; k < at.size(); ++k)
+    if (at[k] - at[k - 1] > at[waitBefore] - (waitBefore ? at[waitBefore - 1] : 0)) waitBefore = k;
+  Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
+  timed.plainMs = Milliseconds([&] { SendPlain(plain, sent, waitBefore, timed.waitMs); });
+  if (std::getenv("VX_BENCH_SHOW_STATEMENTS"))
+    for (size_t k = 0; k < sent.size(); ++k) std::fprintf(stderr, "    %7.3f ms sent: %.100s\n", at[k], sent[k].c_str());
+  timed.statements = sent.size();
+  return timed;
+}
+
+// Times `press` in turns with the wait and without, each against its floor.
 SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const std::function<void()>& prepare,
                      const std::function<void()>& press, int repeats) {
-  Pairs pairs;
+  Pairs withWait, net;
+  std::vector<double> waits;
   SaveFigures figures;
+  unsigned seed = 1;
   for (int i = 0; i < repeats + 2; ++i) {
-    prepare();
-    // Every claim leaves its form's number lock held for a few seconds.
-    Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
-    std::vector<std::string> sent;
-    std::vector<double> at;
-    const auto start = std::chrono::steady_clock::now();
-    vx::SetStatementObserver([&](std::string_view text) {
-      sent.emplace_back(text);
-      at.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    });
-    timespec cpu0{}, cpu1{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
-    const double ms = Milliseconds(press);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
-    vx::SetStatementObserver(nullptr);
-    if (std::getenv("VX_BENCH_SHOW_CPU"))
-      std::fprintf(stderr, "    save %.3f ms wall, %.3f ms cpu\n", ms,
-                   (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6);
-    Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
-    const double plainMs = Milliseconds([&] { SendPlain(plain, sent); });
-    if (i == 2 && std::getenv("VX_BENCH_SHOW_STATEMENTS"))
-      for (size_t k = 0; k < sent.size(); ++k) std::fprintf(stderr, "    %7.3f ms sent: %.100s\n", at[k], sent[k].c_str());
+    const TimedSave waited = TimeOneSave(fixtureDb, plain, prepare, press, true, seed);
+    const TimedSave bare = TimeOneSave(fixtureDb, plain, prepare, press, false, seed);
     if (i < 2) continue;  // warming up
-    pairs.add(ms, plainMs);
-    figures.statements = sent.size();
+    withWait.add(waited.ms, waited.plainMs);
+    net.add(bare.ms, bare.plainMs);
+    waits.push_back(waited.waitMs);
+    figures.statements = waited.statements;
   }
-  figures.save = pairs.medianNow();
-  figures.plain = pairs.medianFloor();
-  figures.ratio = pairs.medianRatio();
+  figures.save = withWait.medianNow();
+  figures.plain = withWait.medianFloor();
+  figures.ratio = withWait.medianRatio();
+  figures.saveNet = net.medianNow();
+  figures.plainNet = net.medianFloor();
+  figures.ratioNet = net.medianRatio();
+  figures.wait = Median(waits);
   return figures;
+}
+
+// Adds to the engine's folder what a signed-in workstation's folder holds,
+// made by the installer's code for the folder's database, and the user file
+// the login writes, all under the folder's own secrets.
+bool MakeWorkstationFolder(vx::test::EngineFolder& folder) {
+  vx::setup::FolderSetupOptions options;
+  options.dir = folder.path();
+  options.engine = folder.engine();
+  options.kind = folder.kind();
+  options.database = folder.settings().database;
+  if (folder.engine() != "sqlite") {
+    options.server = folder.settings().server;
+    options.port = folder.settings().port;
+    options.user = folder.settings().user;
+    options.password = folder.settings().password;
+  }
+  options.force = true;
+  std::string error;
+  if (!vx::setup::MakeProgramFolder(options, error)) {
+    std::fprintf(stderr, "the program folder cannot be made: %s\n", error.c_str());
+    return false;
+  }
+  folder.WriteUserInfo("tester");
+  return true;
 }
 
 bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
   auto folder = MakeEngineFolder(engine);
-  if (!folder) return false;
+  if (!folder || !MakeWorkstationFolder(*folder)) return false;
   vx::DatabaseRef fixtureDb;
   if (!vx::OpenDatabase(fixtureDb, FolderConnectionString(*folder)) || !MakeFixture(fixtureDb)) return false;
-  vx::SetNumberingWait([](int) {});
   const int repeats = Repeats(15);
 
   Progress(EngineTitle(engine) + ": deposit collection saves");
@@ -188,7 +267,6 @@ bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
         notice.setFieldText("预计住院费用", "3000");
       },
       [&] { Press(notice, "按钮4"); }, repeats));
-  vx::SetNumberingWait(nullptr);
   return true;
 }
 
@@ -204,10 +282,12 @@ int main(int argc, char** argv) {
     std::vector<SaveFigures> f;
     if (!Measure(engine, f) || f.size() != 3) continue;
     figures[engine] = f;
-    std::fprintf(stderr, "  %s: process %.2f/%.2f ms (%zu statements), hold %.2f/%.2f ms (%zu), notice hold "
-                 "%.2f/%.2f ms (%zu)\n",
-                 EngineTitle(engine).c_str(), f[0].save, f[0].plain, f[0].statements, f[1].save, f[1].plain,
-                 f[1].statements, f[2].save, f[2].plain, f[2].statements);
+    std::fprintf(stderr, "  %s:", EngineTitle(engine).c_str());
+    const char* names[] = {"process", "hold", "notice hold"};
+    for (size_t k = 0; k < f.size(); ++k)
+      std::fprintf(stderr, " %s %.2f/%.2f ms with a %.0f ms wait, %.2f/%.2f ms without (%zu statements);", names[k],
+                   f[k].save, f[k].plain, f[k].wait, f[k].saveNet, f[k].plainNet, f[k].statements);
+    std::fprintf(stderr, "\n");
   }
   for (const auto& e : port.entries)
     if (e.what != "message" || e.text.find("完毕") == std::string::npos)
@@ -215,13 +295,21 @@ int main(int argc, char** argv) {
   std::string engine = figures.count("postgresql") ? "postgresql" : figures.empty() ? "" : figures.begin()->first;
   if (engine.empty()) return 1;
   const std::vector<SaveFigures>& f = figures[engine];
-  std::vector<std::string> now, floor, ratio;
+  std::vector<std::string> now, floor, ratio, nowNet, floorNet, ratioNet, waits;
   for (const SaveFigures& s : f) {
     now.push_back(Milli(s.save));
     floor.push_back(Milli(s.plain));
     ratio.push_back(Times(s.ratio));
+    nowNet.push_back(Milli(s.saveNet));
+    floorNet.push_back(Milli(s.plainNet));
+    ratioNet.push_back(Times(s.ratioNet));
+    waits.push_back(Milli(s.wait));
   }
-  PrintRow("document save on " + EngineTitle(engine) + " (deposit process / hold / notice hold)", Joined(now),
-           "the same statements from a plain ODBC program: " + Joined(floor), Joined(ratio));
+  PrintRow("document save on " + EngineTitle(engine) +
+               " as the user meets it, with the numbering's random wait (deposit process / hold / notice hold)",
+           Joined(now) + " (median wait " + Joined(waits) + ")",
+           "the same statements from a plain ODBC program, with the same wait in the same place: " + Joined(floor), Joined(ratio));
+  PrintRow("the same saves with the wait left out", Joined(nowNet),
+           "the same statements from a plain ODBC program: " + Joined(floorNet), Joined(ratioNet));
   return 0;
 }

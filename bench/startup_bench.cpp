@@ -1,10 +1,12 @@
 // The desktop's start-up: vx_his started in a fresh demo program folder with
-// the scripted login, timed until its main window has painted its first
-// frame (VX_END_WHEN_SHOWN), first with the demo's unread reminders, then
-// with every reminder read (wall time, CPU time and peak memory). The floor
-// is a bare maximised Qt main window on the same platform (QT_QPA_PLATFORM,
-// offscreen unless set) that first checks one password with the login's
-// parameters. Prints two rows of the table.
+// the scripted login, timed until its main window, shown after its whole
+// creation (the account check included), has painted its first frame
+// (VX_END_WHEN_SHOWN): both rows end there, first with the demo's unread
+// reminders (whose pop-up opens only after that frame), then with every
+// reminder read (wall time, CPU time and peak memory). The floor is a bare
+// maximised Qt main window on the same platform (QT_QPA_PLATFORM, offscreen
+// unless set) that first checks one password with the login's parameters.
+// Prints two rows of the table.
 //   startup_bench [BIN_DIR]   (default: VX_BIN_DIR, else ../bin beside this program)
 #include <fcntl.h>
 #include <spawn.h>
@@ -137,8 +139,7 @@ int main(int argc, char** argv) {
   Progress("start-up with unread reminders");
   Run({program}, programEnv);
   std::vector<RunFigures> unread, floor;
-  // Each start ends at the main window's first frame, before the pop-up is
-  // built: as quick as the read row, and as many pairs for a steady median.
+  // Eleven pairs for each row, for a steady median.
   const int repeats = Repeats(11);
   for (int i = 0; i < repeats; ++i) {
     unread.push_back(Run({program}, programEnv));
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
     readCpu.add(read[i].cpuMs, fl.cpuMs);
     readPeak.add(read[i].peakBytes, fl.peakBytes);
   }
-  PrintRow("demo start to main window shown (unread reminders)", Secs(u.wall),
+  PrintRow("demo start to main window painted after its whole creation (unread reminders)", Secs(u.wall),
            "bare maximised Qt window (" + platform + ") " + Secs(b.wall) + ", with one password check " +
                Secs(f.wall),
            Times(unreadWall.medianRatio()));

@@ -13,14 +13,20 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   vx::InstallQtMessagePort();
   vx::InstallProgramHooks();
-  // The fonts are on their way while the login runs.
-  const vx::FontsAhead fonts(QStringLiteral("医院信息系统 住院管理 0123456789 ABCabc"));
+  int started = 0;
+  {
+    // The fonts are found and opened on a thread of their own while the
+    // initialisers and the login run; the thread is joined at the end of
+    // this block, before the message loop.
+    const vx::FontsAhead fonts(QStringLiteral("医院信息系统 住院管理 0123456789 ABCabc"));
 
-  // Both reads of lib/systeminfo.dat end the program when it is missing.
-  vx::InitMessageCaption();
-  vx::InitProgramIdentity();
+    // Both reads of lib/systeminfo.dat end the program when it is missing.
+    vx::InitMessageCaption();
+    vx::InitProgramIdentity();
 
-  if (vx::RunStartup(vx::ProgramStartupSteps()) == 0) vx::EndProgram(vx::kExitNormal);
+    started = vx::RunStartup(vx::ProgramStartupSteps());
+  }
+  if (started == 0) vx::EndProgram(vx::kExitNormal);
   const int code = app.exec();
   vx::EndProgram(code == 0 ? vx::kExitNormal : vx::kExitError);
 }

@@ -211,10 +211,10 @@ void MainWindow::WindowCreated() {
   // The workbench and its flow pages.
   BuildWorkbench(db, w, FindComponentAs<PictureButton>(w, "真_工作台"));
 
-  // Daily pass, seeds, first count and the refresh period of 时钟2.
-  // The pop-up, when reminders are due, opens over the main window.
-  StartReminders(db, FindComponentAs<TimerComponent>(w, "时钟2"),
-                 FindComponentAs<QLabel>(w, "提醒数"), [this] { ShowBeforeModuleWindow(); });
+  // Daily pass, seeds, first count and the refresh period of 时钟2. Due
+  // reminders are offered in the pop-up once the window is on screen.
+  remindersDue_ = StartReminders(db, FindComponentAs<TimerComponent>(w, "时钟2"),
+                                 FindComponentAs<QLabel>(w, "提醒数")) != "0";
 
   // The reminder list, unread rows only.
   FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText()));
@@ -237,23 +237,24 @@ void MainWindow::WindowCreated() {
   // The stored console page; the back button shows above the home page.
   RestoreConsolePage(w);
 
-  // The beginner's wizard, over the main window.
-  if (WizardRunsAtStart()) {
-    ShowBeforeModuleWindow();
-    CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
-  }
+  // The beginner's wizard: the setting is read (and written when missing)
+  // here; the wizard opens once the window is on screen.
+  wizardDue_ = WizardRunsAtStart();
 }
 
 void MainWindow::ShowMaximised() {
   if (shown_) return;
   shown_ = true;
+  new AfterFirstPaint(window_, [this] { FinishStartup(); });
   ShowMainWindowMaximised(window_);
-  MainWindowShown(window_);
 }
 
-void MainWindow::ShowBeforeModuleWindow() {
-  ShowMaximised();
-  WaitForFirstFrame(window_);
+void MainWindow::FinishStartup() {
+  MainWindowPainted(window_);
+  // Each runs a window of its own over the main window, in a nested loop.
+  if (remindersDue_ && Shell().mainDatabase) OfferDueReminders(*Shell().mainDatabase);
+  if (wizardDue_) CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
+  StartupFinished(window_);
 }
 
 }  // namespace vx

@@ -16,30 +16,31 @@ class MainWindow : public QObject {
   Q_OBJECT
 
  public:
-  // Loads the stored window without a parent and runs its created handler;
-  // the handler ends the program on the failures it names. The handler shows
-  // the window (ShowMaximised) and lets it paint before it calls an outside
-  // module that opens a window of its own (the reminder pop-up, the
-  // beginner's wizard), so that the main window is on screen behind it and
-  // that window's building does not hold it back; otherwise it is not shown
-  // yet and ShowMaximised() does that once the handler has returned. Either
-  // way the first size change follows the filled status bar.
+  // Loads the stored window without a parent and runs its created handler,
+  // the whole start-up of the window (the account check included); the
+  // handler ends the program on the failures it names. The window is not
+  // shown yet: ShowMaximised() does that once the handler has returned, so
+  // the first size change follows the filled status bar and nothing of the
+  // window is seen by an account the check refuses.
   static MainWindow* Load();
 
   QMainWindow* window() const { return window_; }
   // The platform handle modules receive as their first argument.
   intptr_t handle() const;
 
-  // Shows the window maximised, once (later calls do nothing).
+  // Shows the window maximised, once (later calls do nothing). After its
+  // first frame, from the event loop, the start-up ends: the reminder pop-up
+  // when reminders were due, then the beginner's wizard when the
+  // workstation's setting asks for it, each over the painted main window.
   void ShowMaximised();
 
  private:
   explicit MainWindow(QMainWindow* window);
   void BindHandlers();
   void WindowCreated();
-  // Shows the window and lets it paint its first frame before a module's
-  // window opens over it (whose building would otherwise hold it back).
-  void ShowBeforeModuleWindow();
+  // The end of the start-up, once the shown window has painted its first
+  // frame.
+  void FinishStartup();
 
   // Launch handlers of the trees and lists. Tree items and list rows carry
   // the module's identity card as their data (Qt::UserRole of a tree item,
@@ -50,6 +51,9 @@ class MainWindow : public QObject {
 
   QMainWindow* window_ = nullptr;
   bool shown_ = false;
+  // What the created handler left for after the first frame.
+  bool remindersDue_ = false;
+  bool wizardDue_ = false;
 };
 
 // The one main window (nullptr before it is loaded).

@@ -1,6 +1,7 @@
 #include "desktop/program_hooks.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/os/end_program.h"
 #include "platform/ui/first_paint.h"
@@ -53,6 +55,32 @@ QPixmap WindowPicture(QWidget* window) {
   return picture;
 }
 
+std::string ScreenshotPath() {
+  const char* file = std::getenv("VX_SCREENSHOT");
+  return file ? file : "";
+}
+
+// Answers each modal window the start-up opens over the main window the way
+// a user who has seen it would: Esc, once it has painted its first frame.
+class StartupWindowCloser : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && window && window->isWindow() &&
+        (window->isModal() || window->testAttribute(Qt::WA_ShowModal)))
+      new AfterFirstPaint(window, [window] {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+          QCoreApplication::postEvent(window, new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier));
+      });
+    return false;
+  }
+};
+
+StartupWindowCloser& Closer() {
+  static StartupWindowCloser closer;
+  return closer;
+}
+
 }  // namespace
 
 void InstallProgramHooks() {
@@ -63,15 +91,20 @@ void InstallProgramHooks() {
   }
 }
 
-void MainWindowShown(QWidget* window) {
+void MainWindowPainted(QWidget* window) {
   const char* end = std::getenv("VX_END_WHEN_SHOWN");
-  if (end && std::strcmp(end, "1") == 0 && window) new AfterFirstPaint(window, [] { EndProgram(kExitNormal); });
-  const char* file = std::getenv("VX_SCREENSHOT");
-  if (!file || !*file || !window) return;
-  const std::string path = file;
-  // Let the maximised window settle (layout, first paint) before grabbing it.
-  QTimer::singleShot(500, window, [window, path] {
-    QApplication::processEvents();
+  if (end && std::strcmp(end, "1") == 0) EndProgram(kExitNormal);
+  if (ScreenshotPath().empty() || !window) return;
+  qApp->installEventFilter(&Closer());
+}
+
+void StartupFinished(QWidget* window) {
+  const std::string path = ScreenshotPath();
+  if (path.empty() || !window) return;
+  qApp->removeEventFilter(&Closer());
+  // Grabbed from the event loop, once what closing the last window set off
+  // has run.
+  QTimer::singleShot(0, window, [window, path] {
     const bool saved = WindowPicture(window).save(QString::fromStdString(path), "PNG");
     if (!saved) std::fprintf(stderr, "vx_his: the screenshot cannot be written to %s\n", path.c_str());
     EndProgram(saved ? kExitNormal : kExitError);

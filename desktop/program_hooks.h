@@ -3,18 +3,27 @@
 // at start:
 //   VX_MESSAGES=stderr   boxes are written to standard error instead of shown
 //                        (questions are answered with Cancel);
-//   VX_SCREENSHOT=FILE   once the main window is shown, a PNG of it is saved
-//                        to FILE and the program ends (0, or 1 when the file
-//                        cannot be written);
-//   VX_END_WHEN_SHOWN=1  once the main window has painted itself for the
-//                        first time the program ends (0): start-up timing.
+//   VX_SCREENSHOT=FILE   once the start-up has finished (the windows it opens
+//                        over the main window, such as the reminder pop-up,
+//                        dismissed with Esc as a user would once they are
+//                        painted), a PNG of the main window is saved to FILE
+//                        and the program ends (0, or 1 when the file cannot
+//                        be written);
+//   VX_END_WHEN_SHOWN=1  the program ends (0) once the main window, its whole
+//                        start-up done, has painted its first frame: start-up
+//                        timing.
 class QWidget;
 
 namespace vx {
 
 void InstallProgramHooks();
 
-// Called once the main window is shown.
-void MainWindowShown(QWidget* window);
+// Called once the main window, shown after its whole creation, has painted
+// its first frame.
+void MainWindowPainted(QWidget* window);
+
+// Called once the start-up has finished: the windows it opens over the main
+// window after its first frame have been closed.
+void StartupFinished(QWidget* window);
 
 }  // namespace vx

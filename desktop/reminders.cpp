@@ -119,30 +119,32 @@ int CountDueReminders(DatabaseRef& db) {
   return static_cast<int>(DueReminders(db, ReadUserInfoFile(), *now).size());
 }
 
-std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel,
-                                 const std::function<void()>& beforePopUp) {
+int ShowReminderCount(DatabaseRef& db, QLabel* countLabel) {
   const int n = CountDueReminders(db);
-  const std::string text = std::to_string(n);
-  if (countLabel) countLabel->setText(QString::fromStdString(text));
-  // The pop-up reads the connection through the address it is given, for the
-  // length of the call only.
-  if (n != 0) {
-    if (beforePopUp) beforePopUp();
-    CallModuleExport("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&db));
-  }
-  return text;
+  if (countLabel) countLabel->setText(QString::number(n));
+  return n;
 }
 
-std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel,
-                           const std::function<void()>& beforePopUp) {
+void OfferDueReminders(DatabaseRef& db) {
+  // The pop-up reads the connection through the address it is given, for the
+  // length of the call only.
+  CallModuleExport("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&db));
+}
+
+std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel) {
+  const int n = ShowReminderCount(db, countLabel);
+  if (n != 0) OfferDueReminders(db);
+  return std::to_string(n);
+}
+
+std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel) {
   RunDailyPassOncePerDay(db);
   SeedReminderRows(db);
-  const std::string count = RefreshReminderCount(db, countLabel, beforePopUp);
+  const int count = ShowReminderCount(db, countLabel);
   if (timer)
     timer->setInterval(ReminderPeriodMilliseconds(
         SelectFieldByKey(db, "system_info", "项目值", "项目", "提醒刷新周期")));
-  if (countLabel) countLabel->setText(QString::fromStdString(count));
-  return count;
+  return std::to_string(count);
 }
 
 void LoadReminderList(QWidget* mainWindow) {

@@ -4,7 +4,6 @@
 // (`提醒_超级框`), the refresh timer `时钟2`, and the outside viewer and
 // pop-up. At start-up it also runs the daily pass once per server day and
 // keeps the two rows other modules rely on (object 联系人, form 事务).
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,15 +46,20 @@ void SeedReminderRows(DatabaseRef& db);
 // at the server's time (0 when anything cannot be read).
 int CountDueReminders(DatabaseRef& db);
 
-// Counts, shows the count in `countLabel` and, when it is not 0, calls the
-// outside pop-up 提醒实时弹窗 with the address of `db` (after `beforePopUp`,
-// when given). The count as text.
-std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel,
-                                 const std::function<void()>& beforePopUp = {});
+// Counts and shows the count in `countLabel` (when given); the count.
+int ShowReminderCount(DatabaseRef& db, QLabel* countLabel);
 
-// Start-up: daily pass, seeds, first count, the timer's period. The count as text.
-std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel,
-                           const std::function<void()>& beforePopUp = {});
+// Calls the outside pop-up 提醒实时弹窗 with the address of `db`.
+void OfferDueReminders(DatabaseRef& db);
+
+// Counts, shows the count and, when it is not 0, offers the due reminders in
+// the pop-up. The count as text.
+std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel);
+
+// Start-up: daily pass, seeds, first count, the timer's period. The count as
+// text; the caller offers the due reminders once the main window is on
+// screen.
+std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel);
 
 // Reloads `提醒_超级框` of the main window on the main connection: at most the
 // number in `编辑框1` rows, only unread ones while `选择框1` is checked.

@@ -37,7 +37,6 @@ StartupSteps ProgramStartupSteps() {
       CallLoginModule,
       EnsureSingleInstance,
       [] {
-        // Shown by now when the pop-up or the wizard ran over it.
         MainWindow* shell = MainWindow::Load();
         shell->ShowMaximised();
       },

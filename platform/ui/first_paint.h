@@ -1,13 +1,12 @@
 #pragma once
-// A window's first frame on screen: an action run once it is painted, and a
-// wait for it.
+// An action run once a window has painted its first frame.
 #include <QEvent>
-#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <utility>
 
 namespace vx {
 
@@ -20,53 +19,41 @@ inline bool IsOnScreen(const QWidget* window) {
 }
 
 // Runs an action once `widget` has painted its first frame, from the event
-// loop after that paint; a window on screen already has, so the action runs
-// at the next turn of the loop.
+// loop after that paint (a queued call, so the frame is finished and sent
+// first); a window on screen already has, so the action runs at the next
+// turn of the loop. Made with new; it stops watching the widget at that
+// paint and deletes itself once the action has been called. Nothing runs
+// when the widget goes before it has painted.
 class AfterFirstPaint : public QObject {
  public:
-  AfterFirstPaint(QObject* widget, std::function<void()> action) : QObject(widget), action_(std::move(action)) {
-    if (IsOnScreen(qobject_cast<QWidget*>(widget)))
-      QTimer::singleShot(0, std::exchange(action_, nullptr));
+  AfterFirstPaint(QWidget* widget, std::function<void()> action) : QObject(widget), action_(std::move(action)) {
+    if (IsOnScreen(widget))
+      RunSoon();
     else
       widget->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && action_) {
-      QTimer::singleShot(0, std::exchange(action_, nullptr));
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      RunSoon();
     }
-    return QObject::eventFilter(watched, event);
+    return false;
   }
 
  private:
+  void RunSoon() {
+    QTimer::singleShot(0, this, [this] {
+      // The action may end the program, open a modal window or delete the
+      // widget (and this with it): nothing of this object is used after it.
+      const std::function<void()> action = std::exchange(action_, nullptr);
+      deleteLater();
+      if (action) action();
+    });
+  }
+
   std::function<void()> action_;
 };
-
-// Returns once the shown top-level `window` has painted its first frame, or
-// after `limitMs` (a window the platform never exposes); at once when it is
-// on screen already. Input meanwhile waits for later.
-inline void WaitForFirstFrame(QWidget* window, int limitMs = 500) {
-  if (!window || !window->isVisible() || IsOnScreen(window)) return;
-  class QuitOnPaint : public QObject {
-   public:
-    QuitOnPaint(QObject* watched, QEventLoop* loop) : loop_(loop) { watched->installEventFilter(this); }
-
-   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-      // The loop ends once the whole frame is painted and sent, and what the
-      // paint set off has run.
-      if (event->type() == QEvent::Paint) QTimer::singleShot(0, loop_, &QEventLoop::quit);
-      return false;
-    }
-
-   private:
-    QEventLoop* loop_;
-  };
-  QEventLoop loop;
-  const QuitOnPaint quitOnPaint(window, &loop);
-  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
 
 }  // namespace vx

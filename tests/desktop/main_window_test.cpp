@@ -1,7 +1,13 @@
 // The main window after its created handler: caption, label and greeting,
 // the stored components, the minimum size, the stored console page and the
-// cooperation tree; a failed connection ends before the splash window.
+// cooperation tree; a failed connection ends before the splash window, and an
+// account the check refuses never sees the main window.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -17,17 +23,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "desktop/account_check.h"
 #include "desktop/form_components.h"
 #include "desktop/main_window.h"
 #include "desktop/shell_globals.h"
 #include "desktop/splash_window.h"
+#include "desktop/startup.h"
 #include "platform/os/ini_file.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
+#include "platform/os/security_settings.h"
 #include "platform/ui/message_port.h"
 #include "shared/local_files.h"
+#include "shared/sql_text.h"
+#include "shared/text_cipher.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/support/gui_test_app.h"
 
@@ -321,6 +332,76 @@ TEST_F(MainWindowTest, FailedConnectionEndsBeforeTheSplashWindow) {
         std::exit(5);
       },
       ::testing::ExitedWithCode(1), "box:连接数据库服务器失败，请与管理员联系！main splash:0");
+}
+
+// Boxes to standard error, each with whether a main window was on screen
+// (shown) when it came and the outside modules called by then.
+class ShownStderrPort : public vx::MessagePort {
+ public:
+  explicit ShownStderrPort(std::string callLog) : callLog_(std::move(callLog)) {}
+  void messageBox(const std::string&, const std::string& text, vx::MessageIcon) override {
+    bool shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) shown = shown || (qobject_cast<QMainWindow*>(w) && w->isVisible());
+    std::ifstream in(callLog_);
+    std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(calls.begin(), calls.end(), '\n', ';');
+    std::fprintf(stderr, "box:%s shown:%d calls:[%s]\n", text.c_str(), shown ? 1 : 0, calls.c_str());
+  }
+  bool confirmBox(const std::string&, const std::string&) override { return false; }
+  void errorDialog(const std::string&, const std::string&) override {}
+
+ private:
+  std::string callLog_;
+};
+
+// The program's own start-up step loads the main window; an account that is
+// locked, or online on a live workstation elsewhere, is refused before any of
+// it is shown, and neither the reminder pop-up nor the wizard opens for it.
+TEST_F(MainWindowTest, AnAccountTheCheckRefusesNeverSeesTheMainWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  folder.WriteUserInfo("", "admin", "管理员");
+  folder.CopyModule("alertpop.so", std::getenv("VX_FIXTURE_MODULE_DIR"));
+  folder.CopyModule("guidewiz.so", std::getenv("VX_FIXTURE_MODULE_DIR"));
+  vx::IniWrite(folder.file("sysset.ini"), "vextoraset", "nostepwin", "N");
+  const std::string elsewhere =
+      vx::EncryptText("10.1.1.9", vx::LoadSecuritySettings().cipherKey).value_or("");
+  struct Case {
+    const char* what;
+    bool reminders;
+    bool locked;
+  } cases[] = {{"locked", false, true},
+               {"locked, with unread reminders", true, true},
+               {"online elsewhere", false, false},
+               {"online elsewhere, with unread reminders", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Exec("delete from list_tx");
+    folder.Exec("delete from list_tx_js");
+    folder.Exec("delete from system_user_zt");
+    folder.Exec(std::string("update system_password set [帐号状态]='") + (c.locked ? "锁定" : "正常") +
+                "' where [登陆名]='admin'");
+    if (c.reminders) {
+      folder.Exec("insert into list_tx ([提醒编号],[提醒标题],[提醒日期]) values ('1','甲','2000-1-1')");
+      folder.Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('1','admin','')");
+    }
+    if (!c.locked) {
+      folder.Exec("insert into system_user_zt ([帐号],[是否在线],[备注]) values ('admin','Y'," +
+                  vx::Quote(elsewhere) + ")");
+      vx::WriteHeartbeat(folder.db(), "admin");
+    }
+    const std::string message =
+        c.locked ? "对不起，您的帐号已被锁定，谢谢！" : "对不起，您的帐号[admin]已在线，不能重复登录，谢谢！";
+    EXPECT_EXIT(
+        {
+          // The pop-up and the wizard write to the log when called.
+          ::setenv("VX_FIXTURE_LOG", folder.file("calls.log").c_str(), 1);
+          ShownStderrPort stderrPort(folder.file("calls.log"));
+          vx::SetMessagePort(&stderrPort);
+          vx::ProgramStartupSteps().loadMainWindow();
+          std::exit(2);  // the check let the account in
+        },
+        ::testing::ExitedWithCode(1), ::testing::HasSubstr("box:" + message + " shown:0 calls:[]"));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The program itself, run as a process on a prepared program folder with the
 // scripted login: a refused login ends silently without the lock, a second
 // instance signs in first and then says it is already running, and a good
-// start shows the main window (saved as a picture) and ends 0.
+// start shows the main window (saved as a picture once the start-up has
+// finished) and ends 0.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -152,6 +153,24 @@ TEST_F(ProgramRunTest, GoodStartShowsTheMainWindow) {
   EXPECT_GT(fs::file_size(picture), 1000u);
   EXPECT_TRUE(fs::exists(LockPath()));
   EXPECT_EQ(vx::AcquireInstanceLock(LockPath()), vx::InstanceLock::Taken);  // released with the process
+}
+
+// With reminders due, the reminder pop-up opens over the painted main window
+// and waits for whoever sees it; the picture is taken only once it has been
+// dismissed, as a user would, and the start-up has finished.
+TEST_F(ProgramRunTest, ThePictureIsTakenOnceTheStartupHasFinished) {
+  folder.CopyModule("alertpop.so", std::getenv("VX_FIXTURE_MODULE_DIR"));
+  folder.Exec("insert into list_tx ([提醒编号],[提醒标题],[提醒日期]) values ('1','甲','2000-1-1'),('2','乙','2000-1-1')");
+  folder.Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('1','admin',''),('2','admin','')");
+  const std::string picture = folder.file("shot.png"), calls = folder.file("calls.log");
+  const ProgramResult run = Start("admin", "demo-admin",
+                                  "QT_QPA_PLATFORM=offscreen VX_SCREENSHOT='" + picture + "' VX_FIXTURE_LOG='" +
+                                      calls + "' VX_FIXTURE_SHOWN=1 VX_FIXTURE_WAIT=1");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_GT(fs::file_size(picture), 1000u);
+  std::ifstream in(calls);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log, "popup|1|on screen\npopup closed\n");
 }
 
 }  // namespace

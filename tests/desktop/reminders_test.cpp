@@ -174,19 +174,26 @@ TEST_F(ReminderArea, CountPopUpAndPeriodAtStart) {
   delete w;
 }
 
-TEST_F(ReminderArea, ThePopUpAndTheWizardFindTheMainWindowOnScreen) {
+// The pop-up and the wizard open over the main window once it is shown and
+// has painted its first frame, its whole start-up done (the reminder list
+// filled): the pop-up first. Nothing opens while the window is not shown.
+TEST_F(ReminderArea, ThePopUpAndTheWizardComeOverThePaintedMainWindow) {
   folder.Exec("insert into list_tx ([提醒编号],[提醒标题],[提醒日期]) values ('1','甲','2000-1-1')");
   folder.Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('1','admin','')");
   vx::IniWrite(folder.file("sysset.ini"), "vextoraset", "nostepwin", "N");
   folder.CopyModule("guidewiz.so", std::getenv("VX_FIXTURE_MODULE_DIR"));
   ::setenv("VX_FIXTURE_SHOWN", "1", 1);
-  QMainWindow* w = vx::MainWindow::Load()->window();
-  ::unsetenv("VX_FIXTURE_SHOWN");
-  // Each in its place of the start-up, the pop-up first, neither before the
-  // main window is on screen.
-  EXPECT_EQ(Calls(), "popup|1|on screen\nwizard|on screen\n");
-  EXPECT_TRUE(w->isVisible());
+  vx::MainWindow* shell = vx::MainWindow::Load();
+  QMainWindow* w = shell->window();
+  QApplication::processEvents();
+  EXPECT_EQ(Calls(), "");
+  EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(vx::FindComponentAs<vx::ListView>(w, "提醒_超级框")->rowCount(), 1);
+  EXPECT_EQ(vx::FindComponentAs<QLabel>(w, "提醒数")->text().toStdString(), "1");
+  shell->ShowMaximised();
+  EXPECT_TRUE(vx::testing::ProcessEventsUntil([&] { return Calls().find("wizard") != std::string::npos; }));
+  ::unsetenv("VX_FIXTURE_SHOWN");
+  EXPECT_EQ(Calls(), "popup|1|on screen\nwizard|on screen\n");
   delete w;
 }
 

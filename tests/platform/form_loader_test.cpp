@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 #include "platform/ui/date_box.h"
-#include "platform/ui/first_paint.h"
 #include "platform/ui/drawing_panel.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/picture_button.h"
@@ -299,38 +297,6 @@ TEST(PictureButton, APictureReplacedBeforeItIsNeededIsNeverRead) {
   clone->setPicturePath(P::Hover, ":/no/such/picture.png");
   ASSERT_TRUE(clone->setPictureBytes(P::Hover, damaged));
   EXPECT_TRUE(clone->picture(P::Hover).isNull());
-}
-
-TEST(FirstFrame, WaitingForItEndsOncePaintedAndAtOnceLater) {
-  struct Counting : QWidget {
-    int paints = 0;
-    void paintEvent(QPaintEvent*) override { ++paints; }
-  } window;
-  window.resize(200, 100);
-  window.show();
-  // As the X11 platform does: mapped at once, painted only once exposed.
-  window.setAttribute(Qt::WA_Mapped);
-  const int before = window.paints;
-  WaitForFirstFrame(&window);
-  EXPECT_EQ(before, 0);
-  EXPECT_GE(window.paints, 1);
-  QElapsedTimer clock;
-  clock.start();
-  WaitForFirstFrame(&window);
-  EXPECT_LT(clock.elapsed(), 100);
-  // An action for after the first paint of a window on screen already runs
-  // at the loop's next turn, without waiting for another paint.
-  bool ran = false;
-  new AfterFirstPaint(&window, [&ran] { ran = true; });
-  const int paints = window.paints;
-  QApplication::processEvents();
-  EXPECT_TRUE(ran);
-  EXPECT_EQ(window.paints, paints);
-  // A window never shown is not waited for.
-  QWidget hidden;
-  clock.restart();
-  WaitForFirstFrame(&hidden);
-  EXPECT_LT(clock.elapsed(), 100);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <cstdlib>
+#include <functional>
 
 namespace vx::testing {
 
@@ -28,5 +30,14 @@ class GuiTestApp : public ::testing::Environment {
 
 inline ::testing::Environment* const kGuiTestApp =
     ::testing::AddGlobalTestEnvironment(new GuiTestApp);
+
+// Runs the event loop until `done` holds (20 s at most, for a fault that
+// never lets it); whether it holds.
+inline bool ProcessEventsUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
 
 }  // namespace vx::testing
