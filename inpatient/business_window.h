@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "inpatient/business_descriptor.h"
-#include "inpatient/write_step.h"
+#include "shared/write_action.h"
 #include "platform/odbc/database_ref.h"
 
 class QDialog;

@@ -175,7 +175,7 @@ SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
   }
   long long id = documentId_;
   QueryResult written;
-  const WriteActionResult result = RunWriteSteps(db_, [&] {
+  const WriteActionResult result = RunWriteAction(db_, [&] {
     if (id <= 0) {
       QueryResult rows = RunQuery(db_, "select [ID] from " + table + " where [" +
                                            d_.numberColumn + "]=" + Quote(number) + ";");

@@ -163,7 +163,7 @@ void InpatientChargeAuditWindow::returnItems() {
   }
   ShowBusyWindow(component("按钮8"));
   const DateTime now = LocalDateTimeNow();
-  const WriteActionResult result = RunWriteSteps(db, [&] {
+  const WriteActionResult result = RunWriteAction(db, [&] {
     for (std::size_t k = 0; k < items.size(); ++k) {
       const ReturnItem& item = items[k];
       IssuedBatch batch;

@@ -355,7 +355,7 @@ std::optional<std::string> SaveWithClaimedNumber(
     // No number could be claimed (said so already): nothing is stored.
     if (!claim || claim->number.empty()) return std::nullopt;
     bool serialMoved = false;
-    const WriteActionResult result = RunWriteSteps(db, [&] {
+    const WriteActionResult result = RunWriteAction(db, [&] {
       if (WriteStep written = writes(*claim); !written.kept()) return written;
       switch (AdvanceClaimedSerial(db, formName, *claim)) {
         case SerialAdvance::Advanced:

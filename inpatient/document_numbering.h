@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "inpatient/write_step.h"
+#include "shared/write_action.h"
 #include "platform/odbc/database_ref.h"
 #include "shared/date_text.h"
 
@@ -156,7 +156,7 @@ inline constexpr const char* kNumberTakenText =
 
 // The save of a new document: claims a number (outside any transaction, so
 // that other workstations see the lock at once), then runs `writes` with it
-// and the serial's advance in one write action (write_step.h). When
+// and the serial's advance in one write action (shared/write_action.h). When
 // the serial moved on under the claim (the save outlasted the lease and
 // another claim took the same serial), the action is rolled back and a new
 // number is claimed, at most kNumberClaimAttempts times. The number when the

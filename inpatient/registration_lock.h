@@ -7,7 +7,7 @@
 #include <string>
 
 #include "inpatient/form_names.h"
-#include "inpatient/write_step.h"
+#include "shared/write_action.h"
 #include "platform/odbc/database_ref.h"
 
 namespace vx {

@@ -1,6 +1,5 @@
 #include "shared/write_action.h"
 
-#include <optional>
 #include <utility>
 
 #include "platform/odbc/odbc_connection.h"
@@ -10,11 +9,6 @@
 namespace vx {
 namespace {
 
-std::optional<std::string>& Refusal() {
-  static std::optional<std::string> message;
-  return message;
-}
-
 WriteActionHook& Hook() {
   static WriteActionHook hook;
   return hook;
@@ -22,18 +16,16 @@ WriteActionHook& Hook() {
 
 }  // namespace
 
-void RefuseWriteAction(const std::string& message) { Refusal() = message; }
-
 void SetWriteActionHook(WriteActionHook hook) { Hook() = std::move(hook); }
 
-WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<bool()>& writes) {
+WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep()>& writes) {
   if (Hook()) Hook()(db);
-  Refusal().reset();
   if (!BeginTransaction(db)) {
     ReportFailedTransaction(db, "begin");
     return WriteActionResult::Failed;
   }
-  const bool keep = writes();
+  const WriteStep step = writes();
+  const bool keep = step.kept();
   WriteActionResult result;
   const char* failedStep = "query";
   if (keep && !TransactionFailed(db)) {
@@ -44,8 +36,7 @@ WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<bool()>& w
     // no report of its own: the action's refusal explains it. Any other
     // failure (a write, or a read the action then took for a changed row)
     // is a failure.
-    const bool explained = !keep && Refusal() && !HasHeldWriteFailure() &&
-                           LastFailureBrokeUniqueKey(db);
+    const bool explained = step.refused() && !HasHeldWriteFailure() && LastFailureBrokeUniqueKey(db);
     result = TransactionFailed(db) && !explained ? WriteActionResult::Failed
                                                  : WriteActionResult::Refused;
     RollbackTransaction(db);
@@ -55,9 +46,7 @@ WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<bool()>& w
     ReportFailedTransaction(db, failedStep);
   // A refusal is shown only for an action that was refused, never beside a
   // failure it would misname.
-  if (std::optional<std::string> message = std::exchange(Refusal(), std::nullopt);
-      message && result == WriteActionResult::Refused)
-    ShowMessage(*message);
+  if (step.refused() && result == WriteActionResult::Refused) ShowMessage(step.refusal());
   return result;
 }
 

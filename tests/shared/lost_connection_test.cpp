@@ -42,8 +42,8 @@ class LostConnection : public ::testing::Test {
   }
   vx::WriteActionResult Save(const std::string& item, const std::string& value) {
     return vx::RunWriteAction(db_, [&] {
-      return vx::InsertRecord(db_, "system_info",
-                              "([项目],[项目值]) values (" + Quote(item) + "," + Quote(value) + ")") == 1;
+      return vx::WriteStep::Written(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values (" +
+                                                                           Quote(item) + "," + Quote(value) + ")") == 1);
     });
   }
 
@@ -137,7 +137,7 @@ TEST_F(LostConnection, ASaveWhoseConnectionIsLostMidwayWritesNothingAndTheNextSa
     // A read inside the action that finds the connection lost is not run
     // again on a new one: the action fails.
     const bool written = vx::UpdateRecords(db_, "system_info", "[项目值]='9'", "[项目]='a'") == 1;
-    return written && Value("a") == "9";
+    return vx::WriteStep::Written(written && Value("a") == "9");
   });
   vx::SetWriteHook(nullptr);
   ASSERT_TRUE(lost);

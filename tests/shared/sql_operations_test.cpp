@@ -368,7 +368,7 @@ TEST_F(SqlOperations, AWriteActionShowsWhatStoppedItOnlyAfterTheRollback) {
               insert("no_such_table", "2");
               insert("no_such_table", "3");
               dialogDuringAction = !port_.entries.empty();
-              return true;
+              return vx::WriteStep::Keep();
             }),
             vx::WriteActionResult::Failed);
   EXPECT_FALSE(dialogDuringAction);
@@ -381,8 +381,7 @@ TEST_F(SqlOperations, AWriteActionShowsWhatStoppedItOnlyAfterTheRollback) {
 
   EXPECT_EQ(vx::RunWriteAction(db_, [&] {
               insert("system_info", "1");
-              vx::RefuseWriteAction("您好，数据已变动！谢谢！");
-              return false;
+              return vx::WriteStep::Refuse("您好，数据已变动！谢谢！");
             }),
             vx::WriteActionResult::Refused);
   ASSERT_EQ(port_.entries.size(), 1u);
@@ -390,7 +389,7 @@ TEST_F(SqlOperations, AWriteActionShowsWhatStoppedItOnlyAfterTheRollback) {
   EXPECT_EQ(rows(), "0");
   port_.entries.clear();
 
-  EXPECT_EQ(vx::RunWriteAction(db_, [&] { return insert("system_info", "1") == 1; }),
+  EXPECT_EQ(vx::RunWriteAction(db_, [&] { return vx::WriteStep::Written(insert("system_info", "1") == 1); }),
             vx::WriteActionResult::Committed);
   EXPECT_EQ(rows(), "1");
   EXPECT_TRUE(port_.entries.empty());
@@ -406,7 +405,7 @@ TEST_F(SqlOperations, AnUpdateMeantForOneRowThatChangesSeveralIsAFailedWrite) {
               one = vx::UpdateOneRecord(db_, "system_info", "[项目值]='9'", "[项目]='b'");
               none = vx::UpdateOneRecord(db_, "system_info", "[项目值]='9'", "[项目]='c'");
               several = vx::UpdateOneRecord(db_, "system_info", "[项目值]='9'", "[项目]='a'");
-              return true;
+              return vx::WriteStep::Keep();
             }),
             vx::WriteActionResult::Failed);
   EXPECT_EQ(one, 1);
