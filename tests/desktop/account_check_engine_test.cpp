@@ -8,14 +8,14 @@
 #include "desktop/account_check.h"
 #include "desktop/exit_and_logout.h"
 #include "platform/odbc/odbc_result.h"
-#include "platform/os/security_settings.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
+#include "shared/settings.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/text_cipher.h"
-#include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
