@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/odbc/database_ref.h"
-#include "tests/shared/test_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace vx::bench {
 

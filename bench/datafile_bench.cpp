@@ -15,8 +15,8 @@
 #include "platform/datafile/record_table.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
 #include "shared/local_files.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 
 namespace fs = std::filesystem;

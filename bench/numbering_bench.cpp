@@ -42,7 +42,7 @@
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/support/test_engine.h"
 
 extern char** environ;
 

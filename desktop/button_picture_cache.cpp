@@ -3,7 +3,7 @@
 #include <map>
 
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
+#include "shared/settings.h"
 
 namespace vx {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/os/program_folder.h"
 #include "platform/ui/form_loader.h"
 #include "shared/number_text.h"
+#include "shared/settings.h"
 
 namespace vx {
 namespace {
@@ -64,8 +65,8 @@ void ShowConsolePage(QWidget* window, int page) {
 }
 
 void RestoreConsolePage(QWidget* window) {
-  ShowConsolePage(window,
-                  PageNumber(IniRead(ProgramPath("systeminfo.ini"), "erpvexto", "conmain", "0")));
+  ShowConsolePage(
+      window, PageNumber(ReadSetting(ProgramPath("systeminfo.ini"), "erpvexto", "conmain", "0")));
 }
 
 int FindAdjacentFlowPage(DatabaseRef& db, int page, int direction) {

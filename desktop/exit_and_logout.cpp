@@ -4,11 +4,11 @@
 #include "desktop/shell_globals.h"
 #include "platform/module/module_call.h"
 #include "platform/os/end_program.h"
-#include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/start_program.h"
 #include "shared/local_files.h"
 #include "shared/messages.h"
+#include "shared/settings.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -20,7 +20,7 @@ constexpr const char* kChatLibrary = "talkbay.so";
 }  // namespace
 
 bool BackupQuestionAtExit() {
-  return IniRead(ProgramPath("sysset.ini"), "vextoraset", "nobackwin", "") != "Y";
+  return ReadSetting(ProgramPath("sysset.ini"), "vextoraset", "nobackwin", "") != "Y";
 }
 
 void EndChatClientIfPresent() {

@@ -7,6 +7,7 @@
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/form_loader.h"
+#include "shared/settings.h"
 
 namespace vx {
 namespace {
@@ -30,7 +31,7 @@ void ChooseLeftPage(QTabWidget* tabs, QAbstractButton* const (&buttons)[3], int 
 
 void RestoreLeftPanel(QTabWidget* tabs, QAbstractButton* business, QAbstractButton* management,
                       QAbstractButton* collaboration) {
-  const std::string stored = IniRead(ProgramPath("systeminfo.ini"), "mainosi", "num_x", "A");
+  const std::string stored = ReadSetting(ProgramPath("systeminfo.ini"), "mainosi", "num_x", "A");
   QAbstractButton* const buttons[3] = {business, management, collaboration};
   for (int page = 0; page < 3; ++page) {
     if (stored != kPageLetters[page]) continue;

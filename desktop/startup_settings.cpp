@@ -2,17 +2,18 @@
 
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
+#include "shared/settings.h"
 #include "shared/sql_text.h"
 
 namespace vx {
 
 std::string ReminderRowsText() {
-  return IniRead(ProgramPath("systeminfo.ini"), "erpvexto", "txs", "10");
+  return ReadSetting(ProgramPath("systeminfo.ini"), "erpvexto", "txs", "10");
 }
 
 bool WizardRunsAtStart() {
   const std::string path = ProgramPath("sysset.ini");
-  const std::string value = IniRead(path, "vextoraset", "nostepwin", "");
+  const std::string value = ReadSetting(path, "vextoraset", "nostepwin", "");
   if (value == "Y") return false;
   if (value == "N") return true;
   IniWrite(path, "vextoraset", "nostepwin", "Y");

@@ -11,12 +11,12 @@
 #include "desktop/form_components.h"
 #include "desktop/module_launcher.h"
 #include "desktop/shell_globals.h"
-#include "platform/os/ini_file.h"
-#include "platform/os/open_address.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/start_program.h"
 #include "platform/ui/form_loader.h"
+#include "platform/ui/open_address.h"
 #include "shared/messages.h"
+#include "shared/settings.h"
 
 namespace vx {
 namespace {
@@ -83,7 +83,7 @@ void OpenClientConfigHelp() {
 }
 
 std::string CompanyHomePage() {
-  return IniRead(ProgramPath("sysset.ini"), "vextoraset", "homepage", "");
+  return ReadSetting(ProgramPath("sysset.ini"), "vextoraset", "homepage", "");
 }
 
 void OpenCompanyHomePage() {

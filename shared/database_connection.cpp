@@ -6,11 +6,11 @@
 
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
 #include "platform/odbc/odbc_connection.h"
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 
 namespace vx {

@@ -4,9 +4,9 @@
 
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
 #include "shared/messages.h"
 #include "shared/module_values.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 
 namespace vx {

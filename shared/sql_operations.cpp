@@ -4,11 +4,11 @@
 
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_diagnostics.h"
-#include "platform/os/security_settings.h"
 #include "shared/error_log.h"
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/settings.h"
 #include "shared/sql_text.h"
 
 namespace vx {

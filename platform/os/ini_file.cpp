@@ -6,9 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/os/end_program.h"
 #include "platform/os/file_access.h"
-#include "platform/ui/message_port.h"
 
 namespace vx {
 namespace {
@@ -117,21 +115,6 @@ const FileLines* ReadLines(const std::string& path, FileLines& own) {
   return &own;
 }
 
-// A settings file that is there but cannot be read is never taken for one
-// without settings: its defaults could be the very values it was written to
-// change (sysset.ini turning off the built-in administrator).
-[[noreturn]] void FailUnreadableIni(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  CurrentMessagePort().messageBox("错误", "系统设置文件错误，请与技术人员联系！文件：" + name,
-                                  MessageIcon::Error);
-  EndProgram(kExitError);
-}
-
-}  // namespace
-
-namespace {
-
 // The value of `key` in `section` of `lines`, or nothing.
 std::optional<std::string> FindValue(const std::vector<std::string>& lines, std::string_view section,
                                      std::string_view key) {
@@ -149,20 +132,16 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, std:
 
 }  // namespace
 
-std::string IniRead(const std::string& path, const std::string& section, const std::string& key,
-                    const std::string& defaultValue) {
-  return IniReadKeys(path, section, {key})[0].value_or(defaultValue);
-}
-
-std::vector<std::optional<std::string>> IniReadKeys(const std::string& path, const std::string& section,
-                                                    const std::vector<std::string>& keys) {
+DataFileStatus IniReadKeys(const std::string& path, const std::string& section,
+                           const std::vector<std::string>& keys,
+                           std::vector<std::optional<std::string>>& values) {
+  values.clear();
   FileLines own;
   const FileLines* read = ReadLines(path, own);
-  if (!read) FailUnreadableIni(path);
-  std::vector<std::optional<std::string>> values;
+  if (!read) return DataFileStatus::ReadFailed;
   values.reserve(keys.size());
   for (const std::string& key : keys) values.push_back(FindValue(read->lines, section, key));
-  return values;
+  return DataFileStatus::Ok;
 }
 
 bool IniWrite(const std::string& path, const std::string& section, const std::string& key,

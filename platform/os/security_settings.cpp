@@ -12,18 +12,19 @@ SecuritySettings::~SecuritySettings() {
   sodium_memzero(cipherKey.data(), cipherKey.size());
 }
 
-SecuritySettings LoadSecuritySettings() {
+DataFileStatus ReadSecuritySettings(SecuritySettings& out) {
   // One reading of the file for the three settings: the data-file secret
   // is wanted before every read of a protected file.
-  std::vector<std::optional<std::string>> v = IniReadKeys(
-      ProgramPath("sysset.ini"), "security", {"datafile_password", "cipher_key", "admin_login"});
-  SecuritySettings s;
-  s.datafilePassword = v[0].value_or(kDefaultDataFilePassword);
-  s.cipherKey = v[1].value_or("rnw2046@zks61738092rnw2046");
-  s.adminLogin = v[2].value_or("tovrisk");
+  std::vector<std::optional<std::string>> v;
+  const DataFileStatus status = IniReadKeys(ProgramPath(kSecuritySettingsFile), "security",
+                                            {"datafile_password", "cipher_key", "admin_login"}, v);
+  if (status != DataFileStatus::Ok) return status;
+  out.datafilePassword = v[0].value_or(kDefaultDataFilePassword);
+  out.cipherKey = v[1].value_or("rnw2046@zks61738092rnw2046");
+  out.adminLogin = v[2].value_or("tovrisk");
   for (std::optional<std::string>& value : v)
     if (value) sodium_memzero(value->data(), value->size());
-  return s;
+  return DataFileStatus::Ok;
 }
 
 }  // namespace vx

@@ -4,7 +4,12 @@
 // used so that existing installations keep working.
 #include <string>
 
+#include "platform/os/file_status.h"
+
 namespace vx {
+
+// The settings file of the program folder that holds them.
+inline constexpr char kSecuritySettingsFile[] = "sysset.ini";
 
 // The data-file password of folders whose settings name none.
 inline constexpr char kDefaultDataFilePassword[] = "kpw4471@trvz80935512bluehaven";
@@ -23,7 +28,9 @@ struct SecuritySettings {
   ~SecuritySettings();
 };
 
-// The settings as sysset.ini holds them now (read again only when it changed).
-SecuritySettings LoadSecuritySettings();
+// The settings as sysset.ini holds them now (read again only when it
+// changed); ReadFailed when the file is there but cannot be read (see
+// IniReadKeys): the caller reports it, its secrets are never the defaults.
+DataFileStatus ReadSecuritySettings(SecuritySettings& out);
 
 }  // namespace vx

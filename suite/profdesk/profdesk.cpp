@@ -17,6 +17,7 @@
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
 #include "shared/local_files.h"
+#include "shared/settings.h"
 #include "shared/sql_text.h"
 
 namespace {
@@ -41,20 +42,21 @@ void RunSettingsWindow(QWidget* parent) {
   auto* rows = new QSpinBox(&dialog);
   rows->setObjectName("提醒条数_框");
   rows->setRange(0, 999);
-  const long long storedRows = vx::ParseCount(vx::IniRead(systemIni, "erpvexto", "txs", "10"));
+  const long long storedRows = vx::ParseCount(vx::ReadSetting(systemIni, "erpvexto", "txs", "10"));
   rows->setValue(storedRows < 0 ? 10 : static_cast<int>(std::min(storedRows, 999LL)));
   form->addRow(QString::fromUtf8("首页显示最近提醒条数："), rows);
 
   auto* page = new QSpinBox(&dialog);
   page->setObjectName("首页页面_框");
   page->setRange(0, 99);
-  const long long storedPage = vx::ParseCount(vx::IniRead(systemIni, "erpvexto", "conmain", "0"));
+  const long long storedPage =
+      vx::ParseCount(vx::ReadSetting(systemIni, "erpvexto", "conmain", "0"));
   page->setValue(storedPage < 0 ? 0 : static_cast<int>(std::min(storedPage, 99LL)));
   form->addRow(QString::fromUtf8("启动时显示的页面（0 首页，1 工作台）："), page);
 
   auto* wizard = new QCheckBox(QString::fromUtf8("每次启动都运行新手向导"), &dialog);
   wizard->setObjectName("新手向导_选择框");
-  wizard->setChecked(vx::IniRead(setIni, "vextoraset", "nostepwin", "") == "N");
+  wizard->setChecked(vx::ReadSetting(setIni, "vextoraset", "nostepwin", "") == "N");
   form->addRow(wizard);
   layout->addLayout(form);
 

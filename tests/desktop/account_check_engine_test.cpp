@@ -13,15 +13,15 @@
 #include "desktop/shell_globals.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
-#include "platform/os/security_settings.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
+#include "shared/settings.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/text_cipher.h"
-#include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 

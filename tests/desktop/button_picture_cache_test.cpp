@@ -8,7 +8,7 @@
 #include "desktop/button_picture_cache.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
+#include "shared/settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
-#include "tests/shared/test_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 

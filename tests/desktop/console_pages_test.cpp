@@ -20,6 +20,7 @@
 #include "platform/os/ini_file.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/message_port.h"
+#include "shared/settings.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/support/gui_test_app.h"
 
@@ -54,7 +55,7 @@ class PagesTest : public ::testing::Test {
   }
   bool Shown(const char* name) { return vx::FindComponent(window.get(), name)->isVisibleTo(window.get()); }
   std::string Ini(const char* section, const char* key) {
-    return vx::IniRead(folder.file("systeminfo.ini"), section, key, "<missing>");
+    return vx::ReadSetting(folder.file("systeminfo.ini"), section, key, "<missing>");
   }
   // Page, back button, both arrows and the stored page agree.
   void ExpectConsoleOn(int page) {

@@ -11,12 +11,12 @@
 #include "desktop/form_components.h"
 #include "desktop/main_window_layout.h"
 #include "desktop/status_bar.h"
-#include "platform/os/security_settings.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/message_port.h"
 #include "platform/ui/picture_button.h"
 #include "platform/ui/status_panels.h"
 #include "shared/local_files.h"
+#include "shared/settings.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/support/gui_test_app.h"
 

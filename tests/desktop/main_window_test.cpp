@@ -33,6 +33,7 @@
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "shared/number_text.h"
+#include "shared/settings.h"
 #include "shared/sql_operations.h"
 #include "platform/os/security_settings.h"
 #include "platform/ui/message_port.h"
@@ -228,7 +229,7 @@ TEST_F(MainWindowTest, LeftPanelPageIsRestoredAndStored) {
     EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹1")->currentIndex(), 1);
     EXPECT_TRUE(button("管理_超级按钮")->isChecked());
     EXPECT_FALSE(button("业务_超级按钮")->isChecked() || button("协作_超级按钮")->isChecked());
-    EXPECT_EQ(vx::IniRead(ini, "mainosi", "num_x"), "B");
+    EXPECT_EQ(vx::ReadSetting(ini, "mainosi", "num_x"), "B");
     delete w;
   }
 }

@@ -11,8 +11,8 @@
 #include "shared/database_connection.h"
 #include "shared/reminder_rules.h"
 #include "shared/sql_operations.h"
-#include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 

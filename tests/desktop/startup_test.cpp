@@ -17,6 +17,7 @@
 #include "desktop/startup_settings.h"
 #include "platform/os/ini_file.h"
 #include "platform/ui/message_port.h"
+#include "shared/settings.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/support/stderr_message_port.h"
 
@@ -104,7 +105,7 @@ TEST(StartupSettings, WizardSettingTable) {
     std::filesystem::remove(ini);
     if (c.stored) vx::IniWrite(ini, "vextoraset", "nostepwin", c.stored);
     EXPECT_EQ(vx::WizardRunsAtStart(), c.runs);
-    EXPECT_EQ(vx::IniRead(ini, "vextoraset", "nostepwin", "(missing)"), c.storedAfter);
+    EXPECT_EQ(vx::ReadSetting(ini, "vextoraset", "nostepwin", "(missing)"), c.storedAfter);
     // The next start follows the stored value.
     EXPECT_EQ(vx::WizardRunsAtStart(), std::string(c.storedAfter) == "N");
   }

@@ -12,7 +12,7 @@
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
+#include "shared/settings.h"
 #include "shared/sql_text.h"
 #include "shared/text_cipher.h"
 #include "suite/passgate/password_hash.h"

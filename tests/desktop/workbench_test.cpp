@@ -20,16 +20,16 @@
 #include "desktop/splash_window.h"
 #include "desktop/workbench.h"
 #include "platform/odbc/odbc_result.h"
-#include "platform/os/ini_file.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/message_port.h"
 #include "platform/ui/picture_button.h"
 #include "shared/database_connection.h"
+#include "shared/settings.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "tests/desktop/test_program_folder.h"
-#include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 
@@ -353,7 +353,7 @@ TEST_F(Workbench, WorkbenchClickShowsTheFlowPageOfItsRow) {
   auto* console = vx::FindComponentAs<QTabWidget>(window, "选择夹2");
   QWidget* back = vx::FindComponent(window, "主_返回_超级按钮");
   auto conmain = [&] {
-    return vx::IniRead(folder.file("systeminfo.ini"), "erpvexto", "conmain");
+    return vx::ReadSetting(folder.file("systeminfo.ini"), "erpvexto", "conmain");
   };
   One("102门诊管理")->click();  // hidden, but still routed
   EXPECT_EQ(console->currentIndex(), 11);

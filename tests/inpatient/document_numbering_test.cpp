@@ -9,12 +9,12 @@
 #include "inpatient/document_numbering.h"
 #include "inpatient/module_globals.h"
 #include "platform/odbc/odbc_connection.h"
-#include "platform/os/security_settings.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
+#include "shared/settings.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
-#include "tests/shared/test_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 

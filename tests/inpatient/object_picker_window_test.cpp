@@ -24,9 +24,9 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
-#include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include "platform/module/module_call.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
-#include "platform/os/security_settings.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/date_text.h"
+#include "shared/settings.h"
 #include "tests/desktop/test_program_folder.h"
-#include "tests/shared/test_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace vx::test {
 

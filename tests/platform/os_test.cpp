@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
@@ -24,6 +26,15 @@ namespace {
 using vx::testing::ReadFile;
 using vx::testing::TempDir;
 
+// One value as a program reads it: `dflt` when the file or the key is
+// absent, "<unreadable>" when the file is there but cannot be read.
+std::string Read(const std::string& ini, const std::string& section, const std::string& key,
+                 const std::string& dflt = "") {
+  std::vector<std::optional<std::string>> values;
+  if (vx::IniReadKeys(ini, section, {key}, values) != vx::DataFileStatus::Ok) return "<unreadable>";
+  return values.at(0).value_or(dflt);
+}
+
 TEST(Cp936, RoundTripsChineseAndRefusesWhatItCannotWrite) {
   auto bytes = vx::Utf8ToCp936("住院号abc");
   ASSERT_TRUE(bytes.has_value());
@@ -37,38 +48,40 @@ TEST(Cp936, RoundTripsChineseAndRefusesWhatItCannotWrite) {
 TEST(IniFile, ReadsWithoutRegardToCaseAndKeepsOtherLinesOnWrite) {
   TempDir dir;
   const std::string ini = dir.file("systeminfo.ini");
-  EXPECT_EQ(vx::IniRead(ini, "s", "k", "dflt"), "dflt");  // missing file
+  EXPECT_EQ(Read(ini, "s", "k", "dflt"), "dflt");  // missing file
 
   std::ofstream(ini) << "; a comment\r\n[Main]\r\nTxs = 12\r\nodd line without equals\r\n"
                         "[other]\r\nkey=\"quoted\"\r\n";
-  EXPECT_EQ(vx::IniRead(ini, "MAIN", "txs"), "12");
-  EXPECT_EQ(vx::IniRead(ini, "other", "KEY"), "quoted");
-  EXPECT_EQ(vx::IniRead(ini, "main", "missing", "d"), "d");
+  EXPECT_EQ(Read(ini, "MAIN", "txs"), "12");
+  EXPECT_EQ(Read(ini, "other", "KEY"), "quoted");
+  EXPECT_EQ(Read(ini, "main", "missing", "d"), "d");
 
   ASSERT_TRUE(vx::IniWrite(ini, "main", "TXS", "7"));
   ASSERT_TRUE(vx::IniWrite(ini, "main", "conmain", "3"));
   ASSERT_TRUE(vx::IniWrite(ini, "new", "a", "b"));
-  EXPECT_EQ(vx::IniRead(ini, "main", "txs"), "7");
-  EXPECT_EQ(vx::IniRead(ini, "main", "conmain"), "3");
-  EXPECT_EQ(vx::IniRead(ini, "new", "a"), "b");
+  EXPECT_EQ(Read(ini, "main", "txs"), "7");
+  EXPECT_EQ(Read(ini, "main", "conmain"), "3");
+  EXPECT_EQ(Read(ini, "new", "a"), "b");
   const std::string text = ReadFile(ini);
   EXPECT_NE(text.find("; a comment"), std::string::npos);
   EXPECT_NE(text.find("odd line without equals"), std::string::npos);
-  EXPECT_EQ(vx::IniRead(ini, "other", "key"), "quoted");
+  EXPECT_EQ(Read(ini, "other", "key"), "quoted");
 
   // Several keys at once read as one by one; an absent key is told apart
   // from an empty one.
   ASSERT_TRUE(vx::IniWrite(ini, "main", "empty", ""));
-  const auto several = vx::IniReadKeys(ini, "MAIN", {"txs", "missing", "Empty", "key"});
+  std::vector<std::optional<std::string>> several;
+  ASSERT_EQ(vx::IniReadKeys(ini, "MAIN", {"txs", "missing", "Empty", "key"}, several), vx::DataFileStatus::Ok);
   ASSERT_EQ(several.size(), 4u);
   EXPECT_EQ(several[0], std::optional<std::string>("7"));
   EXPECT_EQ(several[1], std::nullopt);
   EXPECT_EQ(several[2], std::optional<std::string>(""));
   EXPECT_EQ(several[3], std::nullopt);  // in another section
-  EXPECT_EQ(vx::IniReadKeys(dir.file("none.ini"), "main", {"txs"})[0], std::nullopt);
+  ASSERT_EQ(vx::IniReadKeys(dir.file("none.ini"), "main", {"txs"}, several), vx::DataFileStatus::Ok);
+  EXPECT_EQ(several, std::vector<std::optional<std::string>>{std::nullopt});
 
   EXPECT_TRUE(vx::IniWrite(dir.file("created.ini"), "x", "y", "z"));
-  EXPECT_EQ(vx::IniRead(dir.file("created.ini"), "X", "Y"), "z");
+  EXPECT_EQ(Read(dir.file("created.ini"), "X", "Y"), "z");
   EXPECT_FALSE(vx::IniWrite(dir.file("no/such/folder.ini"), "x", "y", "z"));
 }
 
@@ -83,7 +96,7 @@ TEST(IniFile, AWriteKeepsTheFilesPermissions) {
   struct stat st {};
   ASSERT_EQ(::stat(ini.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(vx::IniRead(ini, "security", "cipher_key"), "k");
+  EXPECT_EQ(Read(ini, "security", "cipher_key"), "k");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -114,14 +127,12 @@ TEST(IniFile, SkipsAByteOrderMarkAndKeepsItOnWrite) {
   TempDir dir;
   const std::string ini = dir.file("sysset.ini");
   vx::testing::WriteFile(ini, "\xEF\xBB\xBF[security]\r\nadmin_login=\r\n");
-  EXPECT_EQ(vx::IniRead(ini, "security", "admin_login", "tovrisk"), "");
+  EXPECT_EQ(Read(ini, "security", "admin_login", "tovrisk"), "");
   ASSERT_TRUE(vx::IniWrite(ini, "SECURITY", "cipher_key", "k"));
   const std::string text = ReadFile(ini);
   EXPECT_EQ(text, "\xEF\xBB\xBF[security]\r\nadmin_login=\r\ncipher_key=k\r\n");
 }
 
-// A settings file that is there but cannot be read ends the program with an
-// error instead of giving the defaults, and is never written over.
 TEST(IniFile, AChangedFileIsReadAgainWhateverKeepsItsLook) {
   // Each case rewrites a file read a minute after it was written (read
   // from memory from then on) so that it looks the same but for one mark.
@@ -149,14 +160,17 @@ TEST(IniFile, AChangedFileIsReadAgainWhateverKeepsItsLook) {
     vx::testing::WriteFile(ini, "[security]\nadmin_login=admin\n");
     const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), times, 0), 0);
-    EXPECT_EQ(vx::IniRead(ini, "security", "admin_login", "none"), "admin");
-    EXPECT_EQ(vx::IniRead(ini, "Security", "ADMIN_LOGIN", "none"), "admin");
+    EXPECT_EQ(Read(ini, "security", "admin_login", "none"), "admin");
+    EXPECT_EQ(Read(ini, "Security", "ADMIN_LOGIN", "none"), "admin");
     c.change(ini);
-    EXPECT_EQ(vx::IniRead(ini, "security", "admin_login", "none"), fs::exists(ini) ? "clerk" : "none");
+    EXPECT_EQ(Read(ini, "security", "admin_login", "none"), fs::exists(ini) ? "clerk" : "none");
   }
 }
 
-TEST(IniFileDeathTest, AFileThatCannotBeReadIsAnErrorNeverTheDefaults) {
+// A settings file that is there but cannot be read is told apart from one
+// without settings (its defaults could be the very values it was written to
+// change; the caller reports it), and is never written over.
+TEST(IniFileDeathTest, AFileThatCannotBeReadIsToldApartFromDefaults) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
   const std::string ini = dir.file("sysset.ini");
@@ -180,30 +194,35 @@ TEST(IniFileDeathTest, AFileThatCannotBeReadIsAnErrorNeverTheDefaults) {
     SCOPED_TRACE(c.what);
     fs::remove_all(ini);
     c.make();
+    if (c.asAnotherUser) {
+      // Root reads any file: this case reads as another user, in a child.
+      EXPECT_EXIT(
+          {
+            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+            if (::getuid() != 0) ::chmod(ini.c_str(), 0);
+            std::_Exit(Read(ini, "security", "admin_login", "tovrisk") == "<unreadable>" ? 0 : 1);
+          },
+          ::testing::ExitedWithCode(0), "");
+      continue;
+    }
     const auto before = fs::status(ini).type();
     const std::string content = fs::is_regular_file(ini) ? ReadFile(ini) : "";
-    EXPECT_EXIT(
-        {
-          // Root reads any file; the owner-only case reads as another user.
-          if (c.asAnotherUser && ::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            std::_Exit(3);
-          if (c.asAnotherUser && ::getuid() != 0) ::chmod(ini.c_str(), 0);
-          vx::IniRead(ini, "security", "admin_login", "tovrisk");
-        },
-        ::testing::ExitedWithCode(1), "系统设置文件错误，请与技术人员联系！文件：sysset.ini");
-    if (!c.asAnotherUser) {
-      EXPECT_FALSE(vx::IniWrite(ini, "security", "admin_login", "x"));
-      EXPECT_EQ(fs::status(ini).type(), before);
-      if (!content.empty()) {
-        EXPECT_EQ(ReadFile(ini), content);
-      }
+    std::vector<std::optional<std::string>> values = {"left from before"};
+    EXPECT_EQ(vx::IniReadKeys(ini, "security", {"admin_login"}, values), vx::DataFileStatus::ReadFailed);
+    EXPECT_TRUE(values.empty());
+    EXPECT_FALSE(vx::IniWrite(ini, "security", "admin_login", "x"));
+    EXPECT_EQ(fs::status(ini).type(), before);
+    if (!content.empty()) {
+      EXPECT_EQ(ReadFile(ini), content);
     }
   }
-  // The secrets are such settings.
+  // The secrets are such settings: none of them is given its default.
   fs::remove_all(ini);
   ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
   vx::SetProgramFolder(dir.path());
-  EXPECT_EXIT(vx::LoadSecuritySettings(), ::testing::ExitedWithCode(1), "sysset.ini");
+  vx::SecuritySettings s;
+  EXPECT_EQ(vx::ReadSecuritySettings(s), vx::DataFileStatus::ReadFailed);
+  EXPECT_TRUE(s.datafilePassword.empty() && s.cipherKey.empty() && s.adminLogin.empty());
   vx::SetProgramFolder("");
 }
 
@@ -214,7 +233,7 @@ TEST(IniFileDeathTest, IsReadOnTheMainThreadOnly) {
   TempDir dir;
   const std::string ini = dir.file("sysset.ini");
   vx::testing::WriteFile(ini, "[security]\nadmin_login=admin\n");
-  EXPECT_DEATH(std::thread([&] { vx::IniRead(ini, "security", "admin_login"); }).join(), "thread rule broken");
+  EXPECT_DEATH(std::thread([&] { Read(ini, "security", "admin_login"); }).join(), "thread rule broken");
 }
 
 TEST(ProgramFolder, IsTheExecutablesFolderUnlessSet) {
@@ -229,13 +248,14 @@ TEST(ProgramFolder, IsTheExecutablesFolderUnlessSet) {
 TEST(SecuritySettings, DefaultsUntilSysSetIniSaysOtherwise) {
   TempDir dir;
   vx::SetProgramFolder(dir.path());
-  vx::SecuritySettings s = vx::LoadSecuritySettings();
+  vx::SecuritySettings s;
+  ASSERT_EQ(vx::ReadSecuritySettings(s), vx::DataFileStatus::Ok);
   EXPECT_EQ(s.adminLogin, "tovrisk");
   EXPECT_EQ(s.cipherKey.size(), 26u);
   EXPECT_FALSE(s.datafilePassword.empty());
   ASSERT_TRUE(vx::IniWrite(dir.file("sysset.ini"), "security", "admin_login", ""));
   ASSERT_TRUE(vx::IniWrite(dir.file("sysset.ini"), "security", "cipher_key", "k2"));
-  s = vx::LoadSecuritySettings();
+  ASSERT_EQ(vx::ReadSecuritySettings(s), vx::DataFileStatus::Ok);
   EXPECT_EQ(s.adminLogin, "");  // an empty setting turns the built-in login off
   EXPECT_EQ(s.cipherKey, "k2");
   vx::SetProgramFolder("");

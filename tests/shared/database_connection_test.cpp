@@ -6,9 +6,9 @@
 
 #include "platform/datafile/protected_value_file.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/datafile/protected_value_file.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
 #include "shared/date_text.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include "shared/database_connection.h"
 #include "shared/list_loader.h"
 #include "shared/sql_text.h"
-#include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 

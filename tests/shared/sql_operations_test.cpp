@@ -19,7 +19,7 @@
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/write_action.h"
-#include "tests/shared/test_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "suite/formprint/form_document.h"
-#include "tests/shared/test_engine.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/modal_box.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_engine.h"
 
 namespace {
 

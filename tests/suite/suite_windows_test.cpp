@@ -19,8 +19,8 @@
 
 #include "platform/module/module_call.h"
 #include "platform/odbc/odbc_connection.h"
-#include "platform/os/ini_file.h"
 #include "platform/odbc/odbc_result.h"
+#include "shared/settings.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/support/gui_test_app.h"
 
@@ -104,11 +104,11 @@ TEST(SuiteWindows, PersonalSettingsAreWrittenOnOkOnly) {
     EXPECT_EQ(Call("profdesk.so", "个人设置", "0"), 1);
   };
   edit(false);
-  EXPECT_EQ(vx::IniRead(systemIni, "erpvexto", "txs", "none"), "none");
+  EXPECT_EQ(vx::ReadSetting(systemIni, "erpvexto", "txs", "none"), "none");
   edit(true);
-  EXPECT_EQ(vx::IniRead(systemIni, "erpvexto", "txs"), "25");
-  EXPECT_EQ(vx::IniRead(systemIni, "erpvexto", "conmain"), "1");
-  EXPECT_EQ(vx::IniRead(setIni, "vextoraset", "nostepwin"), "N");
+  EXPECT_EQ(vx::ReadSetting(systemIni, "erpvexto", "txs"), "25");
+  EXPECT_EQ(vx::ReadSetting(systemIni, "erpvexto", "conmain"), "1");
+  EXPECT_EQ(vx::ReadSetting(setIni, "vextoraset", "nostepwin"), "N");
 }
 
 TEST(SuiteWindows, ObjectViewerListsTheObjectsOfItsKind) {

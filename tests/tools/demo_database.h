@@ -8,7 +8,7 @@
 #include "db/schema.h"
 #include "db/sql_script.h"
 #include "shared/database_connection.h"
-#include "tests/shared/test_engine.h"
+#include "tests/support/test_engine.h"
 
 namespace vx::test {
 

@@ -12,9 +12,9 @@
 #include "platform/os/program_folder.h"
 #include "shared/database_connection.h"
 #include "shared/local_files.h"
-#include "tests/shared/test_engine.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_engine.h"
 
 namespace fs = std::filesystem;
 

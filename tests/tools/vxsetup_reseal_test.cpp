@@ -10,6 +10,7 @@
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
 #include "platform/os/ini_file.h"
+#include "shared/settings.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -133,9 +134,9 @@ TEST_F(Reseal, ANewKeyTakesThePlaceOfAPasswordWithEveryFileSealedUnderIt) {
 
   RunResult r = Vxsetup({"reseal", dir(), "--new-key"});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string key = vx::IniRead(sysset, "security", "datafile_password");
+  const std::string key = vx::ReadSetting(sysset, "security", "datafile_password");
   ASSERT_EQ(key.substr(0, 4), "key:");
-  EXPECT_EQ(vx::IniRead(sysset, "security", "cipher_key"), "本院密钥");
+  EXPECT_EQ(vx::ReadSetting(sysset, "security", "cipher_key"), "本院密钥");
   EXPECT_TRUE(OpenUnder(key));
   EXPECT_FALSE(OpenUnder("本院口令"));
   EXPECT_EQ(ProfileOf(lib("userinfo.dat")), 2);
@@ -156,7 +157,7 @@ TEST_F(Reseal, ANewKeyTakesThePlaceOfAPasswordWithEveryFileSealedUnderIt) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::vector<DataValue> values;
   EXPECT_EQ(vx::ReadAnyProtectedValues(other.file("lib/Connect.dat"),
-                                       vx::IniRead(other.file("sysset.ini"), "security", "datafile_password"), values),
+                                       vx::ReadSetting(other.file("sysset.ini"), "security", "datafile_password"), values),
             DataFileStatus::Ok);
 }
 

@@ -18,8 +18,8 @@
 #include "platform/datafile/record_table.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
 #include "shared/local_files.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -78,13 +78,13 @@ TEST_F(VxsetupTest, InitMakesAFolderTheSystemCanRead) {
   struct stat st {};
   ASSERT_EQ(stat((folder_ + "/sysset.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "cipher_key"), "rnw2046@zks61738092rnw2046");
-  EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "admin_login"), "tovrisk");
+  EXPECT_EQ(vx::ReadSetting(folder_ + "/sysset.ini", "security", "cipher_key"), "rnw2046@zks61738092rnw2046");
+  EXPECT_EQ(vx::ReadSetting(folder_ + "/sysset.ini", "security", "admin_login"), "tovrisk");
   // The data files' secret is a random key of the folder's own.
-  const std::string key = vx::IniRead(folder_ + "/sysset.ini", "security", "datafile_password");
+  const std::string key = vx::ReadSetting(folder_ + "/sysset.ini", "security", "datafile_password");
   EXPECT_EQ(key.substr(0, 4), "key:");
   EXPECT_EQ(key.size(), 4u + 64u);
-  EXPECT_EQ(vx::IniRead(folder_ + "/systeminfo.ini", "erpvexto", "txs"), "10");
+  EXPECT_EQ(vx::ReadSetting(folder_ + "/systeminfo.ini", "erpvexto", "txs"), "10");
 
   // The system's own readers take what init wrote.
   vx::SetProgramFolder(folder_);
@@ -242,7 +242,7 @@ TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {
   // With --force the files are made again; the folder's own secrets stay.
   vx::IniWrite(folder_ + "/sysset.ini", "security", "datafile_password", "本院口令");
   ASSERT_EQ(Run({"init", folder_, "--force"}).code, 0);
-  EXPECT_EQ(vx::IniRead(folder_ + "/sysset.ini", "security", "datafile_password"), "本院口令");
+  EXPECT_EQ(vx::ReadSetting(folder_ + "/sysset.ini", "security", "datafile_password"), "本院口令");
   struct stat st {};
   ASSERT_EQ(stat((folder_ + "/sysset.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -6,7 +6,7 @@
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 #include "tools/vxsetup/commands.h"
 #include "tools/vxsetup/demo_identity.h"

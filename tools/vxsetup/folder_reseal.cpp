@@ -15,7 +15,7 @@
 #include "platform/os/file_access.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
+#include "shared/settings.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
 namespace fs = std::filesystem;

@@ -11,9 +11,9 @@
 #include "platform/datafile/protected_value_file.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
-#include "platform/os/security_settings.h"
 #include "platform/text/cp936.h"
 #include "shared/database_connection.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 #include "tools/vxsetup/demo_button_pictures.h"
 

@@ -13,8 +13,8 @@
 #include "platform/os/file_access.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
 #include "shared/error_log.h"
+#include "shared/settings.h"
 #include "tools/vxsetup/demo_identity.h"
 #include "tools/vxsetup/init_database.h"
 #include "tools/vxsetup/staged_folder.h"
@@ -68,7 +68,7 @@ bool IsEmptyFolder(const std::string& dir) {
 // Writes an ini key only when the file does not have it yet, so that a
 // folder set up again keeps what its operator changed.
 bool IniDefault(const std::string& path, const char* section, const char* key, const std::string& value) {
-  if (IniRead(path, section, key, kAbsent) != kAbsent) return true;
+  if (ReadSetting(path, section, key, kAbsent) != kAbsent) return true;
   return IniWrite(path, section, key, value);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/os/open_address.h"
+#include "platform/ui/open_address.h"
 
 #include <QDesktopServices>
 #include <QUrl>

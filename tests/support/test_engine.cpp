@@ -1,4 +1,4 @@
-#include "tests/shared/test_engine.h"
+#include "tests/support/test_engine.h"
 
 #include <sql.h>
 #include <sys/syscall.h>
@@ -22,8 +22,8 @@
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
-#include "platform/os/security_settings.h"
 #include "shared/error_log.h"
+#include "shared/settings.h"
 #include "shared/text_cipher.h"
 
 namespace fs = std::filesystem;
