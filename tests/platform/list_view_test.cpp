@@ -100,7 +100,7 @@ TEST(ListView, DrawsRowsFromItsStoreAndBlanksOnlyTheScreen) {
   list.appendColumn("金额", 100, vx::ColumnAlignment::Right);
   list.setIconSet(vx::ListIconSet());
   std::vector<vx::ListRow> rows;
-  for (int i = 1; i <= 3; ++i) rows.push_back({{std::to_string(i), "ABC", "88.00"}, 0, 500 + i});
+  for (int i = 1; i <= 3; ++i) rows.push_back({{std::to_string(i), "ABC", "88.00"}, 0, 500 + i, {}});
   list.appendRows(std::move(rows));
   list.blankCell(1, 2);
   list.resize(260, 120);
@@ -128,7 +128,7 @@ TEST(ListView, RowsSetAnewClearTheSelectionAndShowTheNewTexts) {
   list.resize(200, 120);
   auto rowsOf = [](int count, const std::string& text) {
     std::vector<vx::ListRow> rows;
-    for (int i = 1; i <= count; ++i) rows.push_back({{std::to_string(i), text}, 0, i});
+    for (int i = 1; i <= count; ++i) rows.push_back({{std::to_string(i), text}, 0, i, {}});
     return rows;
   };
   list.setRows(rowsOf(3, "ABC"));

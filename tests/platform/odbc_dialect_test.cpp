@@ -98,7 +98,9 @@ TEST(Dialect, AFirstRowReadAsksForOneRowWhereTheStatementTakesALimit) {
     for (Dbms dbms : {Dbms::SQLite, Dbms::PostgreSQL, Dbms::MariaDB}) {
       const std::optional<std::string> limited = vx::LimitedStatement(c.sql, dbms, 1);
       EXPECT_EQ(limited.has_value(), c.limited != nullptr);
-      if (limited && c.limited) EXPECT_EQ(*limited, c.limited);
+      if (limited && c.limited) {
+        EXPECT_EQ(*limited, c.limited);
+      }
     }
     EXPECT_FALSE(vx::LimitedStatement(c.sql, Dbms::Unknown, 1));
   }

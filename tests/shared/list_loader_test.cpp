@@ -143,7 +143,9 @@ TEST_F(ListLoader, PagesByTheTrailingClause) {
     EXPECT_EQ(Fill(sql), static_cast<int>(c.ids.size())) << c.sql;
     EXPECT_EQ(Ids(), c.ids) << c.sql;
     EXPECT_EQ(sql, c.ran);
-    if (!c.ids.empty()) EXPECT_EQ(list_->cellText(0, 0), "1") << "rows are numbered on the page";
+    if (!c.ids.empty()) {
+      EXPECT_EQ(list_->cellText(0, 0), "1") << "rows are numbered on the page";
+    }
   }
 }
 
