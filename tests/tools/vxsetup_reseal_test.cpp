@@ -12,6 +12,7 @@
 #include "platform/os/ini_file.h"
 #include "shared/settings.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/cut_short.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/vxsetup/folder_reseal.h"
@@ -22,6 +23,7 @@ using vx::DataValue;
 
 namespace {
 
+using vx::testing::CutShort;
 using vx::testing::FileSizeLimit;
 using vx::testing::ReadFile;
 using vx::testing::RunResult;
@@ -159,6 +161,46 @@ TEST_F(Reseal, ANewKeyTakesThePlaceOfAPasswordWithEveryFileSealedUnderIt) {
   EXPECT_EQ(vx::ReadAnyProtectedValues(other.file("lib/Connect.dat"),
                                        vx::ReadSetting(other.file("sysset.ini"), "security", "datafile_password"), values),
             DataFileStatus::Ok);
+}
+
+// A re-seal under a new key cut short at each of its steps: the next
+// re-seal undoes it (the files open under the old secret again) or, once the
+// setting names the new key, finishes it; either way nothing is left beside
+// the files, and every file opens under the secret the setting names.
+TEST_F(Reseal, AReSealCutShortIsEndedByTheNext) {
+  const std::string sysset = tmp_.file("sysset.ini");
+  struct Case {
+    const char* what;
+    const char* renameTo;
+    int nth;
+    bool finished;  // else undone
+    const char* note;
+  };
+  const Case cases[] = {
+      {"the new key not yet beside the old", "sysset.ini", 1, false, ""},
+      {"half the files in place", "vxerpbutim.dat", 1, false, "is undone"},
+      {"every file in place, the setting not yet", "sysset.ini", 2, false, "is undone"},
+      {"the setting written, its remains not yet gone", "sysset.ini", 3, true, "is finished"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& f : {sysset, lib("userinfo.dat"), lib("vxerpbutim.dat")}) fs::remove(f);
+    ASSERT_TRUE(vx::IniWrite(sysset, "security", "datafile_password", "本院口令"));
+    SealFiles("本院口令");
+    ASSERT_EQ(CutShort({"reseal", dir(), "--new-key"}, c.renameTo, c.nth), 137) << "not cut short there";
+
+    RunResult r = Vxsetup({"reseal", dir()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+    const std::string key = vx::ReadSetting(sysset, "security", "datafile_password");
+    EXPECT_EQ(key.substr(0, 4) == "key:", c.finished) << key;
+    EXPECT_TRUE(OpenUnder(key));
+    for (const auto& e : fs::directory_iterator(lib("")))
+      EXPECT_EQ(e.path().string().find(".reseal-"), std::string::npos) << e.path();
+    // Nothing more to end.
+    r = Vxsetup({"reseal", dir()});
+    EXPECT_EQ(r.out.find("did not end"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(Reseal, AFailureLeavesTheFolderAsItWas) {

@@ -21,6 +21,7 @@
 #include "shared/local_files.h"
 #include "shared/settings.h"
 #include "shared/text_cipher.h"
+#include "tests/support/cut_short.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/vxsetup/program_folder_setup.h"
@@ -229,6 +230,45 @@ TEST_F(VxsetupTest, AFailedForcedInitLeavesTheFolderAsItWas) {
   EXPECT_EQ(ReadFile(dir + "/vx_his"), "release 2");
   EXPECT_EQ(Run({"sql", dir, "select count([ID]) from system_info where [项目]='本院'"}).out, "0\n");
   EXPECT_EQ(Run({"sql", dir, "select count([ID]) from system_password where [登陆名]='admin'"}).out, "1\n");
+}
+
+// An init cut short (a crash, a kill) at a rename. Cut short while its new
+// files are still being made, it leaves nothing a later init minds. Cut
+// short after it moved the folder's own files out of place, it stops every
+// later init, which says where they are: none of them is lost.
+TEST_F(VxsetupTest, AnInitCutShortLosesNothing) {
+  auto initCutShortAt = [&](bool force, const char* renameTo, int nth) {
+    std::vector<std::string> args = {"init", folder_};
+    if (force) args.push_back("--force");
+    return vx::testing::CutShort(args, renameTo, nth) == 137;
+  };
+  auto stagingFolders = [&] {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().filename().string().starts_with(".vxsetup-new-")) found.push_back(e.path().string());
+    return found;
+  };
+
+  ASSERT_TRUE(initCutShortAt(false, "sysset.ini", 1));
+  ASSERT_EQ(stagingFolders().size(), 1u);
+  RunResult r = Run({"init", folder_});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(stagingFolders().empty());
+
+  ASSERT_EQ(Run({"sql", folder_, "insert into system_info ([项目],[项目值]) values ('本院','数据')"}).code, 0);
+  const std::string database = ReadFile(folder_ + "/data/his.db");
+  // The second rename onto data/his.db puts the new database in place; the
+  // first moved the old one out.
+  ASSERT_TRUE(initCutShortAt(true, "data/his.db", 2));
+  ASSERT_FALSE(fs::exists(folder_ + "/data/his.db"));
+  ASSERT_EQ(stagingFolders().size(), 1u);
+  const std::string kept = stagingFolders()[0] + "/.replaced/data/his.db";
+  for (const bool force : {false, true}) {
+    r = Run(force ? std::vector<std::string>{"init", folder_, "--force"} : std::vector<std::string>{"init", folder_});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(stagingFolders()[0] + "/.replaced holds files of"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(kept), database);
+  }
 }
 
 TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {

@@ -12,8 +12,10 @@ int RunReseal(const CommandArgs& args) {
   options.dir = args.positional[0];
   options.newKey = args.has("new-key");
   std::vector<std::string> sealed;
-  std::string error;
-  if (!ResealFolder(options, sealed, error)) {
+  std::string error, ended;
+  const bool ok = ResealFolder(options, sealed, error, &ended);
+  if (!ended.empty()) std::cout << ended << "\n";
+  if (!ok) {
     std::cerr << "vxsetup reseal: " << error << "\n";
     return 1;
   }

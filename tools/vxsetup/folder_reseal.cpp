@@ -117,9 +117,15 @@ bool EnsurePrivateSettingsFile(const std::string& path) {
   return errno == EEXIST;
 }
 
+// The setting that holds a new key while the files are put under it.
+const char kPendingKeySetting[] = "datafile_password_pending";
+
 // Seals every file under a new key beside the old ones, puts them in place
 // (the old ones kept under another name) and writes the setting; undoes it
-// all on the first failure.
+// all on the first failure. The new key is written beside the one in use
+// before the first file sealed under it is put in place, so that a re-seal
+// cut short (a crash, a kill) never leaves files under a key stored nowhere:
+// the next re-seal finishes or undoes it (EndCutShortReseal).
 bool SealUnderNewKey(const std::string& dir, const std::string& secret, const std::vector<ProtectedFile>& files,
                      std::vector<std::string>& sealed, std::string& error) {
   std::error_code ec;
@@ -137,13 +143,23 @@ bool SealUnderNewKey(const std::string& dir, const std::string& secret, const st
       return false;
     }
   }
+  const std::string sysset = dir + "/sysset.ini";
+  const bool hadSettings = fs::exists(fs::symlink_status(sysset, ec));
+  if (!EnsurePrivateSettingsFile(sysset) || !IniWrite(sysset, "security", kPendingKeySetting, secret)) {
+    removeStaged();
+    if (!hadSettings) fs::remove(sysset, ec);
+    error = "cannot write the new key into " + sysset;
+    return false;
+  }
   // The old files stay under a name of their own until the setting names
   // the new key.
   size_t placed = 0;
   auto undo = [&](const std::string& why) {
     for (size_t i = 0; i < placed; ++i) rename((files[i].target + kKeptSuffix).c_str(), files[i].target.c_str());
-    for (size_t i = placed; i < files.size(); ++i) fs::remove(files[i].target + kKeptSuffix, ec);
+    for (const ProtectedFile& f : files) fs::remove(f.target + kKeptSuffix, ec);
     removeStaged();
+    if (hadSettings) IniWrite(sysset, "security", kPendingKeySetting, "");
+    else fs::remove(sysset, ec);
     error = why;
     return false;
   };
@@ -156,19 +172,65 @@ bool SealUnderNewKey(const std::string& dir, const std::string& secret, const st
     }
     ++placed;
   }
-  const std::string sysset = dir + "/sysset.ini";
-  if (!EnsurePrivateSettingsFile(sysset) || !IniWrite(sysset, "security", "datafile_password", secret))
+  if (!IniWrite(sysset, "security", "datafile_password", secret))
     return undo("cannot write the new key into " + sysset);
   for (const ProtectedFile& f : files) {
     fs::remove(f.target + kKeptSuffix, ec);
     sealed.push_back(f.name);
   }
+  // The key is in place: a pending one left behind only ends a later
+  // re-seal's look for remains.
+  IniWrite(sysset, "security", kPendingKeySetting, "");
+  return true;
+}
+
+// Ends a re-seal under a new key that was cut short: with the setting
+// already naming the new key its remains go (the old files); else the old
+// files are put back in place and the folder keeps its secret. Staged files
+// never in place go either way. `note` says which, when there was one.
+bool EndCutShortReseal(const std::string& dir, const std::string& lib, const std::string& current, std::string& note,
+                       std::string& error) {
+  const std::string sysset = dir + "/sysset.ini";
+  const std::string pending = ReadSetting(sysset, "security", kPendingKeySetting);
+  const bool finished = !pending.empty() && pending == current;
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(lib, ec)) names.push_back(entry.path().filename().string());
+  for (const std::string& name : names) {
+    const std::string path = lib + "/" + name;
+    if (name.ends_with(kStagedSuffix)) {
+      fs::remove(path, ec);
+      continue;
+    }
+    if (pending.empty() || name.ends_with(kKeptSuffix)) continue;
+    const std::string target = fs::canonical(path, ec).string();
+    if (ec) continue;
+    fs::remove(target + kStagedSuffix, ec);
+    const std::string kept = target + kKeptSuffix;
+    if (!fs::exists(fs::symlink_status(kept, ec))) continue;
+    // A kept file may still be a second name of the file in place (cut
+    // short between the two steps); a rename between two names of one
+    // file leaves both, so the kept name is removed after it.
+    if (!finished && rename(kept.c_str(), target.c_str()) != 0) {
+      error = "cannot put " + kept + " back in place of " + target;
+      return false;
+    }
+    fs::remove(kept, ec);
+  }
+  if (pending.empty()) return true;
+  if (!IniWrite(sysset, "security", kPendingKeySetting, "")) {
+    error = "cannot write " + sysset;
+    return false;
+  }
+  note = finished ? "a re-seal under a new key that did not end is finished"
+                  : "a re-seal under a new key that did not end is undone: the folder keeps its secret";
   return true;
 }
 
 }  // namespace
 
-bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed, std::string& error) {
+bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed, std::string& error,
+                  std::string* ended) {
   std::error_code ec;
   const std::string lib = options.dir + "/lib";
   if (!fs::is_directory(lib, ec)) {
@@ -182,6 +244,9 @@ bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed
             " starts with \"key:\" but is not \"key:\" and 64 hexadecimal digits";
     return false;
   }
+  std::string note;
+  if (!EndCutShortReseal(ProgramFolder(), lib, current, note, error)) return false;
+  if (ended) *ended = note;
   std::vector<ProtectedFile> files;
   if (!ReadProtectedFiles(lib, current, files, error)) return false;
   if (!options.newKey) return SealInPlace(lib, current, files, sealed, error);

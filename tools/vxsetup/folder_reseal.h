@@ -21,7 +21,10 @@ struct ResealOptions {
 // before anything is written. With newKey the files are written beside the
 // old ones and put in place together with the setting: a failure leaves the
 // folder as it was. False with a message in `error`; `sealed` receives the
-// names (under lib/) of the files sealed anew.
-bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed, std::string& error);
+// names (under lib/) of the files sealed anew. A re-seal under a new key
+// that was cut short (a crash, a kill) is first finished, when the setting
+// names its key already, or else undone; `ended` then says which.
+bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed, std::string& error,
+                  std::string* ended = nullptr);
 
 }  // namespace vx::setup

@@ -133,6 +133,7 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
       return false;
     }
   }
+  if (fs::exists(dir, ec) && !StagedFolder::ClearRemains(dir, error)) return false;
   if (!options.force && fs::exists(dir, ec) && !IsEmptyFolder(dir) && !IsProgramFolder(dir)) {
     error = dir + " holds other things and is no program folder (--force sets one up in it all the same)";
     return false;

@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 namespace vx::setup {
 namespace {
 
+const char kStagingPrefix[] = ".vxsetup-new-";
+const char kReplaced[] = ".replaced";
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -33,8 +36,32 @@ StagedFolder::StagedFolder(const std::string& dir) : dir_(dir) {
     if (::mkdir(p.c_str(), 0777) != 0) return;
     madeFolders_.push_back(p.string());
   }
-  std::string staging = dir + "/.vxsetup-new-XXXXXX";
+  std::string staging = dir + "/" + kStagingPrefix + "XXXXXX";
   if (::mkdtemp(staging.data())) staging_ = staging;
+}
+
+bool StagedFolder::ClearRemains(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::vector<fs::path> remains;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.path().filename().string().starts_with(kStagingPrefix) && entry.is_directory(ec) &&
+        !entry.is_symlink(ec))
+      remains.push_back(entry.path());
+  for (const fs::path& staging : remains) {
+    const fs::path replaced = staging / kReplaced;
+    if (fs::exists(replaced, ec) && !fs::is_empty(replaced, ec)) {
+      error = replaced.string() + " holds files of " + dir +
+              " (each under its own path there) that a set-up which did not end moved out of place: put them "
+              "back, or remove " + staging.string() + ", first";
+      return false;
+    }
+    fs::remove_all(staging, ec);
+    if (ec) {
+      error = "cannot remove " + staging.string() + ", left by a set-up that did not end: " + ec.message();
+      return false;
+    }
+  }
+  return true;
 }
 
 StagedFolder::~StagedFolder() {
@@ -51,7 +78,7 @@ bool StagedFolder::Commit(const std::vector<std::string>& folders, const std::ve
     std::string from, to;
   };
   std::vector<Move> done;
-  const std::string aside = staging_ + "/.replaced";
+  const std::string aside = staging_ + "/" + kReplaced;
   auto fail = [&](const std::string& what) {
     error = what + ": " + std::strerror(errno);
     for (auto it = done.rbegin(); it != done.rend(); ++it) ::rename(it->to.c_str(), it->from.c_str());
@@ -64,13 +91,16 @@ bool StagedFolder::Commit(const std::vector<std::string>& folders, const std::ve
     madeFolders_.push_back(path);
   }
   if (::mkdir(aside.c_str(), 0700) != 0) return fail("cannot make the folder " + aside);
-  int asideCount = 0;
+  // Under its own path, so that a set-up cut short leaves each file of the
+  // folder where its operator can find it.
   auto moveAside = [&](const std::string& f) {
     const std::string path = dir_ + "/" + f;
     if (!Exists(path)) return true;
-    const std::string kept = aside + "/" + std::to_string(asideCount++);
-    if (::rename(path.c_str(), kept.c_str()) != 0) return false;
-    done.push_back({path, kept});
+    const fs::path kept = fs::path(aside) / f;
+    std::error_code ec;
+    fs::create_directories(kept.parent_path(), ec);
+    if (ec || ::rename(path.c_str(), kept.c_str()) != 0) return false;
+    done.push_back({path, kept.string()});
     return true;
   };
   for (const std::string& f : dropped)

@@ -19,6 +19,12 @@ class StagedFolder {
   StagedFolder(const StagedFolder&) = delete;
   StagedFolder& operator=(const StagedFolder&) = delete;
 
+  // Takes away the staging folders a set-up of `dir` left when it was cut
+  // short (a crash, a kill) before it moved anything of the folder's out of
+  // place. One that holds such files stops it: false, with a message that
+  // says where they are (each under its own path in the folder).
+  static bool ClearRemains(const std::string& dir, std::string& error);
+
   bool ok() const { return !staging_.empty(); }
   // The staging folder: the file that is to become dir/F is made as path()/F.
   const std::string& path() const { return staging_; }
@@ -26,7 +32,8 @@ class StagedFolder {
   // Makes the `folders` of dir that are missing, then puts every staged file
   // of `files` (relative names) in place, each replacing what dir held under
   // its name, and moves the `dropped` files of dir away (files that belong
-  // to one being replaced). What was replaced or dropped goes when this
+  // to one being replaced). What it moves away is kept under its own path in
+  // the staging folder's ".replaced" until this object goes. What was replaced or dropped goes when this
   // object does. When any step fails, everything done so far is undone and
   // false comes back with a message in `error`.
   bool Commit(const std::vector<std::string>& folders, const std::vector<std::string>& files,
