@@ -251,17 +251,22 @@ void BusinessWindow::open() {
   const long long id = SplitPickResult(pickStoredDocument(d_.formName), component(d_.numberField));
   if (id <= 0) return;
   if (fieldText(d_.numberField).empty()) return;
-  loadStoredDocument(id, d_.editRange, d_.comboRange, d_.dateRange);
-  loadDocument(id);
+  if (loadStoredDocument(id, d_.editRange, d_.comboRange, d_.dateRange)) loadDocument(id);
 }
 
-void BusinessWindow::loadStoredDocument(long long id, TagRange edits, TagRange combos,
+bool BusinessWindow::loadStoredDocument(long long id, TagRange edits, TagRange combos,
                                         TagRange dates) {
   const QueryResult row = ReadRecord(db_, FormTable(db_, d_.formName), id);
+  if (!row.ok() || row.atEnd()) {
+    ShowMessage(kDocumentUnreadText);
+    reset();
+    return false;
+  }
   if (!edits.empty()) FillRecordToEdits(window_.get(), row, edits.first, edits.last);
   if (!combos.empty()) FillRecordToCombos(window_.get(), row, combos.first, combos.last);
   if (!dates.empty()) FillRecordToDates(window_.get(), row, dates.first, dates.last);
   markDocumentStored(id, row);
+  return true;
 }
 
 void BusinessWindow::markDocumentStored(long long id, const QueryResult& row) {

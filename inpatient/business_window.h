@@ -47,6 +47,10 @@ enum class SaveOutcome {
 inline constexpr const char* kDocumentChangedElsewhereText =
     "您好，此单据已在其他工作站修改，请重新打开此单据！谢谢！";
 
+// A stored document whose row cannot be read (gone, or the database did not
+// answer): it is not shown, and never saved over.
+inline constexpr const char* kDocumentUnreadText = "您好，此单据无法读取，请重新打开此单据！谢谢！";
+
 // A save refused for an amount box that holds no amount, or an amount the
 // money columns cannot hold.
 inline std::string NotAnAmountText(const std::string& field) {
@@ -152,7 +156,9 @@ class BusinessWindow : public QObject {
   // Loads the stored row `id` of the window's table, read once, into the
   // controls of the three ranges, and makes it the document in the window
   // (markDocumentStored), remembering what the row held.
-  void loadStoredDocument(long long id, TagRange edits, TagRange combos, TagRange dates);
+  // False (said so, the window set for a new document) when the row cannot
+  // be read.
+  bool loadStoredDocument(long long id, TagRange edits, TagRange combos, TagRange dates);
   // The document in the window is stored in the row `id`: the next save
   // updates that row, only while it still holds `row` (as read when the
   // window loaded or wrote it), and the document belongs to the patient the

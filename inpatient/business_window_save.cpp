@@ -198,6 +198,8 @@ SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
 
 WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long id,
                                            const std::string& assignments, int processing) {
+  // A document whose row was never read is never written blindly.
+  if (storedRow_.empty()) return WriteStep::Refuse(kDocumentUnreadText);
   const bool hasStatus = !d_.statusField.empty();
   const std::string row = "[ID]=" + std::to_string(id);
   std::string condition = row;
@@ -229,6 +231,7 @@ WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long i
     return WriteStep::Refuse(refusal(storedStatus));
   for (const auto& [column, value] : storedRow_)
     if (now.field(column) != value) return WriteStep::Refuse(kDocumentChangedElsewhereText);
+  if (processing) return WriteStep::Refuse(kDocumentChangedElsewhereText);
   return WriteStep::Keep();
 }
 

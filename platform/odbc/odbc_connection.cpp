@@ -18,11 +18,14 @@ namespace {
 
 // MariaDB sessions: backslashes in literals are plain characters (values are
 // quoted only by doubling single quotes), double quotes are not identifiers,
-// and texts travel as UTF-8 with four-byte characters.
+// texts travel as UTF-8 with four-byte characters, and a read inside a
+// transaction sees what other sessions committed before it (as on
+// PostgreSQL), not a snapshot taken at the transaction's first read: a
+// document is compared with the row as it now is.
 const char* const kMariaDbSession[] = {
     "SET character_set_client=utf8mb4, character_set_connection=utf8mb4, character_set_results=utf8mb4, collation_connection=utf8mb4_bin",
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
-    "NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'",
+    "NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES', SESSION tx_isolation='READ-COMMITTED'",
 };
 
 // PostgreSQL sessions: texts travel as UTF-8, a backslash in a literal is

@@ -76,7 +76,9 @@ TEST(WindowColumns, EveryBoxKeepsToTheColumnItIsBoundTo) {
       if (c == table->columns.end()) continue;  // shown only, stored nowhere
       SCOPED_TRACE(field + " -> " + column);
       EXPECT_EQ(Listed(d.longTextFields, field), c->type == vx::ColumnType::Memo);
-      if (c->type == vx::ColumnType::Money) EXPECT_TRUE(Listed(d.amountFields, field));
+      if (c->type == vx::ColumnType::Money) {
+        EXPECT_TRUE(Listed(d.amountFields, field));
+      }
     }
     for (const std::string& field : d.longTextFields) EXPECT_TRUE(bound.count(field)) << field;
   }

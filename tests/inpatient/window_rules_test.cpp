@@ -202,9 +202,10 @@ TEST_P(LookupWindows, ANumberTypedOverAStoredDocumentNeverRewritesIt) {
   Store(c, *w);
   const std::vector<std::string> messages = TakeMessages();
   // A processed document opened again is refused for its status first.
-  if (*c.holdButton)
+  if (*c.holdButton) {
     EXPECT_EQ(messages, std::vector<std::string>{std::string("message:") +
                                                  vx::kLookedUpPatientChangedText});
+  }
   EXPECT_EQ(Count(c), count);
   EXPECT_EQ(Value(std::string("select * from ") + c.table + " where [ID]=" + id, "住院号"),
             c.first);
@@ -359,6 +360,7 @@ class DocumentRules : public WindowRules {
                      vx::Quote(c.number),
                  "ID");
   }
+  void SaveWhileAnotherSaves(const char* button);
   // Opens the stored document through the business picker.
   void Open(const StoredCase& c, vx::BusinessWindow& w, const std::string& id) {
     pick_ = id + "|" + c.number + "|";
@@ -368,7 +370,7 @@ class DocumentRules : public WindowRules {
   // the registrations, the notices and the beds.
   std::string Everything(const StoredCase& c) {
     std::string all;
-    for (const std::string table : {std::string(c.table), std::string("jcb_zy_yj"),
+    for (const std::string& table : {std::string(c.table), std::string("jcb_zy_yj"),
                                     std::string("list_zydj"), std::string("list_zytz"),
                                     std::string("list_cytz"), std::string("dx_bc")}) {
       vx::QueryResult r = vx::RunQuery(db_, "select * from " + table + " order by [ID]");
@@ -490,6 +492,63 @@ INSTANTIATE_TEST_SUITE_P(
                                                  {"病床名称", "二床"}},
                                                 "医生")),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+// Another workstation saves the registration while this one's save runs
+// (after the save's own read of the row, before its update): on every
+// engine the save is refused, the other's value stays and nothing of the
+// processing (the bed) is applied.
+void DocumentRules::SaveWhileAnotherSaves(const char* button) {
+  if (folder_.engine() == "sqlite") GTEST_SKIP() << "a save holds the database's write lock from its start";
+  const StoredCase c = Stored<vx::AdmissionRegistrationWindow>(
+      "", "list_zydj", "住院号", "ZY9",
+      {{"状态", "未处理"}, {"门诊号", "MZ9"}, {"住院通知号", "ZT9"}, {"病床编号", "B2"}, {"病床名称", "二床"}},
+      "医生");
+  const std::string id = Store(c);
+  std::unique_ptr<vx::BusinessWindow> w = c.make();
+  ASSERT_TRUE(w->create());
+  Open(c, *w, id);
+  ASSERT_EQ(w->fieldText("医生"), "一");
+  TakeMessages();
+  bool done = false;
+  vx::SetWriteHook([&](vx::DatabaseRef& db, const std::string& table) {
+    if (done || &db != &w->database() || table != "list_zydj") return;
+    done = true;
+    Exec("update list_zydj set [医生]='乙' where [ID]=" + id);
+  });
+  w->setFieldText("医生", "丙");
+  FreeNumberLocks();
+  Click(*w, button);
+  vx::SetWriteHook(nullptr);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kChangedElsewhere});
+  EXPECT_EQ(Value("select * from list_zydj where [ID]=" + id, "医生"), "乙");
+  EXPECT_EQ(Value("select * from list_zydj where [ID]=" + id, "状态"), "未处理");
+  EXPECT_EQ(Value("select * from dx_bc where [病床编号]='B2'", "状态"), "空置状态");
+}
+
+TEST_F(DocumentRules, AHoldWhileAnotherWorkstationSavesIsRefused) { SaveWhileAnotherSaves("按钮4"); }
+TEST_F(DocumentRules, AProcessingWhileAnotherWorkstationSavesIsRefused) { SaveWhileAnotherSaves("按钮5"); }
+
+// A stored document whose row cannot be read when it is opened is not shown
+// (said so): the window starts a new document, and its save never writes
+// the empty boxes over the stored one.
+TEST_F(DocumentRules, ADocumentThatCannotBeReadIsNeverWrittenOver) {
+  const StoredCase c = Stored<vx::DepositReminderWindow>("", "list_yjcf", "押金催费号", "YC9",
+                                                         {{"状态", "未处理"}, {"住院号", "ZY1"}}, "备注");
+  const std::string id = Store(c);
+  std::unique_ptr<vx::BusinessWindow> w = c.make();
+  ASSERT_TRUE(w->create());
+  Exec("alter table list_yjcf rename to list_yjcf_away");
+  Open(c, *w, id);
+  Exec("alter table list_yjcf_away rename to list_yjcf");
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string("message:") + vx::kDocumentUnreadText});
+  EXPECT_NE(w->fieldText("押金催费号"), "YC9");
+  w->setFieldText("住院号", "ZY1");
+  FreeNumberLocks();
+  Click(*w, "按钮4");
+  EXPECT_EQ(Value("select * from list_yjcf where [ID]=" + id, "备注"), "一");
+  EXPECT_EQ(Value("select count(*) as n from list_yjcf where [押金催费号]='YC9'", "n"), "1");
+}
 
 // ---- pickers that fill the patient over a stored document
 
