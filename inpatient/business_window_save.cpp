@@ -132,10 +132,12 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
   const std::string previewed = fieldText(d_.numberField);
   long long id = 0;
   QueryResult written;
+  std::vector<std::pair<std::string, std::string>> document;
   const std::optional<std::string> number =
       SaveWithClaimedNumber(db_, d_.formName, [&](const ClaimedNumber& claim) {
         std::string columns, values;
-        for (const auto& [column, value] : documentValues(claim.number, status)) {
+        document = documentValues(claim.number, status);
+        for (const auto& [column, value] : document) {
           if (!columns.empty()) columns += ",";
           columns += "[" + column + "]";
           if (!values.empty()) values += ",";
@@ -156,7 +158,7 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
     setFieldText(d_.numberField, previewed);
     return SaveOutcome::Failed;
   }
-  return saved(processing, id, written);
+  return saved(processing, id, written, document);
 }
 
 // A stored document is rewritten through its row ID, never through its
@@ -167,8 +169,9 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
 SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
                                                  const std::string& status, int processing) {
   const std::string number = fieldText(d_.numberField);
+  const std::vector<std::pair<std::string, std::string>> document = documentValues(number, status);
   std::string assignments;
-  for (const auto& [column, value] : documentValues(number, status)) {
+  for (const auto& [column, value] : document) {
     if (column == d_.numberColumn) continue;
     if (!assignments.empty()) assignments += ",";
     assignments += "[" + column + "]=" + Quote(value);
@@ -193,7 +196,7 @@ SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
     return WriteStep::Written(written.ok());
   });
   if (result != WriteActionResult::Committed) return SaveOutcome::Failed;
-  return saved(processing, id, written);
+  return saved(processing, id, written, document);
 }
 
 WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long id,
@@ -235,9 +238,11 @@ WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long i
   return WriteStep::Keep();
 }
 
-SaveOutcome BusinessWindow::saved(int processing, long long id, const QueryResult& row) {
+SaveOutcome BusinessWindow::saved(int processing, long long id, const QueryResult& row,
+                                  const std::vector<std::pair<std::string, std::string>>& values) {
   ShowMessage(processing ? d_.processedMessage : d_.heldMessage);
-  markDocumentStored(id, row);
+  // The columns of the row just written; their values are read from `row`.
+  markDocumentStored(id, row, values);
   return SaveOutcome::Saved;
 }
 

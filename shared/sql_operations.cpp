@@ -199,8 +199,9 @@ bool IsBuiltInAdministrator(const std::string& login) {
 std::string CurrentUserRole(DatabaseRef* ref) {
   UserInfoValues values;
   std::string login = ReadUserInfoFile(&values);
-  if (IsBuiltInAdministrator(login)) return kAdministratorRole;
+  // UserRole knows the built-in administrator itself: the settings are read once.
   if (ref) return UserRole(*ref, login);
+  if (IsBuiltInAdministrator(login)) return kAdministratorRole;
   return values.roleName;
 }
 
