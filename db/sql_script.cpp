@@ -17,6 +17,13 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// `name` as a double-quoted name.
+std::string DoubleQuoted(std::string_view name) {
+  std::string out = "\"";
+  for (char n : name) out.append(n == '"' ? 2 : 1, n);
+  return out + '"';
+}
+
 }  // namespace
 
 std::vector<std::string> SplitSqlScript(std::string_view script) {
@@ -64,17 +71,25 @@ std::string QuoteNamesHoldingSemicolons(std::string_view statement) {
     const char c = statement[i];
     if (c == '\'' || c == '"' || c == '`') {
       // A quoted text or name up to its closing mark (a doubled mark stands
-      // for itself), kept as it is.
+      // for itself), kept as it is, but for a `name` holding a ";".
       size_t end = i + 1;
+      std::string name;
       for (; end < statement.size(); ++end) {
-        if (statement[end] != c) continue;
+        if (statement[end] != c) {
+          name += statement[end];
+          continue;
+        }
         if (end + 1 < statement.size() && statement[end + 1] == c) {
-          ++end;
+          name += statement[++end];
           continue;
         }
         break;
       }
-      out.append(statement.substr(i, end + 1 - i));
+      if (c == '`' && end < statement.size() && name.find(';') != std::string::npos) {
+        out += DoubleQuoted(name);
+      } else {
+        out.append(statement.substr(i, end + 1 - i));
+      }
       i = end;
       continue;
     }
@@ -83,9 +98,7 @@ std::string QuoteNamesHoldingSemicolons(std::string_view statement) {
       out += c;
       continue;
     }
-    out += '"';
-    for (char n : statement.substr(i + 1, close - i - 1)) out.append(n == '"' ? 2 : 1, n);
-    out += '"';
+    out += DoubleQuoted(statement.substr(i + 1, close - i - 1));
     i = close;
   }
   return out;

@@ -96,7 +96,10 @@ TEST(SqlScript, NamesHoldingSemicolonsGoInDoubleQuotes) {
   const std::pair<const char*, const char*> cases[] = {
       {"select 1 as [a;b]", "select 1 as \"a;b\""},
       {"select [a], [x\";y] from t", "select [a], \"x\"\";y\" from t"},
-      {"select '[a;b]', \"[c;d]\", `[e;f]` from t", "select '[a;b]', \"[c;d]\", `[e;f]` from t"},
+      {"select '[a;b]', \"[c;d]\", `[e;f]` from t", "select '[a;b]', \"[c;d]\", \"[e;f]\" from t"},
+      {"select 1 as `a;b`, `c` from t", "select 1 as \"a;b\", `c` from t"},
+      {"select `x``;\"y`", "select \"x`;\"\"y\""},
+      {"select `a;b", "select `a;b"},
       {"select 'it''s [a;b]' as [c;d]", "select 'it''s [a;b]' as \"c;d\""},
       {"select [a;b", "select [a;b"},
   };

@@ -13,11 +13,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
 #include "shared/local_files.h"
 #include "shared/settings.h"
 #include "shared/text_cipher.h"
@@ -269,6 +271,33 @@ TEST_F(VxsetupTest, AnInitCutShortLosesNothing) {
     EXPECT_NE(r.err.find(stagingFolders()[0] + "/.replaced holds files of"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(kept), database);
   }
+}
+
+// A folder set up again keeps the secret of the data files it keeps: one
+// that ran on the built-in password (no setting) still opens its login file
+// and picture cache afterwards; a new folder gets a random key.
+TEST_F(VxsetupTest, InitAgainKeepsTheSecretOfTheFilesItKeeps) {
+  ASSERT_EQ(Run({"init", folder_}).code, 0);
+  const std::string sysset = folder_ + "/sysset.ini";
+  EXPECT_EQ(vx::ReadSetting(sysset, "security", "datafile_password").substr(0, 4), "key:");
+  // The folder as it was before folders had keys: no setting, its files
+  // sealed under the built-in password.
+  std::string kept;
+  std::istringstream lines(ReadFile(sysset));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("datafile_password=", 0) != 0) kept += line + "\n";
+  vx::testing::WriteFile(sysset, kept);
+  ASSERT_EQ(vx::ReadSetting(sysset, "security", "datafile_password", "absent"), "absent");
+  ASSERT_EQ(vx::WriteProtectedValues(folder_ + "/lib/userinfo.dat", vx::kDefaultDataFilePassword,
+                                     {{vx::DataValue::Text, "住院平台"}, {vx::DataValue::Text, "张三"}}, false),
+            vx::DataFileStatus::Ok);
+
+  RunResult r = Run({"init", folder_, "--force"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string secret = vx::ReadSetting(sysset, "security", "datafile_password");
+  std::vector<vx::DataValue> values;
+  EXPECT_EQ(vx::ReadAnyProtectedValues(folder_ + "/lib/userinfo.dat", secret, values), vx::DataFileStatus::Ok);
+  EXPECT_EQ(vx::ReadAnyProtectedValues(folder_ + "/lib/Connect.dat", secret, values), vx::DataFileStatus::Ok);
 }
 
 TEST_F(VxsetupTest, InitReplacesNothingWithoutForce) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/datafile/file_key.h"
@@ -57,6 +58,15 @@ bool Exists(const std::string& path) {
 bool IsProgramFolder(const std::string& dir) {
   for (const char* f : {"vx_his", "sysset.ini", "systeminfo.ini", "lib/systeminfo.dat", "lib/Connect.dat"})
     if (Exists(dir + "/" + f)) return true;
+  return false;
+}
+
+// True when dir/lib holds a file that is not among `written` (names under dir).
+bool KeepsOtherDataFiles(const std::string& dir, const std::vector<std::string>& written) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir + "/lib", ec))
+    if (std::find(written.begin(), written.end(), "lib/" + entry.path().filename().string()) == written.end())
+      return true;
   return false;
 }
 
@@ -200,7 +210,12 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   // The secrets: a setting that is already there stays; the file is the
   // operator's alone.
   const SecuritySettings security = LoadSecuritySettings();
-  if (!IniDefault(sysset, "security", "datafile_password", datafile::NewFolderKeySetting()) ||
+  // A new folder gets a random key of its own; one whose lib/ keeps files
+  // this set-up does not write (the login's, the picture caches) keeps the
+  // secret they are sealed under.
+  const std::string secret =
+      KeepsOtherDataFiles(dir, files) ? security.datafilePassword : datafile::NewFolderKeySetting();
+  if (!IniDefault(sysset, "security", "datafile_password", secret) ||
       !IniDefault(sysset, "security", "cipher_key", security.cipherKey) ||
       !IniDefault(sysset, "security", "admin_login", security.adminLogin))
     return fail("cannot write " + dir + "/sysset.ini");
