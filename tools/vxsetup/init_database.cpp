@@ -37,9 +37,6 @@ std::string KindOfEngine(const std::string& engine) {
   return "4";
 }
 
-bool IsServerEngine(const FolderSetupOptions& o) {
-  return Engine(o) == "postgresql" || Engine(o) == "mariadb";
-}
 
 // The folder gets its own embedded database unless the operator named
 // another database or another kind.
@@ -152,6 +149,10 @@ bool LoadDatabase(DatabaseRef& db, bool demo, std::string& error) {
 }
 
 }  // namespace
+
+bool IsServerEngine(const FolderSetupOptions& o) {
+  return Engine(o) == "postgresql" || Engine(o) == "mariadb";
+}
 
 std::vector<std::string> DatabaseSetupFiles(const FolderSetupOptions& options) {
   std::vector<std::string> files = {"lib/Connect.dat"};

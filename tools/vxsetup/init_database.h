@@ -8,6 +8,10 @@
 
 namespace vx::setup {
 
+// True for a database on a server (PostgreSQL, MariaDB): SetUpDatabase works
+// on it where it is, before the folder's files are put in place.
+bool IsServerEngine(const FolderSetupOptions& options);
+
 // Files (relative to the folder) that SetUpDatabase makes, so that an
 // existing one stops the set-up before anything is written.
 std::vector<std::string> DatabaseSetupFiles(const FolderSetupOptions& options);

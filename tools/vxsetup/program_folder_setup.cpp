@@ -239,7 +239,13 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   if (!WriteNewFile(staged + "/help/helpme.htm", kHelpPage, 0666)) return fail("cannot write " + dir + "/help/helpme.htm");
 
   if (!SetUpDatabase(options, dir, staged, error)) return false;
-  return stage.Commit(kFolders, files, DatabaseReplacedFiles(options), error);
+  if (stage.Commit(kFolders, files, DatabaseReplacedFiles(options), error)) return true;
+  // A server's database is set up before the folder's files are put in
+  // place, and stays set up: the operator is told, so that a next init
+  // does not come as a surprise.
+  if (IsServerEngine(options))
+    error += " (the database on the server is set up already; the folder is as it was)";
+  return false;
 }
 
 }  // namespace vx::setup
