@@ -234,7 +234,6 @@ WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long i
     return WriteStep::Refuse(refusal(storedStatus));
   for (const auto& [column, value] : storedRow_)
     if (now.field(column) != value) return WriteStep::Refuse(kDocumentChangedElsewhereText);
-  if (processing) return WriteStep::Refuse(kDocumentChangedElsewhereText);
   return WriteStep::Keep();
 }
 

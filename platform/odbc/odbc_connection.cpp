@@ -25,7 +25,8 @@ namespace {
 const char* const kMariaDbSession[] = {
     "SET character_set_client=utf8mb4, character_set_connection=utf8mb4, character_set_results=utf8mb4, collation_connection=utf8mb4_bin",
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
-    "NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES', SESSION tx_isolation='READ-COMMITTED'",
+    "NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'",
+    "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED",
 };
 
 // PostgreSQL sessions: texts travel as UTF-8, a backslash in a literal is

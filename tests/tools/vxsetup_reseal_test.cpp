@@ -177,7 +177,7 @@ TEST_F(Reseal, AReSealCutShortIsEndedByTheNext) {
     const char* note;
   };
   const Case cases[] = {
-      {"the new key not yet beside the old", "sysset.ini", 1, false, ""},
+      {"the new key not yet beside the old", "sysset.ini", 1, false, nullptr},
       {"half the files in place", "vxerpbutim.dat", 1, false, "is undone"},
       {"every file in place, the setting not yet", "sysset.ini", 2, false, "is undone"},
       {"the setting written, its remains not yet gone", "sysset.ini", 3, true, "is finished"},
@@ -188,10 +188,17 @@ TEST_F(Reseal, AReSealCutShortIsEndedByTheNext) {
     ASSERT_TRUE(vx::IniWrite(sysset, "security", "datafile_password", "本院口令"));
     SealFiles("本院口令");
     ASSERT_EQ(CutShort({"reseal", dir(), "--new-key"}, c.renameTo, c.nth), 137) << "not cut short there";
+    // Cut short after the setting was written, an old file may still be
+    // kept beside its new one.
+    if (c.finished) WriteFile(lib("userinfo.dat.reseal-old"), "VXPV");
 
     RunResult r = Vxsetup({"reseal", dir()});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+    if (c.note) {
+      EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("did not end"), std::string::npos) << r.out;
+    }
     const std::string key = vx::ReadSetting(sysset, "security", "datafile_password");
     EXPECT_EQ(key.substr(0, 4) == "key:", c.finished) << key;
     EXPECT_TRUE(OpenUnder(key));

@@ -257,6 +257,15 @@ TEST_F(VxsetupTest, AnInitCutShortLosesNothing) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(stagingFolders().empty());
 
+  // Cut short while it took away what it had replaced, every new file in
+  // place: nothing of it is wanted, the next init goes on and takes it away.
+  const std::string taken = folder_ + "/.vxsetup-done-Ab12Cd";
+  fs::create_directories(taken + "/.replaced/lib");
+  vx::testing::WriteFile(taken + "/.replaced/lib/systeminfo.dat", "old");
+  r = Run({"init", folder_, "--force"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(taken));
+
   ASSERT_EQ(Run({"sql", folder_, "insert into system_info ([项目],[项目值]) values ('本院','数据')"}).code, 0);
   const std::string database = ReadFile(folder_ + "/data/his.db");
   // The second rename onto data/his.db puts the new database in place; the

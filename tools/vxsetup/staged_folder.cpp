@@ -15,6 +15,9 @@ namespace vx::setup {
 namespace {
 
 const char kStagingPrefix[] = ".vxsetup-new-";
+// A staging folder whose set-up put every file in place is renamed to this
+// before it is taken away: what it still holds is only what was replaced.
+const char kDonePrefix[] = ".vxsetup-done-";
 const char kReplaced[] = ".replaced";
 
 bool Exists(const std::string& path) {
@@ -43,13 +46,16 @@ StagedFolder::StagedFolder(const std::string& dir) : dir_(dir) {
 bool StagedFolder::ClearRemains(const std::string& dir, std::string& error) {
   std::error_code ec;
   std::vector<fs::path> remains;
-  for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.path().filename().string().starts_with(kStagingPrefix) && entry.is_directory(ec) &&
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if ((name.starts_with(kStagingPrefix) || name.starts_with(kDonePrefix)) && entry.is_directory(ec) &&
         !entry.is_symlink(ec))
       remains.push_back(entry.path());
+  }
   for (const fs::path& staging : remains) {
     const fs::path replaced = staging / kReplaced;
-    if (fs::exists(replaced, ec) && !fs::is_empty(replaced, ec)) {
+    const bool done = staging.filename().string().starts_with(kDonePrefix);
+    if (!done && fs::exists(replaced, ec) && !fs::is_empty(replaced, ec)) {
       error = replaced.string() + " holds files of " + dir +
               " (each under its own path there) that a set-up which did not end moved out of place: put them "
               "back, or remove " + staging.string() + ", first";
@@ -112,6 +118,10 @@ bool StagedFolder::Commit(const std::vector<std::string>& folders, const std::ve
     done.push_back({from, to});
   }
   committed_ = true;
+  // Every file is in place: from here on what the staging folder holds is
+  // only what was replaced, and a later set-up takes it away unasked.
+  std::string finished = dir_ + "/" + kDonePrefix + staging_.substr(staging_.size() - 6);
+  if (::rename(staging_.c_str(), finished.c_str()) == 0) staging_ = std::move(finished);
   return true;
 }
 
