@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -265,6 +266,18 @@ TEST_F(VxsetupTest, AnInitCutShortLosesNothing) {
   r = Run({"init", folder_, "--force"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(fs::exists(taken));
+
+  // While another set-up works on the folder, an init leaves it alone.
+  {
+    const int held = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    fs::create_directories(taken + "/.replaced/lib");
+    r = Run({"init", folder_, "--force"});
+    ::close(held);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("another set-up is working on"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(taken));
+  }
 
   ASSERT_EQ(Run({"sql", folder_, "insert into system_info ([项目],[项目值]) values ('本院','数据')"}).code, 0);
   const std::string database = ReadFile(folder_ + "/data/his.db");

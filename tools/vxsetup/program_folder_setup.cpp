@@ -1,11 +1,12 @@
 #include "tools/vxsetup/program_folder_setup.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/datafile/file_key.h"
@@ -142,6 +143,19 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
       error = dir + "/" + sub + " is not a folder";
       return false;
     }
+  }
+  // One set-up of a folder at a time: another would take this one's staging
+  // folder for the remains of one cut short. The lock goes with the process.
+  const int lock = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct CloseLock {
+    int fd;
+    ~CloseLock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeLock{lock};
+  if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    error = "another set-up is working on " + dir + " now";
+    return false;
   }
   if (fs::exists(dir, ec) && !StagedFolder::ClearRemains(dir, error)) return false;
   if (!options.force && fs::exists(dir, ec) && !IsEmptyFolder(dir) && !IsProgramFolder(dir)) {
