@@ -270,11 +270,6 @@ bool BusinessWindow::loadStoredDocument(long long id, TagRange edits, TagRange c
 }
 
 void BusinessWindow::markDocumentStored(long long id, const QueryResult& row) {
-  markDocumentStored(id, row, documentValues("", ""));
-}
-
-void BusinessWindow::markDocumentStored(long long id, const QueryResult& row,
-                                        const std::vector<std::pair<std::string, std::string>>& values) {
   Globals().documentStored = 1;
   documentId_ = id;
   lookedUpPatient_ = fieldText(d_.patientField);
@@ -282,7 +277,7 @@ void BusinessWindow::markDocumentStored(long long id, const QueryResult& row,
   // row only while it still does.
   storedRow_.clear();
   if (!row.ok() || row.atEnd()) return;
-  for (const auto& [column, value] : values) storedRow_.emplace_back(column, row.field(column));
+  for (const DocumentColumn& c : d_.columns) storedRow_.emplace_back(c.column, row.field(c.column));
 }
 
 void BusinessWindow::startNewDocumentKeeping(const std::vector<std::string>& keptFields) {

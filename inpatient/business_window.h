@@ -164,10 +164,6 @@ class BusinessWindow : public QObject {
   // window loaded or wrote it), and the document belongs to the patient the
   // patient field shows now.
   void markDocumentStored(long long id, const QueryResult& row);
-  // The same with the columns the window writes taken from `values` (as
-  // documentValues gives them), for a save that has just built them.
-  void markDocumentStored(long long id, const QueryResult& row,
-                          const std::vector<std::pair<std::string, std::string>>& values);
 
   // The first empty field of `fields` refuses: its message is shown and the
   // field it names takes the focus, so the user types where it is missing.
@@ -199,8 +195,7 @@ class BusinessWindow : public QObject {
                                    int processing);
   WriteStep rewriteStoredRow(const std::string& table, long long id,
                              const std::string& assignments, int processing);
-  SaveOutcome saved(int processing, long long id, const QueryResult& row,
-                    const std::vector<std::pair<std::string, std::string>>& values);
+  SaveOutcome saved(int processing, long long id, const QueryResult& row);
 
   BusinessWindowDescriptor d_;
   std::unique_ptr<QDialog> window_;

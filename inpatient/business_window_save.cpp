@@ -132,12 +132,10 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
   const std::string previewed = fieldText(d_.numberField);
   long long id = 0;
   QueryResult written;
-  std::vector<std::pair<std::string, std::string>> document;
   const std::optional<std::string> number =
       SaveWithClaimedNumber(db_, d_.formName, [&](const ClaimedNumber& claim) {
         std::string columns, values;
-        document = documentValues(claim.number, status);
-        for (const auto& [column, value] : document) {
+        for (const auto& [column, value] : documentValues(claim.number, status)) {
           if (!columns.empty()) columns += ",";
           columns += "[" + column + "]";
           if (!values.empty()) values += ",";
@@ -158,7 +156,7 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
     setFieldText(d_.numberField, previewed);
     return SaveOutcome::Failed;
   }
-  return saved(processing, id, written, document);
+  return saved(processing, id, written);
 }
 
 // A stored document is rewritten through its row ID, never through its
@@ -169,9 +167,8 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
 SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
                                                  const std::string& status, int processing) {
   const std::string number = fieldText(d_.numberField);
-  const std::vector<std::pair<std::string, std::string>> document = documentValues(number, status);
   std::string assignments;
-  for (const auto& [column, value] : document) {
+  for (const auto& [column, value] : documentValues(number, status)) {
     if (column == d_.numberColumn) continue;
     if (!assignments.empty()) assignments += ",";
     assignments += "[" + column + "]=" + Quote(value);
@@ -196,7 +193,7 @@ SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
     return WriteStep::Written(written.ok());
   });
   if (result != WriteActionResult::Committed) return SaveOutcome::Failed;
-  return saved(processing, id, written, document);
+  return saved(processing, id, written);
 }
 
 WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long id,
@@ -237,11 +234,9 @@ WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long i
   return WriteStep::Keep();
 }
 
-SaveOutcome BusinessWindow::saved(int processing, long long id, const QueryResult& row,
-                                  const std::vector<std::pair<std::string, std::string>>& values) {
+SaveOutcome BusinessWindow::saved(int processing, long long id, const QueryResult& row) {
   ShowMessage(processing ? d_.processedMessage : d_.heldMessage);
-  // The columns of the row just written; their values are read from `row`.
-  markDocumentStored(id, row, values);
+  markDocumentStored(id, row);
   return SaveOutcome::Saved;
 }
 

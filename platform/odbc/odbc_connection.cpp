@@ -144,6 +144,8 @@ void FreeConnection(DatabaseRef& ref) {
 // belonged to the old connection (its prepared statements, its handles) is
 // dropped only once the new one is open; until then `ref` stays lost.
 bool Reopen(DatabaseRef& ref) {
+  // Inside a transaction the connection stays lost: the rest of the
+  // transaction was undone with the old one and must not run on a new one.
   const ConnectionRecord* record = FindConnectionRecord(ref);
   if (!record || ref.transaction != 0) return false;
   const std::string connectionString = record->connectionString;
@@ -186,13 +188,10 @@ bool ReadyForRequest(DatabaseRef& ref) {
     SetDatabaseMessage(ref, "the database connection is not open");
     return false;
   }
-  // Inside a transaction the connection stays lost: the rest of the
-  // transaction was undone with the old one and must not run on a new one.
-  if (ref.transaction != 0) return false;
   return Reopen(ref);
 }
 
-bool ReopenedAfterLoss(DatabaseRef& ref) { return ConnectionLost(ref) && ref.transaction == 0 && Reopen(ref); }
+bool ReopenedAfterLoss(DatabaseRef& ref) { return ConnectionLost(ref) && Reopen(ref); }
 
 Dbms DatabaseDbms(const DatabaseRef& ref) { return static_cast<Dbms>(ref.dbms); }
 

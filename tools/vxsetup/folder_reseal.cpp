@@ -46,11 +46,9 @@ std::optional<uint8_t> ProtectedProfile(const std::string& bytes) {
   return std::nullopt;
 }
 
-// Reads every protected file under `lib` with `secret`; false with a message
-// naming the first one that cannot be read.
-bool ReadProtectedFiles(const std::string& lib, const std::string& secret, std::vector<ProtectedFile>& files,
-                        std::string& error) {
-  std::vector<std::string> names;
+// The names in the folder `lib`, sorted; false with a message when it cannot
+// be listed.
+bool NamesIn(const std::string& lib, std::vector<std::string>& names, std::string& error) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(lib, ec)) names.push_back(entry.path().filename().string());
   if (ec) {
@@ -58,6 +56,16 @@ bool ReadProtectedFiles(const std::string& lib, const std::string& secret, std::
     return false;
   }
   std::sort(names.begin(), names.end());
+  return true;
+}
+
+// Reads every protected file under `lib` with `secret`; false with a message
+// naming the first one that cannot be read.
+bool ReadProtectedFiles(const std::string& lib, const std::string& secret, std::vector<ProtectedFile>& files,
+                        std::string& error) {
+  std::vector<std::string> names;
+  if (!NamesIn(lib, names, error)) return false;
+  std::error_code ec;
   for (const std::string& name : names) {
     const std::string path = lib + "/" + name;
     if (name.size() > sizeof kKeptSuffix && name.ends_with(kKeptSuffix)) {
@@ -193,9 +201,9 @@ bool EndCutShortReseal(const std::string& dir, const std::string& lib, const std
   const std::string sysset = dir + "/sysset.ini";
   const std::string pending = ReadSetting(sysset, "security", kPendingKeySetting);
   const bool finished = !pending.empty() && pending == current;
-  std::error_code ec;
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(lib, ec)) names.push_back(entry.path().filename().string());
+  if (!NamesIn(lib, names, error)) return false;
+  std::error_code ec;
   for (const std::string& name : names) {
     const std::string path = lib + "/" + name;
     if (name.ends_with(kStagedSuffix)) {
