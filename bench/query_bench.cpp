@@ -9,13 +9,21 @@
 //    LIMIT/OFFSET, every value read whole. MariaDB takes one statement per
 //    request, so a fill there is two round trips (its settings, its page):
 //    its second floor adds the settings statement the fill sends, prepared
-//    once and run plainly.
+//    once and run plainly;
+//  - the same fills against a floor that does the fill's whole work without
+//    our code: the requests the fill sent (its settings and its page), sent
+//    again plainly, and the page's texts put into a plain Qt table view over
+//    a model of texts (a new view set to the list's font and given the row
+//    number column, for the cold fill; the same view refilled, for the warm).
 // Prints three rows of the table. VX_BENCH_SQLITE names a SQLite file to keep
 // (and reuse) the table between runs.
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QFont>
+#include <QTableView>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +81,28 @@ std::vector<long long> FetchAll(SQLHSTMT st) {
   return ids;
 }
 
+// Every row of every result of the statement on `st` (executed), each value
+// read whole, with the row's number in front (as a list shows it); the rows
+// of the last result that has any.
+std::vector<std::vector<std::string>> FetchEveryResult(SQLHSTMT st) {
+  std::vector<std::vector<std::string>> rows;
+  do {
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(st, &columns);
+    if (columns == 0) continue;
+    std::vector<std::vector<std::string>> these;
+    while (SQL_SUCCEEDED(SQLFetch(st))) {
+      std::vector<std::string>& row = these.emplace_back();
+      row.reserve(static_cast<size_t>(columns) + 1);
+      row.push_back(std::to_string(these.size()));
+      for (SQLSMALLINT c = 1; c <= columns; ++c) row.push_back(WholeValue(st, c));
+    }
+    if (!these.empty()) rows = std::move(these);
+  } while (SQL_SUCCEEDED(SQLMoreResults(st)));
+  SQLCloseCursor(st);
+  return rows;
+}
+
 // One statement sent plainly: every value of every row read whole.
 std::vector<long long> RawFetch(vx::DatabaseRef& db, const std::string& nativeSql) {
   std::vector<long long> ids;
@@ -114,7 +144,7 @@ std::string RawFirstValue(vx::DatabaseRef& db, const std::string& nativeSql, con
 class PreparedPlainly {
  public:
   PreparedPlainly(vx::DatabaseRef& db, const std::string& nativeSql, std::string parameter)
-      : parameter_(std::move(parameter)) {
+      : text_(nativeSql), parameter_(std::move(parameter)) {
     SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st_);
     if (!SQL_SUCCEEDED(SQLPrepare(st_, (SQLCHAR*)nativeSql.c_str(), SQL_NTS)))
       std::fprintf(stderr, "cannot prepare: %s\n", nativeSql.c_str());
@@ -129,9 +159,11 @@ class PreparedPlainly {
     if (SQL_SUCCEEDED(SQLExecute(st_))) FetchAll(st_);
     SQLFreeStmt(st_, SQL_RESET_PARAMS);
   }
+  const std::string& text() const { return text_; }
 
  private:
   SQLHSTMT st_ = SQL_NULL_HSTMT;
+  std::string text_;
   std::string parameter_;
   SQLLEN length_ = 0;
 };
@@ -147,13 +179,15 @@ long long PeakSinceReset() {
   return 0;
 }
 
-// A page fill's figures against the raw page and, on MariaDB, against the
-// raw page with the settings statement.
+// A page fill's figures against the raw page, on MariaDB against the raw
+// page with the settings statement, and against the fill's whole work done
+// plainly.
 struct PageFigures {
   double fill = 0, floor = 0, ratio = 0;
   bool samePages = true;
   bool twoTrips = false;
   double floor2 = 0, ratio2 = 0;
+  double plainFill = 0, plainRatio = 0;
 };
 
 struct Figures {
@@ -173,6 +207,78 @@ struct ChargeList {
   }
 };
 
+// A plain Qt list: a table view over a model of texts, with the titles and
+// widths of ChargeList, in a window never shown.
+class TextTableModel : public QAbstractTableModel {
+ public:
+  std::vector<QString> titles;
+  std::vector<std::vector<std::string>> rows;
+  int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(rows.size()); }
+  int columnCount(const QModelIndex& = {}) const override { return static_cast<int>(titles.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    const std::vector<std::string>& row = rows[static_cast<size_t>(index.row())];
+    const size_t c = static_cast<size_t>(index.column());
+    return c < row.size() ? QString::fromStdString(row[c]) : QString();
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= columnCount()) return {};
+    return titles[static_cast<size_t>(section)];
+  }
+  void insertTitle(int at, const QString& title) {
+    beginInsertColumns({}, at, at);
+    titles.insert(titles.begin() + at, title);
+    endInsertColumns();
+  }
+  void replaceRows(std::vector<std::vector<std::string>>&& newRows) {
+    beginResetModel();
+    rows = std::move(newRows);
+    endResetModel();
+  }
+};
+
+struct PlainList {
+  QWidget window;
+  QTableView view{&window};
+  TextTableModel model;
+  PlainList() {
+    for (const char* t : {"收费类型", "收费项目", "收费项目名称", "收费日期", "收费时间", "金额", "状态"})
+      model.titles.push_back(QString::fromUtf8(t));
+    view.setModel(&model);
+    for (int c = 0; c < model.columnCount(); ++c) view.setColumnWidth(c, 80);
+  }
+  // What a list does once, at its first fill: its font, the row number
+  // column, and the polish every widget is given once before it is shown.
+  void prepareFirstFill() {
+    view.ensurePolished();
+    view.setFont(QFont(QStringLiteral("宋体"), 9));
+    model.insertTitle(0, QStringLiteral("*"));
+    view.setColumnWidth(0, 20);
+  }
+};
+
+// The fill's requests sent again plainly: the prepared settings statement
+// run where it was sent apart, every other text sent as it was, every result
+// read; the page's rows go into `list`.
+void FillPlainly(vx::DatabaseRef& db, const std::vector<std::string>& sent, PreparedPlainly* settings,
+                 PlainList& list) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& text : sent) {
+    if (settings && text == settings->text()) {
+      settings->run();
+      continue;
+    }
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st);
+    if (SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)text.c_str(), SQL_NTS)))
+      rows = FetchEveryResult(st);
+    else
+      std::fprintf(stderr, "plain fill failed: %.200s\n", text.c_str());
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+  }
+  list.model.replaceRows(std::move(rows));
+}
+
 // The offset of the i-th fill: pages 0 to 99 in a scattered order, so that
 // no fill repeats the page before it.
 long long OffsetOf(int i) { return static_cast<long long>((i * 37) % 100) * kPageRows; }
@@ -183,26 +289,39 @@ std::string PageStatement(long long offset) {
 }
 
 // Times fills (`cold`: each into a new list, made untimed) against the raw
-// fetch of the same page, in turns, each pair at a new offset; with
-// `settings`, a second floor of the raw page after that statement.
-PageFigures TimePages(vx::DatabaseRef& db, bool cold, PreparedPlainly* settings) {
+// fetch of the same page and against the same fill done plainly (into a new
+// plain list when cold), in turns, each at a new offset. `settings` is the
+// fill's settings statement where the engine runs it apart (prepared); with
+// `settingsFloor`, also a floor of the raw page after that statement.
+PageFigures TimePages(vx::DatabaseRef& db, bool cold, PreparedPlainly* settings, bool settingsFloor) {
   const int repeats = Repeats(15), warmups = 3;
   std::unique_ptr<ChargeList> kept = std::make_unique<ChargeList>();
-  Pairs pairs, pairs2;
+  auto plainList = std::make_unique<PlainList>();
+  plainList->prepareFirstFill();
+  Pairs pairs, pairs2, plainPairs;
   PageFigures out;
   for (int i = 0; i < warmups + repeats; ++i) {
     const long long offset = OffsetOf(i);
     if (cold) kept = std::make_unique<ChargeList>();
     vx::ListView& list = kept->list;
+    std::vector<std::string> sent;
+    vx::SetStatementObserver([&](std::string_view text) { sent.emplace_back(text); });
     const double fillMs = Milliseconds([&] {
       std::string sql = PageStatement(offset);
       vx::FillListFromQuery(db, list, sql);
     });
+    vx::SetStatementObserver(nullptr);
+    if (cold) plainList = std::make_unique<PlainList>();
+    const double plainMs = Milliseconds([&] {
+      if (cold) plainList->prepareFirstFill();
+      FillPlainly(db, sent, settings, *plainList);
+    });
+    if (plainList->model.rowCount() != list.rowCount()) out.samePages = false;
     const std::string native = vx::AdaptStatement(PageStatement(offset), vx::DatabaseDbms(db));
     std::vector<long long> rawIds;
     const double rawMs = Milliseconds([&] { rawIds = RawFetch(db, native); });
     double raw2Ms = 0;
-    if (settings) raw2Ms = Milliseconds([&] {
+    if (settingsFloor) raw2Ms = Milliseconds([&] {
         settings->run();
         RawFetch(db, native);
       });
@@ -211,12 +330,15 @@ PageFigures TimePages(vx::DatabaseRef& db, bool cold, PreparedPlainly* settings)
     out.samePages = out.samePages && same;
     if (i < warmups) continue;
     pairs.add(fillMs, rawMs);
-    if (settings) pairs2.add(fillMs, raw2Ms);
+    plainPairs.add(fillMs, plainMs);
+    if (settingsFloor) pairs2.add(fillMs, raw2Ms);
   }
   out.fill = pairs.medianNow();
   out.floor = pairs.medianFloor();
   out.ratio = pairs.medianRatio();
-  if (settings) {
+  out.plainFill = plainPairs.medianFloor();
+  out.plainRatio = plainPairs.medianRatio();
+  if (settingsFloor) {
     out.twoTrips = true;
     out.floor2 = pairs2.medianFloor();
     out.ratio2 = pairs2.medianRatio();
@@ -292,16 +414,17 @@ bool Measure(const std::string& engine, Figures& out) {
   // The list pages.
   Progress(EngineTitle(engine) + ": list pages");
   std::unique_ptr<PreparedPlainly> settings;
-  if (engine == "mariadb") {
-    const std::string sent = SettingsStatementSent(db);
-    if (sent.empty()) std::fprintf(stderr, "MariaDB: the fill's settings statement was not seen\n");
-    else settings = std::make_unique<PreparedPlainly>(db, sent, vx::ReadUserInfoFile());
-  }
-  out.cold = TimePages(db, true, settings.get());
-  out.warm = TimePages(db, false, settings.get());
+  if (const std::string sent = SettingsStatementSent(db); !sent.empty())
+    settings = std::make_unique<PreparedPlainly>(db, sent, vx::ReadUserInfoFile());
+  else if (engine != "postgresql")  // which sends it with the page, in one request
+    std::fprintf(stderr, "%s: the fill's settings statement was not seen\n", EngineTitle(engine).c_str());
+  const bool settingsFloor = engine == "mariadb" && settings;
+  out.cold = TimePages(db, true, settings.get(), settingsFloor);
+  out.warm = TimePages(db, false, settings.get(), settingsFloor);
   for (const auto& [name, p] : {std::pair{"new list", &out.cold}, std::pair{"same list", &out.warm}}) {
     std::fprintf(stderr, "  %s: loader %.3f ms, raw %.3f ms, %.2fx", name, p->fill, p->floor, p->ratio);
     if (p->twoTrips) std::fprintf(stderr, "; settings + raw %.3f ms, %.2fx", p->floor2, p->ratio2);
+    std::fprintf(stderr, "; done plainly %.3f ms, %.2fx", p->plainFill, p->plainRatio);
     std::fprintf(stderr, "; %s the raw pages\n", p->samePages ? "same as" : "DIFFERENT FROM");
   }
   return true;
@@ -346,6 +469,21 @@ int main(int argc, char** argv) {
     PrintRow("list page, 100 rows at offsets 0–9,900 of 1M, " + std::string(what) + " (" + Joined(titles) + ")",
              Joined(pageNow), "plain ODBC fetch of that page: " + Joined(pageFloor) + floor2,
              Joined(pageRatio) + ratio2);
+  }
+  for (const auto& [what, pick] :
+       {std::pair{"new list (cold)", &Figures::cold}, std::pair{"same list refilled (warm)", &Figures::warm}}) {
+    std::vector<std::string> pageNow, plainFloor, plainRatio;
+    for (const std::string& e : names) {
+      const PageFigures& p = figures[e].*pick;
+      pageNow.push_back(Milli(p.fill));
+      plainFloor.push_back(Milli(p.plainFill));
+      plainRatio.push_back(Times(p.plainRatio));
+    }
+    PrintRow("the same list page, " + std::string(what) + " (" + Joined(titles) + ")", Joined(pageNow),
+             "the fill's requests sent again plainly, the page put into a plain Qt table view" +
+                 std::string(what[0] == 'n' ? " (new, given the list's font and row number column)" : "") +
+                 ": " + Joined(plainFloor),
+             Joined(plainRatio));
   }
   return 0;
 }
