@@ -6,7 +6,10 @@
 // reminder read (wall time, CPU time and peak memory). The floor is a bare
 // maximised Qt main window on the same platform (QT_QPA_PLATFORM, offscreen
 // unless set) that first checks one password with the login's parameters.
-// Prints two rows of the table.
+// A second floor does the start-up's work without our code: the password
+// check, a plain ODBC connection to the demo's database, and the main
+// window's stored form built by Qt's own form loader, shown maximised and
+// painted (see bare_window.cpp). Prints three rows of the table.
 //   startup_bench [BIN_DIR]   (default: VX_BIN_DIR, else ../bin beside this program)
 #include <fcntl.h>
 #include <spawn.h>
@@ -138,36 +141,44 @@ int main(int argc, char** argv) {
   // the daily pass, so it is not timed.
   Progress("start-up with unread reminders");
   Run({program}, programEnv);
-  std::vector<RunFigures> unread, floor;
+  const std::vector<std::string> sameWork = {bare, "--same-work", hash, (demo / "data" / "his.db").string()};
+  std::vector<RunFigures> unread, floor, unreadSame;
   // Eleven pairs for each row, for a steady median.
   const int repeats = Repeats(11);
   for (int i = 0; i < repeats; ++i) {
     unread.push_back(Run({program}, programEnv));
     floor.push_back(Run({bare, "--password-check", hash}, floorEnv));
+    unreadSame.push_back(Run(sameWork, floorEnv));
   }
 
   Progress("start-up with every reminder read");
   if (!Run({(bin / "vxsetup").string(), "sql", demo.string(), "update list_tx_js set [接收状态]='Y'"}, {}).ok)
     std::fprintf(stderr, "the reminders could not be marked read\n");
-  std::vector<RunFigures> read, bareOnly;
+  std::vector<RunFigures> read, bareOnly, readSame;
   for (int i = 0; i < repeats + 1; ++i) {
     RunFigures r = Run({program}, programEnv);
     RunFigures f = Run({bare, "--password-check", hash}, floorEnv);
     RunFigures b = Run({bare}, floorEnv);
+    RunFigures w = Run(sameWork, floorEnv);
     if (i == 0) continue;  // warming up
     read.push_back(r);
     floor.push_back(f);
     bareOnly.push_back(b);
+    readSame.push_back(w);
   }
-  for (const auto* runs : {&unread, &read, &floor, &bareOnly})
+  for (const auto* runs : {&unread, &read, &floor, &bareOnly, &unreadSame, &readSame})
     for (const RunFigures& r : *runs)
       if (!r.ok) std::fprintf(stderr, "(a run failed; its figures are in the medians)\n");
 
   const Medians u = MedianOf(unread), r = MedianOf(read), f = MedianOf(floor), b = MedianOf(bareOnly);
   // Each run of the program is paired with the floor's run right after it.
-  Pairs unreadWall, readWall, readCpu, readPeak;
-  for (size_t i = 0; i < unread.size(); ++i) unreadWall.add(unread[i].wallMs, floor[i].wallMs);
+  Pairs unreadWall, readWall, readCpu, readPeak, unreadSameWall, readSameWall;
+  for (size_t i = 0; i < unread.size(); ++i) {
+    unreadWall.add(unread[i].wallMs, floor[i].wallMs);
+    unreadSameWall.add(unread[i].wallMs, unreadSame[i].wallMs);
+  }
   for (size_t i = 0; i < read.size(); ++i) {
+    readSameWall.add(read[i].wallMs, readSame[i].wallMs);
     const RunFigures& fl = floor[unread.size() + i];
     readWall.add(read[i].wallMs, fl.wallMs);
     readCpu.add(read[i].cpuMs, fl.cpuMs);
@@ -182,6 +193,11 @@ int main(int argc, char** argv) {
            "window with password check: " + Secs(f.wall) + " / " + Secs(f.cpu) + " / " + Mebi(f.peak),
            Times(readWall.medianRatio()) + " / " + Times(readCpu.medianRatio()) + " / " +
                Times(readPeak.medianRatio()));
+  PrintRow("the same two start-ups (unread / read)", Secs(u.wall) + " / " + Secs(r.wall),
+           "the password check, a plain ODBC connection and the main window's stored form built by Qt's form "
+           "loader, shown maximised: " +
+               Secs(MedianOf(unreadSame).wall) + " / " + Secs(MedianOf(readSame).wall),
+           Times(unreadSameWall.medianRatio()) + " / " + Times(readSameWall.medianRatio()));
   fs::remove_all(work);
   return 0;
 }
