@@ -159,11 +159,10 @@ QWidget* LoadPlainForm(const QString& formFile) {
 
 class PlainWindowFloor {
  public:
-  PlainWindowFloor(vx::BusinessWindow& real, const char* pressedButton)
+  explicit PlainWindowFloor(vx::BusinessWindow& real)
       : real_(real),
         copy_(LoadPlainForm(QString::fromStdString(real.descriptor().formFile))),
         busy_(LoadPlainForm("BusyWindow")) {
-    if (copy_) button_ = copy_->findChild<QWidget*>(pressedButton);
     // The busy window as ours is set up once: frameless, on top, centred.
     if (busy_) {
       busy_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -172,14 +171,15 @@ class PlainWindowFloor {
         busy_->move(screen->availableGeometry().center() - busy_->rect().center());
     }
   }
-  bool ok() const { return copy_ && busy_ && button_; }
+  bool ok() const { return copy_ && busy_; }
   WindowBoxes shownNow() const { return ShownBoxes(*real_.window()); }
 
-  // Untimed: the copy shows what the real window showed before the press,
-  // and the boxes the save changed are found. The copy's combo boxes hold
-  // the real ones' items and editability and its date boxes their format,
-  // so that setting a text does what it does there.
-  void prepare(const WindowBoxes& before, const WindowBoxes& after) {
+  // Untimed: the copy shows what the real window showed before `button` was
+  // pressed, and the boxes the save changed are found. The copy's combo
+  // boxes hold the real ones' items and editability and its date boxes their
+  // format, so that setting a text does what it does there.
+  void prepare(const char* button, const WindowBoxes& before, const WindowBoxes& after) {
+    button_ = copy_->findChild<QWidget*>(button);
     changes_.clear();
     for (const auto& [name, shown] : before) {
       QWidget* box = copy_->findChild<QWidget*>(name);
@@ -202,12 +202,12 @@ class PlainWindowFloor {
 
   // Timed: the save's visible work.
   void run(vx::DatabaseRef& db, const std::vector<std::string>& statements) {
-    button_->setEnabled(false);
+    if (button_) button_->setEnabled(false);
     busy_->show();
     busy_->repaint();
     SendPlain(db, statements);
     busy_->hide();
-    button_->setEnabled(true);
+    if (button_) button_->setEnabled(true);
     for (const auto& [box, shown] : changes_) SetBox(box, shown);
   }
 
@@ -279,15 +279,15 @@ struct TimedSave {
   size_t statements = 0;
 };
 
-// Presses once (after `prepare`, untimed) and sends the statements the save
-// sent again plainly on `plain`. With `withWait` the numbering waits as it
+// Presses `button` of `window` once (after `prepare`, untimed) and sends the
+// statements the save sent again plainly on the window's connection. With `withWait` the numbering waits as it
 // does for a user: its generator is seeded first, so that the wait the save
 // draws is known, and the floor sleeps as long before the statement that
 // followed the save's longest pause. Without, the wait is left out of both.
 // With `visible`, the plain Qt floor of the save's visible work runs too.
-TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const std::function<void()>& prepare,
-                      const std::function<void()>& press, bool withWait, unsigned& seed,
-                      PlainWindowFloor* visible = nullptr) {
+TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::BusinessWindow& window, const std::function<void()>& prepare,
+                      const char* button, bool withWait, unsigned& seed, PlainWindowFloor* visible = nullptr) {
+  vx::DatabaseRef& plain = window.database();
   prepare();
   const WindowBoxes before = visible ? visible->shownNow() : WindowBoxes();
   // Every claim leaves its form's number lock held for a few seconds.
@@ -305,7 +305,7 @@ TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const 
   vx::SeedNumberingRandom(seed);
   if (!withWait) vx::SetNumberingWait([](int) {});
   TimedSave timed;
-  timed.ms = Milliseconds(press);
+  timed.ms = Milliseconds([&] { Press(window, button); });
   const WindowBoxes after = visible ? visible->shownNow() : WindowBoxes();
   vx::SetNumberingWait(nullptr);
   vx::SetStatementObserver(nullptr);
@@ -319,7 +319,7 @@ TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const 
   Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
   timed.plainMs = Milliseconds([&] { SendPlain(plain, sent, waitBefore, timed.waitMs); });
   if (visible) {
-    visible->prepare(before, after);
+    visible->prepare(button, before, after);
     Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
     timed.visibleMs = Milliseconds([&] { visible->run(plain, sent); });
   }
@@ -329,17 +329,18 @@ TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const 
   return timed;
 }
 
-// Times `press` in turns with the wait and without, each against its floor;
-// without the wait also against the plain Qt floor of the visible work.
-SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, PlainWindowFloor& visible, vx::DatabaseRef& plain,
-                     const std::function<void()>& prepare, const std::function<void()>& press, int repeats) {
+// Times a press of `button` in turns with the wait and without, each against
+// its floor; without the wait also against the plain Qt floor of the visible
+// work.
+SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::BusinessWindow& window, PlainWindowFloor& visible,
+                     const std::function<void()>& prepare, const char* button, int repeats) {
   Pairs withWait, net, netVisible;
   std::vector<double> waits;
   SaveFigures figures;
   unsigned seed = 1;
   for (int i = 0; i < repeats + 2; ++i) {
-    const TimedSave waited = TimeOneSave(fixtureDb, plain, prepare, press, true, seed);
-    const TimedSave bare = TimeOneSave(fixtureDb, plain, prepare, press, false, seed, &visible);
+    const TimedSave waited = TimeOneSave(fixtureDb, window, prepare, button, true, seed);
+    const TimedSave bare = TimeOneSave(fixtureDb, window, prepare, button, false, seed, &visible);
     if (i < 2) continue;  // warming up
     withWait.add(waited.ms, waited.plainMs);
     net.add(bare.ms, bare.plainMs);
@@ -395,30 +396,29 @@ bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
   vx::Globals() = vx::ModuleGlobals();
   vx::DepositCollectionWindow deposit;
   if (!deposit.create()) return false;
-  PlainWindowFloor depositProcess(deposit, "按钮5"), depositHold(deposit, "按钮4");
-  if (!depositProcess.ok() || !depositHold.ok()) return false;
+  PlainWindowFloor depositCopy(deposit);
+  if (!depositCopy.ok()) return false;
   auto depositPatient = [&] {
     deposit.setFieldText("住院号", "ZY1");
     PressEnter(deposit, "住院号");
     deposit.setFieldText("预收金额", "100");
   };
-  out.push_back(TimeSave(fixtureDb, depositProcess, deposit.database(), depositPatient,
-                         [&] { Press(deposit, "按钮5"); }, repeats));
+  out.push_back(TimeSave(fixtureDb, deposit, depositCopy, depositPatient, "按钮5", repeats));
   out.push_back(TimeSave(
-      fixtureDb, depositHold, deposit.database(),
+      fixtureDb, deposit, depositCopy,
       [&] {
         Press(deposit, "按钮2");
         depositPatient();
       },
-      [&] { Press(deposit, "按钮4"); }, repeats));
+      "按钮4", repeats));
 
   Progress(EngineTitle(engine) + ": admission notice holds");
   vx::AdmissionNoticeWindow notice;
   if (!notice.create()) return false;
-  PlainWindowFloor noticeHold(notice, "按钮4");
-  if (!noticeHold.ok()) return false;
+  PlainWindowFloor noticeCopy(notice);
+  if (!noticeCopy.ok()) return false;
   out.push_back(TimeSave(
-      fixtureDb, noticeHold, notice.database(),
+      fixtureDb, notice, noticeCopy,
       [&] {
         Press(notice, "按钮2");
         notice.setFieldText("门诊号", "MZ1");
@@ -426,7 +426,7 @@ bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
         notice.setFieldText("医生", "赵医生");
         notice.setFieldText("预计住院费用", "3000");
       },
-      [&] { Press(notice, "按钮4"); }, repeats));
+      "按钮4", repeats));
   return true;
 }
 
