@@ -10,19 +10,30 @@
 // save sent, sent again from a plain ODBC program (every row of a query
 // fetched) over the window's own connection, to the same server process (two
 // server processes of one machine answer at different speeds), with the same
-// wait slept where the save waited, or none. Prints two rows of the table for
-// PostgreSQL, or for the first engine at hand when PostgreSQL is not.
+// wait slept where the save waited, or none. Without the wait the save has a
+// second floor that does the same visible work from plain Qt as well (see
+// PlainWindowFloor below). Prints three rows of the table for PostgreSQL, or
+// for the first engine at hand when PostgreSQL is not.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QUiLoader>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +88,136 @@ void SendPlain(vx::DatabaseRef& db, const std::vector<std::string>& statements, 
   }
 }
 
+// ---- The floor of a save's visible work, from plain Qt and plain ODBC.
+//
+// A copy of the business window is built by Qt's own QUiLoader from the
+// window's form file (our own control kinds become their base classes), and
+// a plain busy window from the busy window's form file in the same way. A
+// timed floor run does what the save does on screen, none of it through our
+// code: the pressed button disabled and the busy window shown and painted at
+// once (the save's statements keep the event loop from painting it), the
+// save's statements sent plainly, the busy window hidden and the button
+// enabled again, then every box the save changed set to the text it shows
+// after the save. Left out, so that the floor stays below the save: the
+// border of the busy window's shape box (a plain widget paints nothing), a
+// combo box made editable by the save (the copy is made so beforehand), and
+// boxes the save set to the text they already held (nothing changes on
+// screen). The message of a save is scripted in this program: neither side
+// shows one.
+
+// What a box shows, and for a date box its value, by the box's object name.
+struct BoxShown {
+  QString text;
+  QDateTime date;
+};
+using WindowBoxes = std::map<QString, BoxShown>;
+
+// Every text, choice and date box of `window`.
+WindowBoxes ShownBoxes(const QWidget& window) {
+  WindowBoxes boxes;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+      // The line edits inside combo and date boxes are parts of those.
+      QWidget* owner = w->parentWidget();
+      if (!qobject_cast<QComboBox*>(owner) && !qobject_cast<QAbstractSpinBox*>(owner))
+        boxes[w->objectName()] = {line->text(), {}};
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+      boxes[w->objectName()] = {plain->toPlainText(), {}};
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      boxes[w->objectName()] = {combo->currentText(), {}};
+    } else if (auto* date = qobject_cast<QDateTimeEdit*>(w)) {
+      boxes[w->objectName()] = {date->QAbstractSpinBox::text(), date->dateTime()};
+    }
+  }
+  return boxes;
+}
+
+// Plain Qt: the box shows `shown`.
+void SetBox(QWidget* box, const BoxShown& shown) {
+  if (auto* line = qobject_cast<QLineEdit*>(box))
+    line->setText(shown.text);
+  else if (auto* plain = qobject_cast<QPlainTextEdit*>(box))
+    plain->setPlainText(shown.text);
+  else if (auto* combo = qobject_cast<QComboBox*>(box))
+    combo->setCurrentText(shown.text);
+  else if (auto* date = qobject_cast<QDateTimeEdit*>(box))
+    date->setDateTime(shown.date);
+}
+
+QWidget* LoadPlainForm(const QString& formFile) {
+  QFile file(":/forms/" + formFile + ".ui");
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  // The loader warns of each of our kinds it builds as its base class (and
+  // of the picture buttons, whose base class it cannot build: the copy has
+  // none of them); that is what is wanted here.
+  const QtMessageHandler kept = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  QUiLoader loader;
+  QWidget* window = loader.load(&file);
+  qInstallMessageHandler(kept);
+  return window;
+}
+
+class PlainWindowFloor {
+ public:
+  explicit PlainWindowFloor(vx::BusinessWindow& real)
+      : real_(real),
+        copy_(LoadPlainForm(QString::fromStdString(real.descriptor().formFile))),
+        busy_(LoadPlainForm("BusyWindow")) {
+    // The busy window as ours is set up once: frameless, on top, centred.
+    if (busy_) {
+      busy_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+      busy_->setAttribute(Qt::WA_ShowWithoutActivating);
+      if (QScreen* screen = QGuiApplication::primaryScreen())
+        busy_->move(screen->availableGeometry().center() - busy_->rect().center());
+    }
+  }
+  bool ok() const { return copy_ && busy_; }
+  WindowBoxes shownNow() const { return ShownBoxes(*real_.window()); }
+
+  // Untimed: the copy shows what the real window showed before `button` was
+  // pressed, and the boxes the save changed are found. The copy's combo
+  // boxes hold the real ones' items and editability and its date boxes their
+  // format, so that setting a text does what it does there.
+  void prepare(const char* button, const WindowBoxes& before, const WindowBoxes& after) {
+    button_ = copy_->findChild<QWidget*>(button);
+    changes_.clear();
+    for (const auto& [name, shown] : before) {
+      QWidget* box = copy_->findChild<QWidget*>(name);
+      if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        const auto* real = real_.window()->findChild<QComboBox*>(name);
+        combo->clear();
+        for (int i = 0; i < real->count(); ++i) combo->addItem(real->itemText(i));
+        combo->setEditable(real->isEditable());
+      } else if (auto* date = qobject_cast<QDateTimeEdit*>(box)) {
+        const auto* real = real_.window()->findChild<QDateTimeEdit*>(name);
+        date->setDisplayFormat(real->displayFormat());
+        date->setSpecialValueText(real->specialValueText());
+        date->setDateTimeRange(real->minimumDateTime(), real->maximumDateTime());
+      }
+      SetBox(box, shown);
+      if (auto now = after.find(name); now != after.end() && now->second.text != shown.text)
+        changes_.emplace_back(box, now->second);
+    }
+  }
+
+  // Timed: the save's visible work.
+  void run(vx::DatabaseRef& db, const std::vector<std::string>& statements) {
+    if (button_) button_->setEnabled(false);
+    busy_->show();
+    busy_->repaint();
+    SendPlain(db, statements);
+    busy_->hide();
+    if (button_) button_->setEnabled(true);
+    for (const auto& [box, shown] : changes_) SetBox(box, shown);
+  }
+
+ private:
+  vx::BusinessWindow& real_;
+  std::unique_ptr<QWidget> copy_, busy_;
+  QWidget* button_ = nullptr;
+  std::vector<std::pair<QWidget*, BoxShown>> changes_;
+};
+
 bool Exec(vx::DatabaseRef& db, const std::string& sql) {
   vx::ExecResult r = vx::RunStatement(db, sql);
   if (!r.ok) std::fprintf(stderr, "failed: %s\n%s\n", sql.c_str(), r.message.c_str());
@@ -118,6 +259,7 @@ void PressEnter(vx::BusinessWindow& w, const char* field) {
 struct SaveFigures {
   double save = 0, plain = 0, ratio = 0;           // with the wait (the floor sleeps it too)
   double saveNet = 0, plainNet = 0, ratioNet = 0;  // the wait left out
+  double visibleNet = 0, ratioVisible = 0;         // the same, against the plain Qt floor
   double wait = 0;                                 // the median wait drawn
   size_t statements = 0;
 };
@@ -132,19 +274,22 @@ std::vector<int> DrawsAfter(unsigned seed) {
 
 // One timed save and its floor.
 struct TimedSave {
-  double ms = 0, plainMs = 0;
+  double ms = 0, plainMs = 0, visibleMs = 0;
   int waitMs = 0;
   size_t statements = 0;
 };
 
-// Presses once (after `prepare`, untimed) and sends the statements the save
-// sent again plainly on `plain`. With `withWait` the numbering waits as it
+// Presses `button` of `window` once (after `prepare`, untimed) and sends the
+// statements the save sent again plainly on the window's connection. With `withWait` the numbering waits as it
 // does for a user: its generator is seeded first, so that the wait the save
 // draws is known, and the floor sleeps as long before the statement that
 // followed the save's longest pause. Without, the wait is left out of both.
-TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const std::function<void()>& prepare,
-                      const std::function<void()>& press, bool withWait, unsigned& seed) {
+// With `visible`, the plain Qt floor of the save's visible work runs too.
+TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::BusinessWindow& window, const std::function<void()>& prepare,
+                      const char* button, bool withWait, unsigned& seed, PlainWindowFloor* visible = nullptr) {
+  vx::DatabaseRef& plain = window.database();
   prepare();
+  const WindowBoxes before = visible ? visible->shownNow() : WindowBoxes();
   // Every claim leaves its form's number lock held for a few seconds.
   Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
   // A seed whose first draws differ tells how many the save took.
@@ -160,7 +305,8 @@ TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const 
   vx::SeedNumberingRandom(seed);
   if (!withWait) vx::SetNumberingWait([](int) {});
   TimedSave timed;
-  timed.ms = Milliseconds(press);
+  timed.ms = Milliseconds([&] { Press(window, button); });
+  const WindowBoxes after = visible ? visible->shownNow() : WindowBoxes();
   vx::SetNumberingWait(nullptr);
   vx::SetStatementObserver(nullptr);
   const int next = vx::NumberingRandom(1, 200);
@@ -172,25 +318,33 @@ TimedSave TimeOneSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const 
     if (at[k] - at[k - 1] > at[waitBefore] - (waitBefore ? at[waitBefore - 1] : 0)) waitBefore = k;
   Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
   timed.plainMs = Milliseconds([&] { SendPlain(plain, sent, waitBefore, timed.waitMs); });
+  if (visible) {
+    visible->prepare(button, before, after);
+    Exec(fixtureDb, "update setup_biaodan set [获取时间]=''");
+    timed.visibleMs = Milliseconds([&] { visible->run(plain, sent); });
+  }
   if (std::getenv("VX_BENCH_SHOW_STATEMENTS"))
     for (size_t k = 0; k < sent.size(); ++k) std::fprintf(stderr, "    %7.3f ms sent: %.100s\n", at[k], sent[k].c_str());
   timed.statements = sent.size();
   return timed;
 }
 
-// Times `press` in turns with the wait and without, each against its floor.
-SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const std::function<void()>& prepare,
-                     const std::function<void()>& press, int repeats) {
-  Pairs withWait, net;
+// Times a press of `button` in turns with the wait and without, each against
+// its floor; without the wait also against the plain Qt floor of the visible
+// work.
+SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::BusinessWindow& window, PlainWindowFloor& visible,
+                     const std::function<void()>& prepare, const char* button, int repeats) {
+  Pairs withWait, net, netVisible;
   std::vector<double> waits;
   SaveFigures figures;
   unsigned seed = 1;
   for (int i = 0; i < repeats + 2; ++i) {
-    const TimedSave waited = TimeOneSave(fixtureDb, plain, prepare, press, true, seed);
-    const TimedSave bare = TimeOneSave(fixtureDb, plain, prepare, press, false, seed);
+    const TimedSave waited = TimeOneSave(fixtureDb, window, prepare, button, true, seed);
+    const TimedSave bare = TimeOneSave(fixtureDb, window, prepare, button, false, seed, &visible);
     if (i < 2) continue;  // warming up
     withWait.add(waited.ms, waited.plainMs);
     net.add(bare.ms, bare.plainMs);
+    netVisible.add(bare.ms, bare.visibleMs);
     waits.push_back(waited.waitMs);
     figures.statements = waited.statements;
   }
@@ -200,6 +354,8 @@ SaveFigures TimeSave(vx::DatabaseRef& fixtureDb, vx::DatabaseRef& plain, const s
   figures.saveNet = net.medianNow();
   figures.plainNet = net.medianFloor();
   figures.ratioNet = net.medianRatio();
+  figures.visibleNet = netVisible.medianFloor();
+  figures.ratioVisible = netVisible.medianRatio();
   figures.wait = Median(waits);
   return figures;
 }
@@ -240,25 +396,29 @@ bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
   vx::Globals() = vx::ModuleGlobals();
   vx::DepositCollectionWindow deposit;
   if (!deposit.create()) return false;
+  PlainWindowFloor depositCopy(deposit);
+  if (!depositCopy.ok()) return false;
   auto depositPatient = [&] {
     deposit.setFieldText("住院号", "ZY1");
     PressEnter(deposit, "住院号");
     deposit.setFieldText("预收金额", "100");
   };
-  out.push_back(TimeSave(fixtureDb, deposit.database(), depositPatient, [&] { Press(deposit, "按钮5"); }, repeats));
+  out.push_back(TimeSave(fixtureDb, deposit, depositCopy, depositPatient, "按钮5", repeats));
   out.push_back(TimeSave(
-      fixtureDb, deposit.database(),
+      fixtureDb, deposit, depositCopy,
       [&] {
         Press(deposit, "按钮2");
         depositPatient();
       },
-      [&] { Press(deposit, "按钮4"); }, repeats));
+      "按钮4", repeats));
 
   Progress(EngineTitle(engine) + ": admission notice holds");
   vx::AdmissionNoticeWindow notice;
   if (!notice.create()) return false;
+  PlainWindowFloor noticeCopy(notice);
+  if (!noticeCopy.ok()) return false;
   out.push_back(TimeSave(
-      fixtureDb, notice.database(),
+      fixtureDb, notice, noticeCopy,
       [&] {
         Press(notice, "按钮2");
         notice.setFieldText("门诊号", "MZ1");
@@ -266,7 +426,7 @@ bool Measure(const std::string& engine, std::vector<SaveFigures>& out) {
         notice.setFieldText("医生", "赵医生");
         notice.setFieldText("预计住院费用", "3000");
       },
-      [&] { Press(notice, "按钮4"); }, repeats));
+      "按钮4", repeats));
   return true;
 }
 
@@ -295,7 +455,7 @@ int main(int argc, char** argv) {
   std::string engine = figures.count("postgresql") ? "postgresql" : figures.empty() ? "" : figures.begin()->first;
   if (engine.empty()) return 1;
   const std::vector<SaveFigures>& f = figures[engine];
-  std::vector<std::string> now, floor, ratio, nowNet, floorNet, ratioNet, waits;
+  std::vector<std::string> now, floor, ratio, nowNet, floorNet, ratioNet, visibleNet, ratioVisible, waits;
   for (const SaveFigures& s : f) {
     now.push_back(Milli(s.save));
     floor.push_back(Milli(s.plain));
@@ -303,6 +463,8 @@ int main(int argc, char** argv) {
     nowNet.push_back(Milli(s.saveNet));
     floorNet.push_back(Milli(s.plainNet));
     ratioNet.push_back(Times(s.ratioNet));
+    visibleNet.push_back(Milli(s.visibleNet));
+    ratioVisible.push_back(Times(s.ratioVisible));
     waits.push_back(Milli(s.wait));
   }
   PrintRow("document save on " + EngineTitle(engine) +
@@ -311,5 +473,8 @@ int main(int argc, char** argv) {
            "the same statements from a plain ODBC program, with the same wait in the same place: " + Joined(floor), Joined(ratio));
   PrintRow("the same saves with the wait left out", Joined(nowNet),
            "the same statements from a plain ODBC program: " + Joined(floorNet), Joined(ratioNet));
+  PrintRow("the same saves with the wait left out", Joined(nowNet),
+           "the same statements and the same window changes from plain Qt and ODBC: " + Joined(visibleNet),
+           Joined(ratioVisible));
   return 0;
 }

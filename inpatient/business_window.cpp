@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
 #include <iostream>
@@ -56,12 +57,19 @@ void PrintThroughModule(intptr_t window, const std::string& formName, const std:
 // Multi-line boxes are set here; every other kind through the pickers' one
 // setter.
 void SetFieldControlText(QWidget* w, const std::string& text) {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    // Emptying a box that is empty and has nothing to undo or redo leaves it
+    // as it is (clearing its document would only build it again).
+    const QTextDocument* doc = plain->document();
+    if (text.empty() && doc->isEmpty() && !doc->isUndoAvailable() && !doc->isRedoAvailable() &&
+        !doc->isModified())
+      return;
     plain->setPlainText(QString::fromStdString(text));
-  else if (auto* rich = qobject_cast<QTextEdit*>(w))
+  } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
     rich->setPlainText(QString::fromStdString(text));
-  else
+  } else {
     SetControlText(w, text);
+  }
 }
 
 // A combo box shows its first item again (a text that was no item goes).
@@ -240,8 +248,12 @@ void BusinessWindow::reset() {
   if (!d_.statusField.empty()) ShowFirstItem(qobject_cast<QComboBox*>(component(d_.statusField)));
   for (const DictionaryList& list : d_.dictionaries)
     ShowFirstItem(qobject_cast<QComboBox*>(component(list.combo)));
-  if (!d_.operatorField.empty()) setFieldText(d_.operatorField, ReadUserInfoFile());
-  if (!d_.terminalField.empty()) setFieldText(d_.terminalField, TerminalNumberOfUser(db_));
+  if (!d_.operatorField.empty() || !d_.terminalField.empty()) {
+    // The operator and the terminal are of one login: read once.
+    const std::string login = ReadUserInfoFile();
+    if (!d_.operatorField.empty()) setFieldText(d_.operatorField, login);
+    if (!d_.terminalField.empty()) setFieldText(d_.terminalField, TerminalNumberOfLogin(db_, login));
+  }
   setFieldText(d_.numberField, NextDocumentNumber(db_, d_.formName, 0));
   for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatCents(0));
   resetDocument();

@@ -178,7 +178,11 @@ std::optional<DocumentNumberRule> ReadNumberRule(DatabaseRef& db, const std::str
 }
 
 std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName) {
-  const std::string role = CurrentUserRole(&db);
+  return RoleNumberGroup(db, formName, ReadUserInfoFile());
+}
+
+std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName, const std::string& login) {
+  const std::string role = UserRole(db, login);
   if (role == kAdministratorRoleName) return "";
   return SelectField(db, "setup_biaodan_z_js", "分组号",
                      "[角色策略]=" + Quote(role) + " and [业务名称]=" + Quote(formName));
@@ -267,8 +271,10 @@ NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
 std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim) {
   ModuleGlobals& g = Globals();
   g.numberRetry.database = &db;
+  // The login takes the lock and names the role's group: read once.
+  const std::string login = ReadUserInfoFile();
   if (claim != 0) {
-    const NumberLockOutcome lock = TakeNumberLock(db, formName, ReadUserInfoFile());
+    const NumberLockOutcome lock = TakeNumberLock(db, formName, login);
     g_lastOutcome = lock;
     if (lock == NumberLockOutcome::NoServerTime) {
       // Claiming anyway could hand out a number another workstation holds.
@@ -291,7 +297,7 @@ std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int
 
   const DocumentNumberRule rule = ReadNumberRule(db, formName).value_or(DocumentNumberRule{});
   const DateTime today = LocalDateTimeNow();
-  const std::string group = NumberGroupPrefix(RoleNumberGroup(db, formName));
+  const std::string group = NumberGroupPrefix(RoleNumberGroup(db, formName, login));
   ClaimedNumber built;
   built.serial = rule.serial;
   if (!group.empty()) {

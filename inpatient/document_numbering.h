@@ -61,6 +61,9 @@ std::optional<DocumentNumberRule> ReadNumberRule(DatabaseRef& db, const std::str
 // The number group of the signed-in user's role for the form ("" for the
 // administrator role and for roles without a group row).
 std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName);
+// The same for the login `login`, read once by a caller that needs it for
+// more than the group.
+std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName, const std::string& login);
 
 // ---- the number lock
 

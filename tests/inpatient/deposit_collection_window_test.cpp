@@ -9,9 +9,12 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QCoreApplication>
 #include <QTest>
 #include <cstdlib>
+#include <functional>
 
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_ledger.h"
@@ -124,6 +127,41 @@ TEST_F(DepositCollection, PresetPatientHeldThenProcessedPostsOneReceipt) {
   EXPECT_EQ(TakeMessages(), Messages{kRepeat});
   EXPECT_EQ(Receipts().size(), 1u);
   EXPECT_EQ(w.fieldText("押金收取号"), "YS2603050002");  // reset after the refusal
+}
+
+// A new document leaves the notes box empty with nothing to undo or redo,
+// whatever the user did in it; an empty box is left alone only when it is
+// already so.
+TEST_F(DepositCollection, ANewDocumentLeavesTheNotesBoxEmptyWithoutHistory) {
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  auto* notes = qobject_cast<QPlainTextEdit*>(w.component("备注"));
+  ASSERT_NE(notes, nullptr);
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"untouched", [] {}},
+      {"typed", [&] { notes->insertPlainText("现金"); }},
+      {"typed and deleted",
+       [&] {
+         notes->insertPlainText("现金");
+         notes->selectAll();
+         notes->textCursor().removeSelectedText();
+       }},
+      {"typed and undone",
+       [&] {
+         notes->insertPlainText("现金");
+         notes->undo();
+       }},
+  };
+  for (const auto& [name, edit] : cases) {
+    w.reset();
+    edit();
+    w.reset();
+    const QTextDocument* doc = notes->document();
+    EXPECT_TRUE(doc->isEmpty()) << name;
+    EXPECT_FALSE(doc->isUndoAvailable()) << name;
+    EXPECT_FALSE(doc->isRedoAvailable()) << name;
+    EXPECT_FALSE(doc->isModified()) << name;
+  }
 }
 
 TEST_F(DepositCollection, GateRefusesAnyRegistrationNotProcessed) {
