@@ -49,6 +49,8 @@ using namespace vx::bench;
 constexpr long long kTableRows = 1000000;
 constexpr int kPageRows = 100;
 const char* const kTable = "bench_list_rows";
+// The columns a list of the charge rows shows.
+const char* const kChargeTitles[] = {"收费类型", "收费项目", "收费项目名称", "收费日期", "收费时间", "金额", "状态"};
 
 // The whole text of column `c` of the current row (SQLGetData in pieces
 // until the driver has handed all of it over); empty for NULL.
@@ -103,17 +105,24 @@ std::vector<std::vector<std::string>> FetchEveryResult(SQLHSTMT st) {
   return rows;
 }
 
-// One statement sent plainly: every value of every row read whole.
-std::vector<long long> RawFetch(vx::DatabaseRef& db, const std::string& nativeSql) {
-  std::vector<long long> ids;
+// `nativeSql` sent plainly on a statement handle of its own, what `fetch`
+// reads of it returned (nothing when the engine refuses it).
+template <class Fetch>
+auto SendPlainly(vx::DatabaseRef& db, const std::string& nativeSql, Fetch fetch) {
+  decltype(fetch(SQLHSTMT{})) read{};
   SQLHSTMT st = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st);
   if (SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)nativeSql.c_str(), SQL_NTS)))
-    ids = FetchAll(st);
+    read = fetch(st);
   else
-    std::fprintf(stderr, "raw fetch failed: %s\n", nativeSql.c_str());
+    std::fprintf(stderr, "plain statement failed: %.200s\n", nativeSql.c_str());
   SQLFreeHandle(SQL_HANDLE_STMT, st);
-  return ids;
+  return read;
+}
+
+// One statement sent plainly: every value of every row read whole.
+std::vector<long long> RawFetch(vx::DatabaseRef& db, const std::string& nativeSql) {
+  return SendPlainly(db, nativeSql, FetchAll);
 }
 
 // The single value of the floor: the statement with "limit 1" sent plainly,
@@ -201,8 +210,7 @@ struct ChargeList {
   QWidget window;
   vx::ListView list{&window};
   ChargeList() {
-    const char* titles[] = {"收费类型", "收费项目", "收费项目名称", "收费日期", "收费时间", "金额", "状态"};
-    for (const char* t : titles)
+    for (const char* t : kChargeTitles)
       list.appendColumn(t, 80, std::string(t) == "金额" ? vx::ColumnAlignment::Right : vx::ColumnAlignment::Left);
   }
 };
@@ -242,8 +250,7 @@ struct PlainList {
   QTableView view{&window};
   TextTableModel model;
   PlainList() {
-    for (const char* t : {"收费类型", "收费项目", "收费项目名称", "收费日期", "收费时间", "金额", "状态"})
-      model.titles.push_back(QString::fromUtf8(t));
+    for (const char* t : kChargeTitles) model.titles.push_back(QString::fromUtf8(t));
     view.setModel(&model);
     for (int c = 0; c < model.columnCount(); ++c) view.setColumnWidth(c, 80);
   }
@@ -268,13 +275,7 @@ void FillPlainly(vx::DatabaseRef& db, const std::vector<std::string>& sent, Prep
       settings->run();
       continue;
     }
-    SQLHSTMT st = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(db.hdbc), &st);
-    if (SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)text.c_str(), SQL_NTS)))
-      rows = FetchEveryResult(st);
-    else
-      std::fprintf(stderr, "plain fill failed: %.200s\n", text.c_str());
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    rows = SendPlainly(db, text, FetchEveryResult);
   }
   list.model.replaceRows(std::move(rows));
 }
