@@ -21,8 +21,9 @@ std::vector<std::string> SplitSqlScript(std::string_view script);
 // One statement with every square-bracket or backtick name that holds a ";"
 // written as a double-quoted one ([a;b] and `a;b` -> "a;b"), the rest as it
 // is. The SQLite driver counts the statements of a text by the ";" outside
-// '…' and "…" and refuses more than one; it knows no brackets or backticks. The system's own names never hold a
-// ";": only a statement an operator typed needs this.
+// '…' and "…" and refuses more than one; it knows no brackets or backticks.
+// The system's own names never hold a ";": only a statement an operator
+// typed needs this.
 std::string QuoteNamesHoldingSemicolons(std::string_view statement);
 
 // Runs every statement, all or nothing: in one transaction of its own (or in

@@ -35,8 +35,11 @@ TEST(Schema, HoldsTheTablesTheSystemNamesAndTheirKeyColumns) {
     EXPECT_TRUE(HasColumn(*t, e.column)) << e.table << "." << e.column;
   }
   // The return list orders by 收费项目, which must name only the charge line's column.
-  for (const auto& t : vx::Schema())
-    if (t.name != "jcb_sf_zy") EXPECT_FALSE(HasColumn(t, "收费项目")) << t.name;
+  for (const auto& t : vx::Schema()) {
+    if (t.name != "jcb_sf_zy") {
+      EXPECT_FALSE(HasColumn(t, "收费项目")) << t.name;
+    }
+  }
 }
 
 TEST(Schema, EachEngineGetsItsOwnTypesFromTheOneDescription) {

@@ -37,7 +37,6 @@ std::string KindOfEngine(const std::string& engine) {
   return "4";
 }
 
-
 // The folder gets its own embedded database unless the operator named
 // another database or another kind.
 bool MakesSqliteFile(const FolderSetupOptions& o) {

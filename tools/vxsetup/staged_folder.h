@@ -32,10 +32,10 @@ class StagedFolder {
   // Makes the `folders` of dir that are missing, then puts every staged file
   // of `files` (relative names) in place, each replacing what dir held under
   // its name, and moves the `dropped` files of dir away (files that belong
-  // to one being replaced). What it moves away is kept under its own path in
-  // the staging folder's ".replaced" until this object goes. What was replaced or dropped goes when this
-  // object does. When any step fails, everything done so far is undone and
-  // false comes back with a message in `error`.
+  // to one being replaced). What was replaced or dropped is kept under its
+  // own path in the staging folder's ".replaced" and goes when this object
+  // does. When any step fails, everything done so far is undone and false
+  // comes back with a message in `error`.
   bool Commit(const std::vector<std::string>& folders, const std::vector<std::string>& files,
               const std::vector<std::string>& dropped, std::string& error);
 
