@@ -34,9 +34,10 @@ struct DatabaseRef {
   // The driver's message of the last failed statement, without any password.
   char lastMessage[kDatabaseRefMessageSize] = {};
 
-  DatabaseRef() = default;
-  // Closes the connection and clears the mark: a text naming this object no
-  // longer resolves.
+  // Enters this object in the process's list of live references.
+  DatabaseRef();
+  // Closes the connection, clears the mark and leaves the list: a text naming
+  // this object no longer resolves.
   ~DatabaseRef();
   DatabaseRef(const DatabaseRef&) = delete;
   DatabaseRef& operator=(const DatabaseRef&) = delete;
@@ -46,12 +47,15 @@ struct DatabaseRef {
 std::string ConnectionRefText(const DatabaseRef& ref);
 
 // The DatabaseRef named by a ConnectionRef text, or nullptr when the text is
-// not a decimal address, the address is not aligned for a DatabaseRef, or
-// what it points to does not carry the mark and layout version of a live
-// DatabaseRef. The text must come from ConnectionRefText of an object that
-// was alive when the text was made (the calling contract of modules): the
-// mark tells a live reference from one already destroyed, not any address
-// from a valid one.
+// not a decimal address or names no live DatabaseRef of this process with
+// this layout version. Whatever the text holds, nothing is read at the
+// address unless a live DatabaseRef stands there: every DatabaseRef, whichever
+// copy of this code made it, is entered in one list of the process, kept by
+// the program (exported under kLiveRefListSymbol). A library loaded into a
+// program that exports no such list keeps a list of its own and resolves only
+// the references it made itself.
 DatabaseRef* ResolveConnectionRef(const std::string& text);
+
+inline constexpr const char* kLiveRefListSymbol = "vx_live_database_refs";
 
 }  // namespace vx

@@ -9,10 +9,12 @@
 namespace vx {
 
 bool OnMainThread() {
-  // A trivial thread-local: it needs no destructor, so a module library that
-  // holds it can still be unloaded.
-  static thread_local const bool onMain = syscall(SYS_gettid) == getpid();
-  return onMain;
+  // Asked of the kernel each time rather than kept in a thread-local: the
+  // module libraries that hold this code are loaded and unloaded again and
+  // again, and the leak checker of the sanitizer build (GCC 12's runtime)
+  // still follows the thread storage block of an unloaded library at exit
+  // and crashes on it.
+  return syscall(SYS_gettid) == getpid();
 }
 
 void RequireMainThread(const char* what) {

@@ -125,24 +125,32 @@ TEST(ConnectionRef, ResolvesOnlyALiveDatabaseRef) {
   vx::DatabaseRef ref;
   std::string text = vx::ConnectionRefText(ref);
   EXPECT_EQ(vx::ResolveConnectionRef(text), &ref);
-  for (const char* bad : {"", "12x", "0", "-8", " 8", "99999999999999999999999"})
+  // Malformed texts, an address inside the reference, and addresses that no
+  // mapping holds or that hold something else: nothing is read there.
+  int32_t smallObject = 0;
+  for (const std::string& bad :
+       {std::string(""), std::string("12x"), std::string("0"), std::string("-8"), std::string(" 8"),
+        std::string("99999999999999999999999"), std::string("4096"),
+        std::to_string(reinterpret_cast<uintptr_t>(&ref) + 4),
+        std::to_string(reinterpret_cast<uintptr_t>(&smallObject))})
     EXPECT_EQ(vx::ResolveConnectionRef(bad), nullptr) << bad;
-  // An address inside the reference, off its alignment.
-  EXPECT_EQ(vx::ResolveConnectionRef(std::to_string(reinterpret_cast<uintptr_t>(&ref) + 4)), nullptr);
 
-  // An object of the same size and alignment whose mark is not a
-  // DatabaseRef's, or whose layout version is another.
+  // An object of the same size and alignment that carries the mark and the
+  // layout version but was never made as a DatabaseRef.
   alignas(vx::DatabaseRef) unsigned char other[sizeof(vx::DatabaseRef)];
   std::memset(other, 0, sizeof other);
   const std::string otherText = std::to_string(reinterpret_cast<uintptr_t>(other));
-  EXPECT_EQ(vx::ResolveConnectionRef(otherText), nullptr);
-  const uint32_t olderLayout[2] = {vx::kDatabaseRefMagic, vx::kDatabaseRefVersion - 1};
-  std::memcpy(other, olderLayout, sizeof olderLayout);
+  const uint32_t mark[2] = {vx::kDatabaseRefMagic, vx::kDatabaseRefVersion};
+  std::memcpy(other, mark, sizeof mark);
   EXPECT_EQ(vx::ResolveConnectionRef(otherText), nullptr);
 
-  // A reference destroyed in storage that is still there.
+  // A reference made in that storage resolves until it is destroyed, while
+  // the storage is still there; one of another layout version does not.
   auto* placed = new (other) vx::DatabaseRef;
   EXPECT_EQ(vx::ResolveConnectionRef(otherText), placed);
+  placed->version = vx::kDatabaseRefVersion - 1;
+  EXPECT_EQ(vx::ResolveConnectionRef(otherText), nullptr);
+  placed->version = vx::kDatabaseRefVersion;
   placed->~DatabaseRef();
   EXPECT_EQ(vx::ResolveConnectionRef(otherText), nullptr);
 }

@@ -88,6 +88,8 @@ TEST_F(ReminderModules, PopUpShowsOnlyDueRemindersAndNeedsADatabaseReference) {
   EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&folder.db()), ""), 0);
   int notADatabase = 0;
   EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&notADatabase), ""), 0);
+  // An aligned address that no mapping holds: refused, nothing read there.
+  EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", 4096, ""), 0);
   QApplication::processEvents();
   EXPECT_FALSE(windowSeen);
 }
