@@ -123,20 +123,26 @@ DataFileStatus ReadWholeFile(const std::string& path, FileBytes& out, size_t max
 
 namespace {
 
+// The name of a file written before it takes its place: the file's own,
+// kWritingInfix, and kWritingLetters of kLetters.
+constexpr std::string_view kWritingInfix = ".writing-";
+constexpr size_t kWritingLetters = 6;
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 // Writes a complete new file beside `path`, under a name of its own; empty
 // on failure. Made with `mode` as any new file is (less the umask), or,
 // with `exactMode`, readable by its owner only until it is given exactly
 // that mode once written.
 std::string WriteTemporary(const std::string& path, const std::string& bytes, mode_t mode, bool exactMode,
                            DataFileStatus& status) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    unsigned char random[6] = {};
+    unsigned char random[kWritingLetters] = {};
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
-    tmp = path + ".";
-    for (unsigned char r : random) tmp += kLetters[r % (sizeof kLetters - 1)];
+    tmp = path;
+    tmp += kWritingInfix;
+    for (unsigned char r : random) tmp += kLetters[r % kLetters.size()];
     fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exactMode ? 0600 : mode);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -156,6 +162,12 @@ std::string WriteTemporary(const std::string& path, const std::string& bytes, mo
 }
 
 }  // namespace
+
+bool IsWritingName(std::string_view name) {
+  const size_t tail = kWritingInfix.size() + kWritingLetters;
+  if (name.size() <= tail || name.substr(name.size() - tail, kWritingInfix.size()) != kWritingInfix) return false;
+  return name.substr(name.size() - kWritingLetters).find_first_not_of(kLetters) == std::string_view::npos;
+}
 
 DataFileStatus ReplaceFile(const std::string& linkOrPath, const std::string& bytes, bool mustExist) {
   // A file kept elsewhere behind a symbolic link stays there: the new content
