@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,8 @@ class SmallDisk {
     return filled;
   }
   void Empty() { ::unlink((at_ + "/filler").c_str()); }
+  // Makes the disk read-only.
+  bool ReadOnly() { return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
  private:
   std::string at_;
@@ -499,6 +502,90 @@ TEST_F(VxsetupTest, CipherCommandsAgreeWithTheLibrary) {
   }
 }
 
+// A data-file secret that seals nothing is refused with what is wrong with
+// it, before anything is written; a key's "key:" is one in any case.
+TEST_F(VxsetupTest, ASecretThatSealsNothingIsRefused) {
+  ASSERT_EQ(Run({"init", folder_}).code, 0);
+  ASSERT_EQ(Run({"set-user", folder_, "zhangsan"}).code, 0);
+  const std::string sysset = folder_ + "/sysset.ini";
+  const std::string key = vx::ReadSetting(sysset, "security", "datafile_password");
+  struct Case {
+    std::string secret, says;
+  };
+  const Case cases[] = {{"", "is empty"},
+                        {key.substr(0, 20), "starts with \"key:\" but is no key"},
+                        {"KEY:" + key.substr(4, 63) + "x", "character 64 after \"key:\" is not a hexadecimal digit"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secret);
+    ASSERT_TRUE(vx::IniWrite(sysset, "security", "datafile_password", c.secret));
+    const std::map<std::string, std::string> before = Contents(folder_);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"init", folder_, "--force"},
+                                                 {"reseal", folder_, "--new-key"},
+                                                 {"set-user", folder_, "lisi"}}) {
+      RunResult r = Run(args);
+      EXPECT_EQ(r.code, 1) << args[0];
+      EXPECT_NE(r.err.find("datafile_password in section [security] of " + sysset + " "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_TRUE(Contents(folder_) == before) << args[0];
+    }
+  }
+  // The key in capitals is the same key: the files open under it, and a
+  // set-up keeps sealing under it.
+  std::string capitals = key;
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_TRUE(vx::IniWrite(sysset, "security", "datafile_password", capitals));
+  RunResult r = Run({"init", folder_, "--force"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<vx::DataValue> values;
+  for (const char* name : {"lib/Connect.dat", "lib/userinfo.dat"})
+    EXPECT_EQ(vx::ReadAnyProtectedValues(folder_ + "/" + name, key, values), vx::DataFileStatus::Ok) << name;
+}
+
+// Each command says what is wrong with the folder it is given, in words of
+// its own: a folder without lib/, one whose lib/ names no database, one that
+// cannot be written. add-user says so before it asks for a password.
+TEST_F(VxsetupTest, CommandsSayWhatIsWrongWithTheFolder) {
+  const std::string plain = tmp_.file("plain");
+  fs::create_directories(plain + "/lib");
+  for (const std::string& dir : {tmp_.file("nowhere"), tmp_.path(), plain}) {
+    SCOPED_TRACE(dir);
+    const bool hasLib = dir == plain;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"schema", dir},
+                                                 {"sql", dir, "select 1"},
+                                                 {"add-user", dir, "lisi", "护士"}}) {
+      RunResult r = Run(args);
+      EXPECT_EQ(r.code, 1) << args[0];
+      EXPECT_NE(r.err.find(hasLib ? dir + "/lib/Connect.dat is missing" : dir + " is not a program folder"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("password"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(tmp_.file("nowhere")));
+
+  // The embedded database holds the patients and the password hashes.
+  ASSERT_EQ(Run({"init", folder_}).code, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((folder_ + "/data/his.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::chmod((folder_ + "/data/his.db").c_str(), 0644), 0);
+  ASSERT_EQ(Run({"init", folder_, "--force"}).code, 0);
+  ASSERT_EQ(::stat((folder_ + "/data/his.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A folder on a disk that cannot be written.
+  const std::string at = tmp_.file("disk");
+  fs::create_directory(at);
+  SmallDisk disk(at, 32u << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+  ASSERT_EQ(Run({"init", at + "/his"}).code, 0);
+  ASSERT_TRUE(disk.ReadOnly());
+  RunResult r = Run({"init", at + "/his", "--force"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot make a staging folder in " + at + "/his: Read-only file system"), std::string::npos)
+      << r.err;
+}
+
 TEST_F(VxsetupTest, SetUserAndShowFailures) {
   ASSERT_EQ(Run({"init", folder_}).code, 0);
   ASSERT_EQ(Run({"set-user", folder_, "zhangsan", "收费员"}).code, 0);
@@ -510,6 +597,12 @@ TEST_F(VxsetupTest, SetUserAndShowFailures) {
 
   for (const char* bad : {"../x", "a/b", ".", "", "a\tb", "smile\xF0\x9F\x98\x80"})
     EXPECT_EQ(Run({"set-user", folder_, bad}).code, 1) << bad;
+  // Roles as add-user takes them.
+  for (const std::string& role : {std::string("a\001"), std::string(256, 'r'), std::string("\xC0\xAF")}) {
+    RunResult r = Run({"set-user", folder_, "lisi", role});
+    EXPECT_EQ(r.code, 1) << role.size();
+    EXPECT_NE(r.err.find("a role must be"), std::string::npos) << r.err;
+  }
   EXPECT_EQ(vx::ReadUserInfoFile(), "zhangsan");
 
   RunResult r = Run({"show", folder_ + "/lib/missing.dat"});
