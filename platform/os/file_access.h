@@ -122,12 +122,11 @@ DataFileStatus ReadWholeFile(const std::string& path, FileBytes& out, size_t max
 
 // Writes `bytes` to a new file beside `path` (named as IsWritingName tells)
 // and renames it over `path`, so that a failure at any point leaves the old
-// file whole. A `path` that is a
-// symbolic link is written through: the link's target is replaced, the link
-// stays (a link to nothing gives OpenFailed). The new file takes the old
-// one's permission bits; a file that did not exist is made with 0666 less
-// the umask, as any new file. With mustExist a missing `path` gives
-// OpenFailed and nothing is written.
+// file whole. A `path` that is a symbolic link is written through: the
+// link's target is replaced, the link stays (a link to nothing gives
+// OpenFailed). The new file takes the old one's permission bits; a file that
+// did not exist is made with 0666 less the umask, as any new file. With
+// mustExist a missing `path` gives OpenFailed and nothing is written.
 DataFileStatus ReplaceFile(const std::string& path, const std::string& bytes, bool mustExist);
 
 // Makes a new file with `bytes`, whole or not at all: AlreadyExists when

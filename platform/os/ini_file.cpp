@@ -62,10 +62,9 @@ std::string_view Unquoted(std::string_view v) {
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // Settings files hold secrets (sysset.ini): what is read of them, and what
-// a write makes of them on the way, is wiped from memory when it goes. The
-// lists of lines are given their room before they are filled, so that
-// growing never leaves a copy of a line behind.
-void Wipe(std::string& text) { WipeSecret(text); }
+// a write makes of them on the way, is wiped from memory when it goes
+// (WipeSecret). The lists of lines are given their room before they are
+// filled, so that growing never leaves a copy of a line behind.
 
 // The lines of files read lately, used again while the file holds the same
 // bytes (settings are read again and again: the data-file secret before
@@ -77,7 +76,7 @@ struct FileLines {
   FileLines(const FileLines&) = default;
   FileLines& operator=(const FileLines&) = default;
   ~FileLines() {
-    for (std::string& line : lines) Wipe(line);
+    for (std::string& line : lines) WipeSecret(line);
   }
 };
 RememberedReads<FileLines>& Remembered() {
@@ -113,7 +112,7 @@ const FileLines* ReadLines(const std::string& path, FileLines& own) {
     at = end + 1;
   }
   Remembered().keep(path, {}, file, own);
-  Wipe(file.bytes);
+  WipeSecret(file.bytes);
   return &own;
 }
 
@@ -176,7 +175,7 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
   entry.reserve(key.size() + 1 + value.size());
   entry.append(key).append(1, '=').append(value);
   if (keyLine >= 0) {
-    Wipe(lines[keyLine]);
+    WipeSecret(lines[keyLine]);
     lines[keyLine].swap(entry);
   } else if (sectionLine >= 0) {
     lines.insert(lines.begin() + lastInSection + 1, std::string())->swap(entry);
@@ -185,7 +184,7 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
     lines.push_back("[" + section + "]");
     lines.emplace_back().swap(entry);
   }
-  Wipe(entry);
+  WipeSecret(entry);
   // Written beside the old file and renamed over it, so a failed write keeps
   // it; the new file keeps the old one's permissions (sysset.ini holds the
   // secrets and is readable by its owner only).
@@ -196,7 +195,7 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
   if (mark) text += kByteOrderMark;
   for (const std::string& line : lines) text.append(line).append("\r\n");
   const bool written = ReplaceFile(path, text, false) == DataFileStatus::Ok;
-  Wipe(text);
+  WipeSecret(text);
   return written;
 }
 

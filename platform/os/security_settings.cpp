@@ -25,8 +25,8 @@ DataFileStatus ReadSecuritySettings(SecuritySettings& out) {
   const DataFileStatus status = IniReadKeys(ProgramPath(kSecuritySettingsFile), "security",
                                             {"datafile_password", "cipher_key", "admin_login"}, v);
   if (status != DataFileStatus::Ok) return status;
-  // Moved, not copied: what the values held before (their own or the
-  // settings' earlier ones) is wiped below.
+  // Each value is moved into its setting, not copied, and what the setting
+  // held before is wiped first.
   auto take = [](std::optional<std::string>& value, std::string& into, const char* fallback) {
     WipeSecret(into);
     if (value) into.swap(*value);

@@ -212,7 +212,8 @@ TEST_F(OperatorScenarios, TheFolderKeepsWhatItHolds) {
       {"init --force whose undo fails",
        [&](const auto& before) {
          // The new lib/Connect.dat is not put in place, nor the old one back.
-         const RunResult r = vx::testing::FailingRenames({"init", folder_, "--force"}, "his/lib/Connect.dat", 1, cutShort_);
+         const RunResult r =
+             vx::testing::FailingRenames({"init", folder_, "--force"}, "his/lib/Connect.dat", 1, cutShort_);
          EXPECT_EQ(r.code, 1);
          EXPECT_NE(r.err.find(".replaced"), std::string::npos) << r.err;
          const RunResult next = Run({"sql", folder_, "select count([ID]) from system_info"});

@@ -109,10 +109,14 @@ bool FolderLock::Take(const std::string& dir, bool make, std::string& error) {
   return false;
 }
 
-bool TakeProgramFolder(FolderLock& lock, const std::string& dir, bool make, std::vector<std::string>& notes,
+bool EndCutShortCommands(const std::string& dir, std::vector<std::string>& notes, std::string& error) {
+  return StagedFolder::EndCutShort(dir, notes, error) && RemoveHalfWritten(dir, notes, error) &&
+         EndCutShortReseal(dir, notes, error);
+}
+
+bool TakeProgramFolder(FolderLock& lock, const std::string& dir, std::vector<std::string>& notes,
                        std::string& error) {
-  return lock.Take(dir, make, error) && StagedFolder::EndCutShort(dir, notes, error) &&
-         RemoveHalfWritten(dir, notes, error) && EndCutShortReseal(dir, notes, error);
+  return lock.Take(dir, false, error) && EndCutShortCommands(dir, notes, error);
 }
 
 void PrintNotes(const char* command, const std::vector<std::string>& notes) {
@@ -122,7 +126,7 @@ void PrintNotes(const char* command, const std::vector<std::string>& notes) {
 bool TakeFolderForCommand(const char* command, FolderLock& lock, const std::string& dir) {
   std::vector<std::string> notes;
   std::string error;
-  const bool taken = TakeProgramFolder(lock, dir, false, notes, error);
+  const bool taken = TakeProgramFolder(lock, dir, notes, error);
   PrintNotes(command, notes);
   if (!taken) std::cerr << "vxsetup " << command << ": " << error << "\n";
   return taken;

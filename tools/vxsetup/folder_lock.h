@@ -29,14 +29,17 @@ class FolderLock {
   std::vector<std::string> made_;  // outermost first
 };
 
-// Takes the lock of the program folder `dir` (FolderLock::Take) and ends what
-// a vxsetup command cut short (a crash, a kill) left there: a set-up is
-// finished or its staging folder taken away, a re-seal under a new key is
-// finished or undone, and the files that a write left half made beside the
-// folder's settings and data files are taken away. `notes` receives a line
-// for each. False with a message in `error` when something left cannot be
-// ended.
-bool TakeProgramFolder(FolderLock& lock, const std::string& dir, bool make, std::vector<std::string>& notes,
+// Ends what a vxsetup command cut short (a crash, a kill) left in the
+// program folder `dir`, whose lock this process holds: a set-up is finished
+// or its staging folder taken away, a re-seal under a new key is finished or
+// undone, and the files that a write left beside the folder's settings files
+// and beside the files of its lib/ go. `notes` receives a line for each.
+// False with a message in `error` when something left cannot be ended.
+bool EndCutShortCommands(const std::string& dir, std::vector<std::string>& notes, std::string& error);
+
+// Takes the lock of the program folder `dir` (without making it), then ends
+// what a command cut short left there (EndCutShortCommands).
+bool TakeProgramFolder(FolderLock& lock, const std::string& dir, std::vector<std::string>& notes,
                        std::string& error);
 
 // Writes the notes of what `command` ended before it began, one a line on

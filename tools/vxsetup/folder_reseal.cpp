@@ -311,7 +311,7 @@ bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed
   }
   FolderLock lock;
   std::vector<std::string> ended;
-  const bool taken = TakeProgramFolder(lock, options.dir, false, ended, error);
+  const bool taken = TakeProgramFolder(lock, options.dir, ended, error);
   if (notes) notes->insert(notes->end(), ended.begin(), ended.end());
   if (!taken) return false;
   ScopedProgramFolder folder(options.dir);

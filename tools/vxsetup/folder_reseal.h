@@ -18,7 +18,7 @@ struct ResealOptions {
 // found by their content) as the folder's secret seals new files; files
 // sealed so already are left alone (all of them with newKey). It takes the
 // folder's lock and ends what a command cut short left first (see
-// TakeProgramFolder; `notes` receives a line for each). Every file is read
+// EndCutShortCommands; `notes` receives a line for each). Every file is read
 // with the folder's secret first, and one that cannot be read stops it
 // before anything is written. With newKey the files are written beside the
 // old ones and put in place together with the setting: a failure leaves the
@@ -32,9 +32,10 @@ bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed
 // short: once the setting names the new key, its remains go (the old
 // files); before, the old files are put back and the folder keeps its
 // secret. Files staged and never put in place go either way. An old file
-// kept beside one that opens under the folder's secret goes too, and one
-// that alone opens under it is put back. `notes` receives a line when it
-// ended one. False with a message when something left cannot be put right.
+// kept with no re-seal under way goes when the file beside it opens under
+// the folder's secret; otherwise it stops this with a message that says
+// which of the two opens. `notes` receives a line when it ended something.
+// False with a message when something left cannot be put right.
 bool EndCutShortReseal(const std::string& dir, std::vector<std::string>& notes, std::string& error);
 
 }  // namespace vx::setup

@@ -274,7 +274,8 @@ bool SetUpDatabase(const FolderSetupOptions& o, const std::string& dir, const st
   // A new database is its owner's alone from its first byte on.
   const std::string path = staged + "/" + kSqliteFile;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0 || ::close(fd) != 0) return Refuse(error, "cannot make " + dir + "/" + kSqliteFile + ": " + std::strerror(errno));
+  if (fd < 0 || ::close(fd) != 0)
+    return Refuse(error, "cannot make " + dir + "/" + kSqliteFile + ": " + std::strerror(errno));
   DatabaseRef db;
   if (!OpenDatabase(db, SqliteConnectionString(staged, false)))
     return Refuse(error, "the database does not open: " + LastDatabaseMessage(db));

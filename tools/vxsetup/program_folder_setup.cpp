@@ -74,9 +74,13 @@ bool KeepsOtherDataFiles(const std::string& dir, const std::vector<std::string>&
   return false;
 }
 
-bool IsEmptyFolder(const std::string& dir) {
+// True when `dir` holds nothing but what set-ups of it left (a set-up cut
+// short while it made a new folder).
+bool HoldsOnlySetUps(const std::string& dir) {
   std::error_code ec;
-  return fs::directory_iterator(dir, ec) == fs::directory_iterator() && !ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (!it->path().filename().string().starts_with(".vxsetup-")) return false;
+  return !ec;
 }
 
 // Writes an ini key only when the file does not have it yet, so that a
@@ -152,10 +156,7 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error, st
   // One vxsetup command on a folder at a time, a folder not made yet
   // included: it is made first, and a failed set-up takes it away again.
   FolderLock lock;
-  std::vector<std::string> ended;
-  const bool taken = TakeProgramFolder(lock, dir, true, ended, error);
-  if (notes) notes->insert(notes->end(), ended.begin(), ended.end());
-  if (!taken) return false;
+  if (!lock.Take(dir, true, error)) return false;
   // Init writes only into folders of its own: a link would take its files
   // (and a --force that replaces them) somewhere else.
   for (const std::string& sub : kFolders) {
@@ -169,10 +170,14 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error, st
       return false;
     }
   }
-  if (!options.force && !IsEmptyFolder(dir) && !IsProgramFolder(dir)) {
+  if (!options.force && !HoldsOnlySetUps(dir) && !IsProgramFolder(dir)) {
     error = dir + " holds other things and is no program folder (--force sets one up in it all the same)";
     return false;
   }
+  std::vector<std::string> ended;
+  const bool endedAll = EndCutShortCommands(dir, ended, error);
+  if (notes) notes->insert(notes->end(), ended.begin(), ended.end());
+  if (!endedAll) return false;
   // A secret that seals nothing would seal every new file so.
   {
     const WipedText secret(ReadSetting(dir + "/sysset.ini", "security", "datafile_password", kAbsent));
