@@ -3,6 +3,7 @@
 // tests/tools/command_seams.cpp): ended there as a crash or a kill would end
 // it, or held there while the test does something else. The test's build
 // names that copy in VX_CUT_SHORT_TOOL.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,18 +47,17 @@ inline RunResult FailingRenames(std::vector<std::string> args, const std::string
 // A vxsetup command started and held at a step: just after it took a
 // folder's lock (`renameTo` empty), or just before the `nth` rename onto a
 // name ending in `renameTo`. Nothing is timed: the command waits on a
-// socket the test holds the other end of.
+// socket the test holds the other end of, until the test closes it.
 class HeldCommand {
  public:
   HeldCommand(std::vector<std::string> args, const std::string& renameTo = std::string(), int nth = 1,
               const std::string& tool = VX_CUT_SHORT_TOOL) {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
     channel_ = ends[0];
-    ::fcntl(channel_, F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("VX_HOLD_FD=" + std::to_string(ends[1]));
+    // The command's end of the socket outlives the start of its program.
+    ::fcntl(ends[1], F_SETFD, 0);
+    std::vector<std::string> env = {"VX_HOLD_FD=" + std::to_string(ends[1])};
     if (renameTo.empty()) {
       env.push_back("VX_HOLD_AFTER_LOCK=1");
     } else {
@@ -65,17 +65,7 @@ class HeldCommand {
       env.push_back("VX_HOLD_AT_RENAME_TO_NTH=" + std::to_string(nth));
     }
     args.insert(args.begin(), tool);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = StartProgram(std::move(args), out_, err_, std::move(env));
     ::close(ends[1]);
   }
   ~HeldCommand() {
@@ -95,27 +85,15 @@ class HeldCommand {
   }
   // Lets the command go on and waits for its end.
   RunResult finish() {
-    char byte = 'g';
-    if (::write(channel_, &byte, 1) != 1) {
-      // It ended already.
-    }
-    return wait();
-  }
-  // Ends the held command as a kill would.
-  RunResult kill() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    ::close(channel_);
+    channel_ = -1;
     return wait();
   }
 
  private:
   RunResult wait() {
-    RunResult r;
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_)
-      r.code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    const RunResult r = WaitForProgram(pid_, out_, err_);
     pid_ = -1;
-    r.out = ReadFile(out_);
-    r.err = ReadFile(err_);
     return r;
   }
 

@@ -100,6 +100,20 @@ class OperatorScenarios : public ::testing::Test {
       if (!before.count(name)) ADD_FAILURE() << name << " is new: " << what;
   }
 
+  // Runs the command cut short at its first rename, then at its second, and
+  // so on until it ends by itself; after each, another command runs on the
+  // folder, which then holds what it held `before`. How many steps it had.
+  int CutShortAtEachStep(const std::vector<std::string>& args, const std::map<std::string, std::string>& before) {
+    int step = 1;
+    for (; step < 100 && vx::testing::CutShort(args, "", step, cutShort_) == 137; ++step) {
+      SCOPED_TRACE("cut short at rename " + std::to_string(step));
+      const RunResult next = Run({"sql", folder_, "select count([ID]) from system_info"});
+      EXPECT_EQ(next.code, 0) << next.err;
+      ExpectHolds(before);
+    }
+    return step - 1;
+  }
+
   vx::testing::TempDir tmp_{"vx_operator"};
   std::string tool_, cutShort_, folder_ = tmp_.file("his");
 };
@@ -152,6 +166,25 @@ TEST_F(OperatorScenarios, TheFolderKeepsWhatItHolds) {
          const RunResult r = reseal.finish();
          EXPECT_EQ(r.code, 0) << r.err;
        }},
+      {"a re-seal while each other command works on the folder",
+       [&](const auto& before) {
+         // Each held just after it took the folder's lock; none changes
+         // what the folder holds.
+         const std::vector<std::vector<std::string>> others = {
+             {"init", folder_, "--force"},
+             {"schema", folder_},
+             {"sql", folder_, "select count([ID]) from system_info"},
+             {"add-user", folder_, "lisi", "护士"},
+             {"set-user", folder_, "zhangsan", "收费员"}};
+         for (const auto& args : others) {
+           HeldCommand other(args, "", 1, cutShort_);
+           ASSERT_TRUE(other.held()) << args[0] << " took no lock";
+           const RunResult r = Run({"reseal", folder_, "--new-key"});
+           EXPECT_EQ(r.code, 1) << args[0];
+           EXPECT_NE(r.err.find(kBusy), std::string::npos) << args[0] << ": " << r.err;
+           other.finish();
+         }
+       }},
       {"a second init of a folder the first is making",
        [&](const auto& before) {
          const std::string made = tmp_.file("new");
@@ -166,29 +199,9 @@ TEST_F(OperatorScenarios, TheFolderKeepsWhatItHolds) {
          EXPECT_EQ(Run({"show", made + "/lib/Connect.dat"}).code, 0);
        }},
       {"init --force cut short at each step, then another command",
-       [&](const auto& before) {
-         int step = 1;
-         for (; vx::testing::CutShort({"init", folder_, "--force"}, "", step, cutShort_) == 137; ++step) {
-           SCOPED_TRACE("cut short at rename " + std::to_string(step));
-           const RunResult next = Run({"sql", folder_, "select count([ID]) from system_info"});
-           EXPECT_EQ(next.code, 0) << next.err;
-           ExpectHolds(before);
-           if (step > 100) break;
-         }
-         EXPECT_GT(step, 10);
-       }},
+       [&](const auto& before) { EXPECT_GT(CutShortAtEachStep({"init", folder_, "--force"}, before), 10); }},
       {"a re-seal under a new key cut short at each step, then another command",
-       [&](const auto& before) {
-         int step = 1;
-         for (; vx::testing::CutShort({"reseal", folder_, "--new-key"}, "", step, cutShort_) == 137; ++step) {
-           SCOPED_TRACE("cut short at rename " + std::to_string(step));
-           const RunResult next = Run({"sql", folder_, "select count([ID]) from system_info"});
-           EXPECT_EQ(next.code, 0) << next.err;
-           ExpectHolds(before);
-           if (step > 100) break;
-         }
-         EXPECT_GT(step, 6);
-       }},
+       [&](const auto& before) { EXPECT_GT(CutShortAtEachStep({"reseal", folder_, "--new-key"}, before), 6); }},
       {"set-user cut short, then another command",
        [&](const auto& before) {
          ASSERT_EQ(vx::testing::CutShort({"set-user", folder_, "lisi", "护士"}, "", 1, cutShort_), 137);
