@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +70,12 @@ bool RunSteps(const std::string& dir, const std::string& staging, const std::vec
   }
   for (const Step& s : steps) {
     const std::string path = dir + "/" + s.name, staged = staging + "/" + s.name, kept = aside + "/" + s.name;
+    // Every name stays inside the folder.
+    const fs::path name(s.name);
+    if (name.empty() || name.is_absolute() || std::find(name.begin(), name.end(), "..") != name.end()) {
+      error = "the steps in " + staging + " name " + s.name + ", which is no file of the folder";
+      return false;
+    }
     if (s.kind == "folder") {
       if (Exists(path)) continue;
       if (::mkdir(path.c_str(), 0777) != 0) {
