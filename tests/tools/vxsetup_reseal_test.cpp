@@ -207,6 +207,12 @@ TEST_F(Reseal, AReSealCutShortIsEndedByTheNext) {
     r = Vxsetup({"reseal", dir()});
     EXPECT_EQ(r.err.find("did not end"), std::string::npos) << r.err;
   }
+  // A file an earlier release was writing as a staged one (named so) goes
+  // too, rather than stopping every re-seal as a damaged file.
+  WriteFile(lib("vxerpbutim.dat.reseal-new.Ab12Cd"), ReadFile(lib("userinfo.dat")).substr(0, 40));
+  RunResult r = Vxsetup({"reseal", dir(), "--new-key"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(lib("vxerpbutim.dat.reseal-new.Ab12Cd")));
 }
 
 TEST_F(Reseal, AFailureLeavesTheFolderAsItWas) {

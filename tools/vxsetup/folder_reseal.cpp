@@ -228,9 +228,10 @@ bool EndCutShortReseal(const std::string& dir, std::vector<std::string>& notes, 
   std::vector<std::string> names;
   if (!NamesIn(lib, names, error)) return false;
   const WipedText pending(ReadSetting(sysset, "security", kPendingKeySetting));
-  auto isRemains = [](const std::string& name) {
-    return name.ends_with(kStagedSuffix) || name.ends_with(kKeptSuffix);
-  };
+  // A staged file, or one being written as one (an earlier release named
+  // those NAME.reseal-new.XXXXXX).
+  auto isStaged = [](const std::string& name) { return name.find(kStagedSuffix) != std::string::npos; };
+  auto isRemains = [&](const std::string& name) { return isStaged(name) || name.ends_with(kKeptSuffix); };
   if (pending.text.empty() && std::none_of(names.begin(), names.end(), isRemains)) return true;
 
   ScopedProgramFolder folder(dir);
@@ -242,7 +243,7 @@ bool EndCutShortReseal(const std::string& dir, std::vector<std::string>& notes, 
   std::vector<std::string> targets;
   for (const std::string& name : names) {
     const std::string path = lib + "/" + name;
-    if (name.ends_with(kStagedSuffix)) {
+    if (isStaged(name)) {
       if (!RemoveIfThere(path, "staged by a re-seal that did not end", error)) return false;
       continue;
     }
