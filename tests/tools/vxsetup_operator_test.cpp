@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using vx::testing::HeldCommand;
-using vx::testing::ReadFile;
 using vx::testing::RunResult;
 
 const char kBusy[] = "another vxsetup command is working on";
