@@ -139,4 +139,9 @@ DataFileStatus CreateFileExclusive(const std::string& path, const std::string& b
 // letters or digits. A write cut short (a crash, a kill) leaves one behind.
 bool IsWritingName(std::string_view name);
 
+// Takes away such a file unless a write under way holds it (the writer keeps
+// it locked until it is in place): `removed` says whether it went. False,
+// with the system's reason in `error`, when it cannot be opened or removed.
+bool RemoveAbandonedWriting(const std::string& path, bool& removed, std::string& error);
+
 }  // namespace vx

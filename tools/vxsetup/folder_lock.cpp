@@ -26,7 +26,8 @@ bool Exists(const std::string& path) {
 
 // Takes away the files that a write cut short left beside the settings
 // files of `folder` and beside the data files of its lib/: the files the
-// commands write (and no file of anybody else's that happens to be there).
+// commands write (and no file of anybody else's that happens to be there),
+// but not one that a program working on the folder is writing now.
 bool RemoveHalfWritten(const std::string& folder, std::vector<std::string>& notes, std::string& error) {
   for (const std::string& dir : {folder, folder + "/lib"}) {
     const bool inLib = dir != folder;
@@ -43,11 +44,13 @@ bool RemoveHalfWritten(const std::string& folder, std::vector<std::string>& note
       return false;
     }
     for (const fs::path& path : found) {
-      if (!fs::remove(path, ec) && ec) {
-        error = "cannot remove " + path.string() + ", left by a write that did not end: " + ec.message();
+      bool removed = false;
+      std::string why;
+      if (!RemoveAbandonedWriting(path.string(), removed, why)) {
+        error = "cannot remove " + path.string() + ", left by a write that did not end: " + why;
         return false;
       }
-      notes.push_back("removed " + path.string() + ", left by a write that did not end");
+      if (removed) notes.push_back("removed " + path.string() + ", left by a write that did not end");
     }
   }
   return true;
