@@ -24,7 +24,8 @@ std::string ReadSetting(const std::string& path, const std::string& section, con
                         const std::string& defaultValue) {
   std::vector<std::optional<std::string>> values;
   if (IniReadKeys(path, section, {key}, values) != DataFileStatus::Ok) FailSettingsFile(path);
-  return values[0].value_or(defaultValue);
+  if (!values[0]) return defaultValue;
+  return std::move(*values[0]);  // the caller's only copy
 }
 
 SecuritySettings LoadSecuritySettings() {

@@ -24,13 +24,23 @@ constexpr unsigned char kDefaultKeyPersonal[16] = {'v', 'x', ' ', 'd', 'e', 'f',
 constexpr unsigned char kTagPersonal[16] = {'v', 'x', ' ', 's', 'e', 'c', 'r', 'e',
                                             't', ' ', 't', 'a', 'g', 0, 0, 0};
 
+// True when `setting` starts with "key:", whatever the case of its letters.
+bool HasKeyPrefix(std::string_view setting) {
+  if (setting.size() < kKeyPrefix.size()) return false;
+  for (size_t i = 0; i < kKeyPrefix.size(); ++i) {
+    const char c = setting[i] >= 'A' && setting[i] <= 'Z' ? static_cast<char>(setting[i] - 'A' + 'a') : setting[i];
+    if (c != kKeyPrefix[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FileKey::~FileKey() { sodium_memzero(bytes_.data(), bytes_.size()); }
 
 FolderSecret::FolderSecret(std::string_view setting) : text_(setting) {
   SodiumReady();
-  if (setting.substr(0, kKeyPrefix.size()) == kKeyPrefix) {
+  if (HasKeyPrefix(setting)) {
     const std::string_view hex = setting.substr(kKeyPrefix.size());
     size_t written = 0;
     const char* end = nullptr;
@@ -39,6 +49,8 @@ FolderSecret::FolderSecret(std::string_view setting) : text_(setting) {
                             &end) == 0 &&
              written == kKeySize && end == hex.data() + hex.size();
     malformed_ = !keyed_;
+  } else if (setting.empty()) {
+    malformed_ = true;
   } else if (setting == kDefaultDataFilePassword) {
     crypto_generichash_blake2b_salt_personal(folderKey_.data(), folderKey_.size(),
                                              reinterpret_cast<const unsigned char*>(setting.data()),
@@ -48,7 +60,7 @@ FolderSecret::FolderSecret(std::string_view setting) : text_(setting) {
 }
 
 FolderSecret::~FolderSecret() {
-  sodium_memzero(text_.data(), text_.size());
+  WipeSecret(text_);
   sodium_memzero(folderKey_.data(), folderKey_.size());
 }
 
@@ -83,6 +95,18 @@ std::string FolderSecret::tag() const {
                                            reinterpret_cast<const unsigned char*>(text_.data()), text_.size(),
                                            nullptr, 0, nullptr, kTagPersonal);
   return out;
+}
+
+std::optional<std::string> SecretFault(std::string_view setting) {
+  if (setting.empty()) return "is empty: an empty secret seals nothing";
+  if (FolderSecret(setting).profileForNewFiles()) return std::nullopt;
+  const std::string_view hex = setting.substr(kKeyPrefix.size());
+  std::string fault = "starts with \"key:\" but is no key (\"key:\" and " + std::to_string(kKeyHexDigits) +
+                      " hexadecimal digits): ";
+  const size_t bad = hex.find_first_not_of("0123456789abcdefABCDEF");
+  if (bad != std::string_view::npos)
+    return fault + "character " + std::to_string(bad + 1) + " after \"key:\" is not a hexadecimal digit";
+  return fault + "it has " + std::to_string(hex.size()) + " digits";
 }
 
 std::string NewFolderKeySetting() {

@@ -45,9 +45,10 @@ class FileKey {
 
 // The folder's secret as the data-file password setting holds it: a key
 // when the text is "key:" followed by 64 hexadecimal digits, a password
-// otherwise. A text that starts with "key:" is always taken for a key, so
-// that a key mistyped is never taken for a password; such a malformed key
-// seals nothing.
+// otherwise. A text that starts with "key:" (in any case) is always taken
+// for a key, so that a key mistyped is never taken for a password; such a
+// malformed key seals nothing, nor does an empty text. Files sealed under
+// such a text earlier still open with it.
 class FolderSecret {
  public:
   explicit FolderSecret(std::string_view setting);
@@ -72,6 +73,11 @@ class FolderSecret {
   bool malformed_ = false;
   std::array<unsigned char, kKeySize> folderKey_{};
 };
+
+// Why a setting seals nothing (SecretFault(s) is set exactly when
+// FolderSecret(s) has no profile for new files), said so that its operator
+// can put it right: "is empty: ...", "starts with \"key:\" but ...".
+std::optional<std::string> SecretFault(std::string_view setting);
 
 // The setting of a new random folder key: "key:" and 64 hexadecimal digits.
 std::string NewFolderKeySetting();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace vx {
@@ -123,20 +125,28 @@ DataFileStatus ReadWholeFile(const std::string& path, FileBytes& out, size_t max
 
 namespace {
 
+// The name of a file written before it takes its place: the file's own,
+// kWritingInfix, and kWritingLetters of kLetters.
+constexpr std::string_view kWritingInfix = ".writing-";
+constexpr size_t kWritingLetters = 6;
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 // Writes a complete new file beside `path`, under a name of its own; empty
 // on failure. Made with `mode` as any new file is (less the umask), or,
 // with `exactMode`, readable by its owner only until it is given exactly
-// that mode once written.
+// that mode once written. The file stays open in `held`, locked, until the
+// caller has put it in place and closes it: a file of that name that nobody
+// holds was left by a write that never ended.
 std::string WriteTemporary(const std::string& path, const std::string& bytes, mode_t mode, bool exactMode,
-                           DataFileStatus& status) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+                           DataFileStatus& status, int& held) {
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    unsigned char random[6] = {};
+    unsigned char random[kWritingLetters] = {};
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
-    tmp = path + ".";
-    for (unsigned char r : random) tmp += kLetters[r % (sizeof kLetters - 1)];
+    tmp = path;
+    tmp += kWritingInfix;
+    for (unsigned char r : random) tmp += kLetters[r % kLetters.size()];
     fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exactMode ? 0600 : mode);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -144,18 +154,49 @@ std::string WriteTemporary(const std::string& path, const std::string& bytes, mo
     status = DataFileStatus::PrepareFailed;
     return std::string();
   }
-  bool ok = (!exactMode || fchmod(fd, mode) == 0) && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  const bool ok = flock(fd, LOCK_EX) == 0 && (!exactMode || fchmod(fd, mode) == 0) &&
+                  WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
   if (!ok) {
     unlink(tmp.c_str());
+    close(fd);
     status = DataFileStatus::WriteFailed;
     return std::string();
   }
+  held = fd;
   status = DataFileStatus::Ok;
   return tmp;
 }
 
 }  // namespace
+
+bool IsWritingName(std::string_view name) {
+  const size_t tail = kWritingInfix.size() + kWritingLetters;
+  if (name.size() <= tail || name.substr(name.size() - tail, kWritingInfix.size()) != kWritingInfix) return false;
+  return name.substr(name.size() - kWritingLetters).find_first_not_of(kLetters) == std::string_view::npos;
+}
+
+bool RemoveAbandonedWriting(const std::string& path, bool& removed, std::string& error) {
+  removed = false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;  // put in place or taken away meanwhile
+    error = std::strerror(errno);
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    close(fd);
+    if (why == EWOULDBLOCK) return true;  // a write under way
+    error = std::strerror(why);
+    return false;
+  }
+  // Removed while locked: the name holds no file a writer could lock anew.
+  const bool gone = unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (!gone) error = std::strerror(errno);
+  close(fd);
+  removed = gone;
+  return gone;
+}
 
 DataFileStatus ReplaceFile(const std::string& linkOrPath, const std::string& bytes, bool mustExist) {
   // A file kept elsewhere behind a symbolic link stays there: the new content
@@ -179,25 +220,27 @@ DataFileStatus ReplaceFile(const std::string& linkOrPath, const std::string& byt
   }
 
   DataFileStatus status;
-  std::string tmp = WriteTemporary(path, bytes, mode, exactMode, status);
+  int held = -1;
+  std::string tmp = WriteTemporary(path, bytes, mode, exactMode, status, held);
   if (tmp.empty()) return status;
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return DataFileStatus::WriteFailed;
-  }
-  return DataFileStatus::Ok;
+  const bool placed = rename(tmp.c_str(), path.c_str()) == 0;
+  if (!placed) unlink(tmp.c_str());
+  close(held);  // written and synced already: what it says changes nothing
+  return placed ? DataFileStatus::Ok : DataFileStatus::WriteFailed;
 }
 
 DataFileStatus CreateFileExclusive(const std::string& path, const std::string& bytes) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) return DataFileStatus::AlreadyExists;
   DataFileStatus status;
-  std::string tmp = WriteTemporary(path, bytes, 0666, false, status);
+  int held = -1;
+  std::string tmp = WriteTemporary(path, bytes, 0666, false, status, held);
   if (tmp.empty()) return status;
   // link() never replaces an existing name, so a file made meanwhile is kept.
   int rc = link(tmp.c_str(), path.c_str());
   int err = errno;
   unlink(tmp.c_str());
+  close(held);
   if (rc != 0) return err == EEXIST ? DataFileStatus::AlreadyExists : DataFileStatus::WriteFailed;
   return DataFileStatus::Ok;
 }

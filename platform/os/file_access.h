@@ -5,6 +5,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/os/file_status.h"
 #include "platform/os/thread_rule.h"
@@ -119,18 +120,28 @@ class RememberedReads {
 DataFileStatus ReadWholeFile(const std::string& path, FileBytes& out, size_t maxSize = kMaxDataFileSize,
                              bool* missing = nullptr);
 
-// Writes `bytes` to a new file beside `path` and renames it over `path`, so
-// that a failure at any point leaves the old file whole. A `path` that is a
-// symbolic link is written through: the link's target is replaced, the link
-// stays (a link to nothing gives OpenFailed). The new file takes the old
-// one's permission bits; a file that did not exist is made with 0666 less
-// the umask, as any new file. With mustExist a missing `path` gives
-// OpenFailed and nothing is written.
+// Writes `bytes` to a new file beside `path` (named as IsWritingName tells)
+// and renames it over `path`, so that a failure at any point leaves the old
+// file whole. A `path` that is a symbolic link is written through: the
+// link's target is replaced, the link stays (a link to nothing gives
+// OpenFailed). The new file takes the old one's permission bits; a file that
+// did not exist is made with 0666 less the umask, as any new file. With
+// mustExist a missing `path` gives OpenFailed and nothing is written.
 DataFileStatus ReplaceFile(const std::string& path, const std::string& bytes, bool mustExist);
 
 // Makes a new file with `bytes`, whole or not at all: AlreadyExists when
 // `path` is there (it is left untouched), PrepareFailed or WriteFailed as
 // ReplaceFile says.
 DataFileStatus CreateFileExclusive(const std::string& path, const std::string& bytes);
+
+// True for the name of a file that ReplaceFile or CreateFileExclusive makes
+// before it takes its place: the file's own name, ".writing-" and six
+// letters or digits. A write cut short (a crash, a kill) leaves one behind.
+bool IsWritingName(std::string_view name);
+
+// Takes away such a file unless a write under way holds it (the writer keeps
+// it locked until it is in place): `removed` says whether it went. False,
+// with the system's reason in `error`, when it cannot be opened or removed.
+bool RemoveAbandonedWriting(const std::string& path, bool& removed, std::string& error);
 
 }  // namespace vx

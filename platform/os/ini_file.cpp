@@ -1,12 +1,12 @@
 #include "platform/os/ini_file.h"
 
-#include <sodium.h>
-
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
 
 #include "platform/os/file_access.h"
+#include "platform/os/security_settings.h"
 
 namespace vx {
 namespace {
@@ -61,9 +61,10 @@ std::string_view Unquoted(std::string_view v) {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// Settings files hold secrets (sysset.ini): what is read of them is wiped
-// from memory when it goes.
-void Wipe(std::string& text) { sodium_memzero(text.data(), text.size()); }
+// Settings files hold secrets (sysset.ini): what is read of them, and what
+// a write makes of them on the way, is wiped from memory when it goes
+// (WipeSecret). The lists of lines are given their room before they are
+// filled, so that growing never leaves a copy of a line behind.
 
 // The lines of files read lately, used again while the file holds the same
 // bytes (settings are read again and again: the data-file secret before
@@ -75,7 +76,7 @@ struct FileLines {
   FileLines(const FileLines&) = default;
   FileLines& operator=(const FileLines&) = default;
   ~FileLines() {
-    for (std::string& line : lines) Wipe(line);
+    for (std::string& line : lines) WipeSecret(line);
   }
 };
 RememberedReads<FileLines>& Remembered() {
@@ -102,16 +103,16 @@ const FileLines* ReadLines(const std::string& path, FileLines& own) {
     own.mark = true;
     at = 3;
   }
+  own.lines.reserve(static_cast<size_t>(std::count(text.begin() + at, text.end(), '\n')) + 1);
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    own.lines.push_back(std::move(line));
+    const size_t length = end - at - (end > at && text[end - 1] == '\r' ? 1 : 0);
+    own.lines.emplace_back(text, at, length);
     at = end + 1;
   }
   Remembered().keep(path, {}, file, own);
-  Wipe(file.bytes);
+  WipeSecret(file.bytes);
   return &own;
 }
 
@@ -150,7 +151,10 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
   const FileLines* read = ReadLines(path, own);
   // A file that cannot be read is not replaced by one holding only this key.
   if (!read) return false;
-  std::vector<std::string> lines = read->lines;
+  FileLines changed;  // wiped when it goes
+  changed.lines.reserve(read->lines.size() + 3);
+  changed.lines.assign(read->lines.begin(), read->lines.end());
+  std::vector<std::string>& lines = changed.lines;
   const bool mark = read->mark;
   int sectionLine = -1, lastInSection = -1, keyLine = -1;
   bool inSection = false;
@@ -167,26 +171,31 @@ bool IniWrite(const std::string& path, const std::string& section, const std::st
   }
   // A setting that holds this value already leaves the file as it is.
   if (keyLine >= 0 && KeyOf(lines[keyLine], k, v) && Unquoted(v) == value) return true;
-  std::string entry = key + "=" + value;
+  std::string entry;
+  entry.reserve(key.size() + 1 + value.size());
+  entry.append(key).append(1, '=').append(value);
   if (keyLine >= 0) {
-    lines[keyLine] = entry;
+    WipeSecret(lines[keyLine]);
+    lines[keyLine].swap(entry);
   } else if (sectionLine >= 0) {
-    lines.insert(lines.begin() + lastInSection + 1, entry);
+    lines.insert(lines.begin() + lastInSection + 1, std::string())->swap(entry);
   } else {
-    if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back(std::string());
+    if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
     lines.push_back("[" + section + "]");
-    lines.push_back(entry);
+    lines.emplace_back().swap(entry);
   }
+  WipeSecret(entry);
   // Written beside the old file and renamed over it, so a failed write keeps
   // it; the new file keeps the old one's permissions (sysset.ini holds the
   // secrets and is readable by its owner only).
-  std::string text = mark ? kByteOrderMark : "";
-  for (std::string& line : lines) {
-    text += line + "\r\n";
-    Wipe(line);
-  }
+  size_t size = mark ? sizeof kByteOrderMark - 1 : 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  if (mark) text += kByteOrderMark;
+  for (const std::string& line : lines) text.append(line).append("\r\n");
   const bool written = ReplaceFile(path, text, false) == DataFileStatus::Ok;
-  Wipe(text);
+  WipeSecret(text);
   return written;
 }
 

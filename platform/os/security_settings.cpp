@@ -7,9 +7,15 @@
 
 namespace vx {
 
+void WipeSecret(std::string& text) {
+  text.resize(text.capacity());  // within the memory it holds already
+  sodium_memzero(text.data(), text.size());
+  text.clear();
+}
+
 SecuritySettings::~SecuritySettings() {
-  sodium_memzero(datafilePassword.data(), datafilePassword.size());
-  sodium_memzero(cipherKey.data(), cipherKey.size());
+  WipeSecret(datafilePassword);
+  WipeSecret(cipherKey);
 }
 
 DataFileStatus ReadSecuritySettings(SecuritySettings& out) {
@@ -19,11 +25,18 @@ DataFileStatus ReadSecuritySettings(SecuritySettings& out) {
   const DataFileStatus status = IniReadKeys(ProgramPath(kSecuritySettingsFile), "security",
                                             {"datafile_password", "cipher_key", "admin_login"}, v);
   if (status != DataFileStatus::Ok) return status;
-  out.datafilePassword = v[0].value_or(kDefaultDataFilePassword);
-  out.cipherKey = v[1].value_or("rnw2046@zks61738092rnw2046");
-  out.adminLogin = v[2].value_or("tovrisk");
+  // Each value is moved into its setting, not copied, and what the setting
+  // held before is wiped first.
+  auto take = [](std::optional<std::string>& value, std::string& into, const char* fallback) {
+    WipeSecret(into);
+    if (value) into.swap(*value);
+    else into = fallback;
+  };
+  take(v[0], out.datafilePassword, kDefaultDataFilePassword);
+  take(v[1], out.cipherKey, "rnw2046@zks61738092rnw2046");
+  take(v[2], out.adminLogin, "tovrisk");
   for (std::optional<std::string>& value : v)
-    if (value) sodium_memzero(value->data(), value->size());
+    if (value) WipeSecret(*value);
   return DataFileStatus::Ok;
 }
 

@@ -3,6 +3,7 @@
 // in the program folder; without a setting the system's long-standing value is
 // used so that existing installations keep working.
 #include <string>
+#include <utility>
 
 #include "platform/os/file_status.h"
 
@@ -26,6 +27,21 @@ struct SecuritySettings {
   SecuritySettings& operator=(const SecuritySettings&) = default;
   // The secrets are wiped from memory when they go.
   ~SecuritySettings();
+};
+
+// Overwrites all the memory `text` holds (beyond its length too: what it
+// held before it shrank) with zeros, and leaves it empty. For the copies
+// of a secret that are made on the way, before they go.
+void WipeSecret(std::string& text);
+
+// A copy of a secret that is wiped when it goes.
+struct WipedText {
+  std::string text;
+  WipedText() = default;
+  explicit WipedText(std::string t) : text(std::move(t)) {}
+  WipedText(const WipedText&) = delete;
+  WipedText& operator=(const WipedText&) = delete;
+  ~WipedText() { WipeSecret(text); }
 };
 
 // The settings as sysset.ini holds them now (read again only when it

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -339,7 +340,20 @@ TEST(FolderSecret, AMalformedKeySealsNothing) {
   // A setting that starts as a key does is a key: one mistyped is never
   // taken for a password that would seal files no key opens.
   const std::string key = vx::datafile::NewFolderKeySetting();
-  const std::string malformed[] = {key.substr(0, key.size() - 1), key + "0", key.substr(0, 67) + "g", "key:"};
+  std::string capitals = key;
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // An empty setting seals nothing either.
+  const std::string malformed[] = {key.substr(0, key.size() - 1), key + "0", key.substr(0, 67) + "g", "key:",
+                                   capitals.substr(0, 67), ""};
+  for (const std::string& secret : malformed) {
+    const std::optional<std::string> fault = vx::datafile::SecretFault(secret);
+    ASSERT_TRUE(fault) << secret;
+    EXPECT_NE(fault->find(secret.empty() ? "is empty" : secret.size() == 68 ? "character 64" : "digits"),
+              std::string::npos)
+        << *fault;
+  }
+  for (const std::string& secret : {key, capitals, kPassword, std::string("本院口令")})
+    EXPECT_FALSE(vx::datafile::SecretFault(secret)) << secret;
   TempDir dir;
   const std::string path = dir.file("Connect.dat");
   ASSERT_EQ(vx::WriteProtectedValues(path, key, Texts("甲", "乙"), false), DataFileStatus::Ok);
@@ -355,6 +369,57 @@ TEST(FolderSecret, AMalformedKeySealsNothing) {
   }
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(dir.entries(), 1u);
+  // Written in capitals, "key:" and the digits name the same key.
+  std::vector<DataValue> read;
+  EXPECT_EQ(vx::ReadProtectedValues(path, capitals, kTwoTexts, read), DataFileStatus::Ok);
+  EXPECT_EQ(vx::WriteProtectedValues(path, capitals, Texts("甲", "乙")), DataFileStatus::Ok);
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+// Files of today's format, sealed once and kept: they open with their values
+// under the secrets they were sealed under, and are sealed as new files are
+// (writing the same values leaves them alone). A change of the format (a
+// key's derivation, the layout) that would leave installed folders
+// unreadable fails here.
+TEST(FolderSecret, FilesOfTodaysFormatOpen) {
+  const char* source = std::getenv("VX_SOURCE_DIR");
+  ASSERT_TRUE(source);
+  const std::string fixtures = std::string(source) + "/tests/platform/fixtures/current_format/";
+  const std::string key = "key:000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+  TempDir dir;
+  const std::vector<DataValue::Kind> userKinds(5, DataValue::Text);
+  // The login's file under a folder key, and under the default password
+  // (folders without a setting).
+  for (const auto& [name, secret] : {std::pair{"userinfo.dat", key}, std::pair{"userinfo_default.dat", kPassword}}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    WriteFile(path, ReadFile(fixtures + name));
+    EXPECT_EQ(ProfileOf(path), 2);
+    std::vector<DataValue> values;
+    ASSERT_EQ(vx::ReadProtectedValues(path, secret, userKinds, values), DataFileStatus::Ok);
+    EXPECT_EQ(values[0].data, "住院平台");
+    EXPECT_EQ(values[2].data, "张三");
+    EXPECT_EQ(values[3].data, "收费员");
+    ASSERT_EQ(vx::WriteProtectedValues(path, secret, values), DataFileStatus::Ok);
+    EXPECT_EQ(ReadFile(path), ReadFile(fixtures + name));
+  }
+  // A picture cache under the folder key, and the error log (no password).
+  const std::string pictures = dir.file("vxerpbutim.dat"), log = dir.file("errorlog.dat");
+  WriteFile(pictures, ReadFile(fixtures + "vxerpbutim.dat"));
+  WriteFile(log, ReadFile(fixtures + "errorlog.dat"));
+  EXPECT_EQ(ProfileOf(pictures), 2);
+  vx::RecordTableContent table;
+  ASSERT_EQ(vx::ReadRecordTable(pictures, key, table), DataFileStatus::Ok);
+  EXPECT_EQ(table.fields[0].name, "工作台身份证");
+  EXPECT_EQ(table.fields[0].width, 200u);
+  ASSERT_EQ(table.records.size(), 2u);
+  EXPECT_EQ(table.records[0][1].data, std::string("\x89PNG\0\x01", 6));
+  EXPECT_EQ(table.records[1][0].data, "二");
+  ASSERT_EQ(vx::RewriteRecords(pictures, key, table.records), DataFileStatus::Ok);
+  EXPECT_EQ(ReadFile(pictures), ReadFile(fixtures + "vxerpbutim.dat"));
+  ASSERT_EQ(vx::ReadRecordTable(log, std::nullopt, table), DataFileStatus::Ok);
+  ASSERT_EQ(table.records.size(), 1u);
+  EXPECT_EQ(table.records[0][1].data, "连接中断");
 }
 
 // Files sealed before folders had keys: read with the earlier derivation,

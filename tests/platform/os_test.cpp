@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/file_access.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
 #include "platform/os/security_settings.h"
@@ -43,6 +45,32 @@ TEST(Cp936, RoundTripsChineseAndRefusesWhatItCannotWrite) {
   EXPECT_FALSE(vx::Utf8ToCp936("emoji \xF0\x9F\x98\x80").has_value());
   EXPECT_FALSE(vx::Utf8ToCp936("\xFF\xFE").has_value());  // not UTF-8
   EXPECT_EQ(vx::Cp936ToUtf8(std::string("a\xFF", 2)), "a\xEF\xBF\xBD");
+}
+
+TEST(FileAccess, AFileLeftByAWriteGoesButNotOneAWriterHolds) {
+  TempDir dir;
+  const std::string left = dir.file("Connect.dat.writing-a1B2c3");
+  std::ofstream(left) << "half";
+  ASSERT_TRUE(vx::IsWritingName("Connect.dat.writing-a1B2c3"));
+  // Held as a writer holds it until the file is in place.
+  const int writer = ::open(left.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  bool removed = true;
+  std::string error;
+  EXPECT_TRUE(vx::RemoveAbandonedWriting(left, removed, error)) << error;
+  EXPECT_FALSE(removed);
+  EXPECT_TRUE(fs::exists(left));
+  ::close(writer);
+  EXPECT_TRUE(vx::RemoveAbandonedWriting(left, removed, error)) << error;
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(fs::exists(left));
+  // Put in place or taken away meanwhile: nothing to do.
+  EXPECT_TRUE(vx::RemoveAbandonedWriting(left, removed, error)) << error;
+  EXPECT_FALSE(removed);
+  // A write that ends leaves no such file behind.
+  ASSERT_EQ(vx::ReplaceFile(dir.file("Connect.dat"), "whole", false), vx::DataFileStatus::Ok);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(vx::IsWritingName(e.path().filename().string())) << e.path();
 }
 
 TEST(IniFile, ReadsWithoutRegardToCaseAndKeepsOtherLinesOnWrite) {

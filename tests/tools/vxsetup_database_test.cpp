@@ -254,6 +254,35 @@ TEST_F(VxsetupDatabase, InitLoadsTheDemoIntoAServerDatabase) {
   EXPECT_EQ(Sql("select count([ID]) from system_password where [登陆名]='admin'").out, "1\n");
 }
 
+// A forced init over a folder whose database holds rows keeps them, on every
+// engine: it makes only what is missing, and the demo goes only into empty
+// tables.
+TEST_F(VxsetupDatabase, AForcedInitKeepsTheRows) {
+  const vx::testing::TempDir scratch("vx_vxsetup_force");
+  const std::string dir = scratch.file("his");
+  std::vector<std::string> init = {"init", dir};
+  if (folder_.engine() != "sqlite") {
+    const vx::test::ServerSettings& s = folder_.settings();
+    for (const std::string& a : {std::string("--db"), folder_.engine(), std::string("--server"), s.server,
+                                 std::string("--port"), s.port, std::string("--database"), s.database,
+                                 std::string("--user"), s.user, std::string("--password"), s.password})
+      init.push_back(a);
+  }
+  RunResult r = Vxsetup(init);
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Vxsetup({"sql", dir, "insert into system_info ([项目],[项目值]) values ('marker','precious')"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  init.push_back("--force");
+  r = Vxsetup(init);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Vxsetup({"sql", dir, "select [项目值] from system_info where [项目]='marker'"}).out, "precious\n");
+  init.push_back("--demo");
+  r = Vxsetup(init);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("holds rows already"), std::string::npos) << r.err;
+  EXPECT_EQ(Vxsetup({"sql", dir, "select [项目值] from system_info where [项目]='marker'"}).out, "precious\n");
+}
+
 // The embedded database of a new folder (SQLite runs only): init makes it,
 // and nothing else ever does.
 TEST(VxsetupInit, MakesTheEmbeddedDatabase) {
@@ -271,7 +300,8 @@ TEST(VxsetupInit, MakesTheEmbeddedDatabase) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, std::to_string(vx::Schema().size()) + "\n");
   EXPECT_EQ(Vxsetup({"sql", dir, "select count([ID]) from system_info"}).out, "0\n");
-  // Existing files stop a second init; --force makes the database anew.
+  // Existing files stop a second init; --force keeps the database and loads
+  // the demo into its empty tables.
   EXPECT_EQ(Vxsetup({"init", dir, "--demo"}).code, 1);
   ASSERT_EQ(Vxsetup({"init", dir, "--demo", "--force"}).code, 0);
   EXPECT_EQ(Vxsetup({"sql", dir, "select [设置] from system_setup where [项目]='重量小数位'"}).out,

@@ -177,7 +177,8 @@ TEST_F(Reseal, AReSealCutShortIsEndedByTheNext) {
     const char* note;
   };
   const Case cases[] = {
-      {"the new key not yet beside the old", "sysset.ini", 1, false, nullptr},
+      // What would have become sysset.ini, holding the new key, is left.
+      {"the new key not yet beside the old", "sysset.ini", 1, false, "sysset.ini.writing-"},
       {"half the files in place", "vxerpbutim.dat", 1, false, "is undone"},
       {"every file in place, the setting not yet", "sysset.ini", 2, false, "is undone"},
       {"the setting written, its remains not yet gone", "sysset.ini", 3, true, "is finished"},
@@ -194,20 +195,24 @@ TEST_F(Reseal, AReSealCutShortIsEndedByTheNext) {
 
     RunResult r = Vxsetup({"reseal", dir()});
     ASSERT_EQ(r.code, 0) << r.err;
-    if (c.note) {
-      EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
-    } else {
-      EXPECT_EQ(r.out.find("did not end"), std::string::npos) << r.out;
-    }
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
     const std::string key = vx::ReadSetting(sysset, "security", "datafile_password");
     EXPECT_EQ(key.substr(0, 4) == "key:", c.finished) << key;
     EXPECT_TRUE(OpenUnder(key));
     for (const auto& e : fs::directory_iterator(lib("")))
       EXPECT_EQ(e.path().string().find(".reseal-"), std::string::npos) << e.path();
+    for (const auto& e : fs::directory_iterator(dir()))
+      EXPECT_EQ(e.path().string().find(".writing-"), std::string::npos) << e.path();
     // Nothing more to end.
     r = Vxsetup({"reseal", dir()});
-    EXPECT_EQ(r.out.find("did not end"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("did not end"), std::string::npos) << r.err;
   }
+  // A file an earlier release was writing as a staged one (named so) goes
+  // too, rather than stopping every re-seal as a damaged file.
+  WriteFile(lib("vxerpbutim.dat.reseal-new.Ab12Cd"), ReadFile(lib("userinfo.dat")).substr(0, 40));
+  RunResult r = Vxsetup({"reseal", dir(), "--new-key"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(lib("vxerpbutim.dat.reseal-new.Ab12Cd")));
 }
 
 TEST_F(Reseal, AFailureLeavesTheFolderAsItWas) {

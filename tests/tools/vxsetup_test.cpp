@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,8 @@ class SmallDisk {
     return filled;
   }
   void Empty() { ::unlink((at_ + "/filler").c_str()); }
+  // Makes the disk read-only.
+  bool ReadOnly() { return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
  private:
   std::string at_;
@@ -192,8 +195,10 @@ std::map<std::string, std::string> Contents(const std::string& dir) {
 }
 
 // A forced init over a folder that holds data fails on a disk that fills up
-// at whatever step it reaches: the folder stays exactly as it was (its
-// database, deliverables, settings), until there is room for all of it.
+// at whatever step it reaches, and says it could not write: the folder
+// stays exactly as it was (its database, deliverables, settings), until
+// there is room for all of it. Then the database keeps its rows and gets
+// the table it lacked.
 TEST_F(VxsetupTest, AFailedForcedInitLeavesTheFolderAsItWas) {
   const std::string at = tmp_.file("disk");
   fs::create_directory(at);
@@ -209,37 +214,38 @@ TEST_F(VxsetupTest, AFailedForcedInitLeavesTheFolderAsItWas) {
   const std::string dir = at + "/his";
   ASSERT_EQ(Run({"init", dir, "--demo"}, tmp_.file("release1/vxsetup")).code, 0);
   ASSERT_EQ(Run({"sql", dir, "insert into system_info ([项目],[项目值]) values ('本院','数据')"}).code, 0);
+  ASSERT_EQ(Run({"sql", dir, "drop table list_tx"}).code, 0);
   const std::map<std::string, std::string> before = Contents(dir);
-  size_t bytes = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) bytes += entry.file_size();
 
-  // From no room at all up to more than the new folder needs beside the old.
+  // From no room at all up to more than the new files need, a page at a time.
   int failed = 0;
   RunResult r;
-  for (size_t room = 0; room <= 3 * bytes; room += bytes / 6) {
+  for (size_t room = 0; room <= (1u << 20); room += 4096) {
     SCOPED_TRACE("room " + std::to_string(room));
     ASSERT_TRUE(disk.LeaveRoom(room));
-    r = Run({"init", dir, "--demo", "--force"}, tmp_.file("release2/vxsetup"));
+    r = Run({"init", dir, "--force"}, tmp_.file("release2/vxsetup"));
     disk.Empty();
     if (r.code == 0) break;
     ++failed;
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("vxsetup init: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err;  // what failed is a write
     EXPECT_TRUE(Contents(dir) == before);
   }
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_GE(failed, 6);
   EXPECT_EQ(ReadFile(dir + "/vx_his"), "release 2");
-  EXPECT_EQ(Run({"sql", dir, "select count([ID]) from system_info where [项目]='本院'"}).out, "0\n");
+  EXPECT_EQ(Run({"sql", dir, "select [项目值] from system_info where [项目]='本院'"}).out, "数据\n");
   EXPECT_EQ(Run({"sql", dir, "select count([ID]) from system_password where [登陆名]='admin'"}).out, "1\n");
+  EXPECT_EQ(Run({"sql", dir, "select count([ID]) from list_tx"}).out, "0\n");
 }
 
 // An init cut short (a crash, a kill) at a rename. Cut short while its new
-// files are still being made, it leaves nothing a later init minds. Cut
-// short after it moved the folder's own files out of place, it stops every
-// later init, which says where they are: none of them is lost.
-TEST_F(VxsetupTest, AnInitCutShortLosesNothing) {
+// files are still being made, it leaves nothing a later command minds. Cut
+// short while it put them in place, the next command puts the rest in place.
+// What an earlier release left with files of the folder moved out stops
+// every init, which says where they are: none of them is lost.
+TEST_F(VxsetupTest, AnInitCutShortIsEndedByTheNextCommand) {
   auto initCutShortAt = [&](bool force, const char* renameTo, int nth) {
     std::vector<std::string> args = {"init", folder_};
     if (force) args.push_back("--force");
@@ -248,7 +254,7 @@ TEST_F(VxsetupTest, AnInitCutShortLosesNothing) {
   auto stagingFolders = [&] {
     std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(folder_))
-      if (e.path().filename().string().starts_with(".vxsetup-new-")) found.push_back(e.path().string());
+      if (e.path().filename().string().starts_with(".vxsetup-")) found.push_back(e.path().string());
     return found;
   };
 
@@ -267,7 +273,7 @@ TEST_F(VxsetupTest, AnInitCutShortLosesNothing) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(fs::exists(taken));
 
-  // While another set-up works on the folder, an init leaves it alone.
+  // While another command works on the folder, an init leaves it alone.
   {
     const int held = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -275,24 +281,39 @@ TEST_F(VxsetupTest, AnInitCutShortLosesNothing) {
     r = Run({"init", folder_, "--force"});
     ::close(held);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("another set-up is working on"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("another vxsetup command is working on " + folder_), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(taken));
   }
 
+  // Cut short with the folder's lib/Connect.dat moved out and the new one
+  // not yet in place (the renames onto its name write the new one, move the
+  // old one out, and put the new one in place): the next command, whatever
+  // it is, puts the new files in place first.
   ASSERT_EQ(Run({"sql", folder_, "insert into system_info ([项目],[项目值]) values ('本院','数据')"}).code, 0);
-  const std::string database = ReadFile(folder_ + "/data/his.db");
-  // The second rename onto data/his.db puts the new database in place; the
-  // first moved the old one out.
-  ASSERT_TRUE(initCutShortAt(true, "data/his.db", 2));
-  ASSERT_FALSE(fs::exists(folder_ + "/data/his.db"));
-  ASSERT_EQ(stagingFolders().size(), 1u);
-  const std::string kept = stagingFolders()[0] + "/.replaced/data/his.db";
+  ASSERT_TRUE(initCutShortAt(true, "lib/Connect.dat", 3));
+  ASSERT_FALSE(fs::exists(folder_ + "/lib/Connect.dat"));
+  r = Run({"sql", folder_, "select [项目值] from system_info where [项目]='本院'"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "数据\n");
+  EXPECT_NE(r.err.find("a set-up of " + folder_ + " that did not end is finished"), std::string::npos) << r.err;
+  EXPECT_TRUE(stagingFolders().empty());
+
+  // An earlier release wrote down no steps: what its set-up moved out stays
+  // where it is until the operator puts it back; folders left empty there
+  // stop nothing.
+  const std::string earlier = folder_ + "/.vxsetup-new-Ef34Gh";
+  fs::create_directories(earlier + "/.replaced/lib");
+  vx::testing::WriteFile(earlier + "/.replaced/lib/Connect.dat", "the folder's own");
   for (const bool force : {false, true}) {
     r = Run(force ? std::vector<std::string>{"init", folder_, "--force"} : std::vector<std::string>{"init", folder_});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find(stagingFolders()[0] + "/.replaced holds files of"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFile(kept), database);
+    EXPECT_NE(r.err.find(earlier + "/.replaced holds files of"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(earlier + "/.replaced/lib/Connect.dat"), "the folder's own");
   }
+  fs::remove(earlier + "/.replaced/lib/Connect.dat");
+  r = Run({"init", folder_, "--force"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(stagingFolders().empty());
 }
 
 // A folder set up again keeps the secret of the data files it keeps: one
@@ -481,6 +502,90 @@ TEST_F(VxsetupTest, CipherCommandsAgreeWithTheLibrary) {
   }
 }
 
+// A data-file secret that seals nothing is refused with what is wrong with
+// it, before anything is written; a key's "key:" is one in any case.
+TEST_F(VxsetupTest, ASecretThatSealsNothingIsRefused) {
+  ASSERT_EQ(Run({"init", folder_}).code, 0);
+  ASSERT_EQ(Run({"set-user", folder_, "zhangsan"}).code, 0);
+  const std::string sysset = folder_ + "/sysset.ini";
+  const std::string key = vx::ReadSetting(sysset, "security", "datafile_password");
+  struct Case {
+    std::string secret, says;
+  };
+  const Case cases[] = {{"", "is empty"},
+                        {key.substr(0, 20), "starts with \"key:\" but is no key"},
+                        {"KEY:" + key.substr(4, 63) + "x", "character 64 after \"key:\" is not a hexadecimal digit"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secret);
+    ASSERT_TRUE(vx::IniWrite(sysset, "security", "datafile_password", c.secret));
+    const std::map<std::string, std::string> before = Contents(folder_);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"init", folder_, "--force"},
+                                                 {"reseal", folder_, "--new-key"},
+                                                 {"set-user", folder_, "lisi"}}) {
+      RunResult r = Run(args);
+      EXPECT_EQ(r.code, 1) << args[0];
+      EXPECT_NE(r.err.find("datafile_password in section [security] of " + sysset + " "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_TRUE(Contents(folder_) == before) << args[0];
+    }
+  }
+  // The key in capitals is the same key: the files open under it, and a
+  // set-up keeps sealing under it.
+  std::string capitals = key;
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_TRUE(vx::IniWrite(sysset, "security", "datafile_password", capitals));
+  RunResult r = Run({"init", folder_, "--force"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<vx::DataValue> values;
+  for (const char* name : {"lib/Connect.dat", "lib/userinfo.dat"})
+    EXPECT_EQ(vx::ReadAnyProtectedValues(folder_ + "/" + name, key, values), vx::DataFileStatus::Ok) << name;
+}
+
+// Each command says what is wrong with the folder it is given, in words of
+// its own: a folder without lib/, one whose lib/ names no database, one that
+// cannot be written. add-user says so before it asks for a password.
+TEST_F(VxsetupTest, CommandsSayWhatIsWrongWithTheFolder) {
+  const std::string plain = tmp_.file("plain");
+  fs::create_directories(plain + "/lib");
+  for (const std::string& dir : {tmp_.file("nowhere"), tmp_.path(), plain}) {
+    SCOPED_TRACE(dir);
+    const bool hasLib = dir == plain;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"schema", dir},
+                                                 {"sql", dir, "select 1"},
+                                                 {"add-user", dir, "lisi", "护士"}}) {
+      RunResult r = Run(args);
+      EXPECT_EQ(r.code, 1) << args[0];
+      EXPECT_NE(r.err.find(hasLib ? dir + "/lib/Connect.dat is missing" : dir + " is not a program folder"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("password"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(tmp_.file("nowhere")));
+
+  // The embedded database holds the patients and the password hashes.
+  ASSERT_EQ(Run({"init", folder_}).code, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((folder_ + "/data/his.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::chmod((folder_ + "/data/his.db").c_str(), 0644), 0);
+  ASSERT_EQ(Run({"init", folder_, "--force"}).code, 0);
+  ASSERT_EQ(::stat((folder_ + "/data/his.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A folder on a disk that cannot be written.
+  const std::string at = tmp_.file("disk");
+  fs::create_directory(at);
+  SmallDisk disk(at, 32u << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
+  ASSERT_EQ(Run({"init", at + "/his"}).code, 0);
+  ASSERT_TRUE(disk.ReadOnly());
+  RunResult r = Run({"init", at + "/his", "--force"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot make a staging folder in " + at + "/his: Read-only file system"), std::string::npos)
+      << r.err;
+}
+
 TEST_F(VxsetupTest, SetUserAndShowFailures) {
   ASSERT_EQ(Run({"init", folder_}).code, 0);
   ASSERT_EQ(Run({"set-user", folder_, "zhangsan", "收费员"}).code, 0);
@@ -492,6 +597,12 @@ TEST_F(VxsetupTest, SetUserAndShowFailures) {
 
   for (const char* bad : {"../x", "a/b", ".", "", "a\tb", "smile\xF0\x9F\x98\x80"})
     EXPECT_EQ(Run({"set-user", folder_, bad}).code, 1) << bad;
+  // Roles as add-user takes them.
+  for (const std::string& role : {std::string("a\001"), std::string(256, 'r'), std::string("\xC0\xAF")}) {
+    RunResult r = Run({"set-user", folder_, "lisi", role});
+    EXPECT_EQ(r.code, 1) << role.size();
+    EXPECT_NE(r.err.find("a role must be"), std::string::npos) << r.err;
+  }
   EXPECT_EQ(vx::ReadUserInfoFile(), "zhangsan");
 
   RunResult r = Run({"show", folder_ + "/lib/missing.dat"});

@@ -11,6 +11,7 @@
 
 #include "db/schema.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/os/security_settings.h"
 #include "platform/text/cp936.h"
 #include "shared/database_connection.h"
 #include "shared/login_name.h"
@@ -18,6 +19,7 @@
 #include "shared/sql_text.h"
 #include "suite/passgate/password_hash.h"
 #include "tools/vxsetup/commands.h"
+#include "tools/vxsetup/folder_lock.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
 namespace vx::setup {
@@ -43,9 +45,10 @@ std::string ReadPassword() {
   return password;
 }
 
-// A role is stored in a text column and compared with the role names of the
-// module rules: 1 to the column's length of characters, none of them a
-// control character.
+}  // namespace
+
+// 1 to the column's length of characters, none of them a control
+// character.
 std::optional<std::string> RoleRefusal(const std::string& role) {
   const int limit = TextColumnLimit("system_password", "角色策略");
   const QString text = QString::fromUtf8(role.data(), static_cast<qsizetype>(role.size()));
@@ -58,8 +61,6 @@ std::optional<std::string> RoleRefusal(const std::string& role) {
   if (plain && (limit == 0 || characters <= limit)) return std::nullopt;
   return "a role must be UTF-8 of 1 to " + std::to_string(limit) + " characters without control characters";
 }
-
-}  // namespace
 
 bool IsLoginForAccount(const std::string& login) {
   return IsAcceptableNewLogin(login) && Utf8ToCp936(login).has_value();
@@ -78,18 +79,21 @@ int RunAddUser(const CommandArgs& args) {
     std::cerr << "vxsetup add-user: " << *refusal << "\n";
     return 1;
   }
-  const std::string password = ReadPassword();
-  if (password.empty()) {
+  // The folder is taken before the password is asked for.
+  ScopedProgramFolder folder(dir);
+  FolderLock lock;
+  if (!TakeDatabaseFolder("add-user", lock, dir)) return 1;
+  WipedText password(ReadPassword());
+  if (password.text.empty()) {
     std::cerr << "vxsetup add-user: no password on standard input\n";
     return 1;
   }
-  const std::optional<std::string> hash = HashPassword(password);
+  const std::optional<std::string> hash = HashPassword(password.text);
   if (!hash) {
     std::cerr << "vxsetup add-user: the password cannot be hashed\n";
     return 1;
   }
 
-  ScopedProgramFolder folder(dir);
   DatabaseRef db;
   if (ConnectDatabase(db) != 1) {
     std::cerr << "vxsetup add-user: the database of " << dir << " cannot be opened\n";

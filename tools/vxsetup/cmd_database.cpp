@@ -7,8 +7,11 @@
 #include "db/sql_script.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/os/program_folder.h"
 #include "shared/database_connection.h"
+#include "shared/local_files.h"
 #include "tools/vxsetup/commands.h"
+#include "tools/vxsetup/folder_lock.h"
 #include "tools/vxsetup/init_database.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
@@ -17,14 +20,9 @@ namespace fs = std::filesystem;
 namespace vx::setup {
 namespace {
 
-// Connects with the folder's settings (the program ends with the file's
-// coded message when lib/Connect.dat cannot be read).
-bool Connect(const std::string& dir, DatabaseRef& db, const char* command) {
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    std::cerr << "vxsetup " << command << ": " << dir << " is not a folder\n";
-    return false;
-  }
+// Connects with the folder's settings, which ConnectionFileOpens found
+// readable.
+bool Connect(DatabaseRef& db, const char* command) {
   if (!ConnectDatabase(db)) {
     std::string message = LastDatabaseMessage(db);
     std::cerr << "vxsetup " << command << ": the database does not open"
@@ -34,14 +32,39 @@ bool Connect(const std::string& dir, DatabaseRef& db, const char* command) {
   return true;
 }
 
+// Whether the program folder's lib/Connect.dat opens; false with the reason
+// written.
+bool ConnectionFileOpens(const char* command) {
+  std::string raw[7];
+  const DataFileStatus status = ReadConnectionValuesRaw(raw);
+  if (status == DataFileStatus::Ok) return true;
+  std::cerr << "vxsetup " << command << ": " << ProgramPath("lib/Connect.dat")
+            << (status == DataFileStatus::OpenFailed
+                    ? " is missing or cannot be opened: the folder names no database (vxsetup init makes it)"
+                    : " cannot be read with the folder's data-file secret (damaged, or sealed under another)")
+            << "\n";
+  return false;
+}
+
 }  // namespace
+
+bool TakeDatabaseFolder(const char* command, FolderLock& lock, const std::string& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir + "/lib", ec)) {
+    std::cerr << "vxsetup " << command << ": " << dir << " is not a program folder (no lib/)\n";
+    return false;
+  }
+  return TakeFolderForCommand(command, lock, dir) && ConnectionFileOpens(command);
+}
 
 int RunSchema(const CommandArgs& args) {
   if (args.positional.size() != 1) return 2;
   const std::string dir = fs::absolute(args.positional[0]).lexically_normal().string();
   ScopedProgramFolder folder(dir);
+  FolderLock lock;
+  if (!TakeDatabaseFolder("schema", lock, dir)) return 1;
   DatabaseRef db;
-  if (!Connect(dir, db, "schema")) return 1;
+  if (!Connect(db, "schema")) return 1;
   std::string error;
   if (!ApplySchema(db, &error)) {
     std::cerr << "vxsetup schema: " << error << "\n";
@@ -75,8 +98,10 @@ int RunSql(const CommandArgs& args) {
   }
   const std::string dir = fs::absolute(args.positional[0]).lexically_normal().string();
   ScopedProgramFolder folder(dir);
+  FolderLock lock;
+  if (!TakeDatabaseFolder("sql", lock, dir)) return 1;
   DatabaseRef db;
-  if (!Connect(dir, db, "sql")) return 1;
+  if (!Connect(db, "sql")) return 1;
   // The statement as the splitter read it (without comments or a closing
   // ";"), so that every engine's driver gets the same one statement.
   QueryResult result = RunQuery(

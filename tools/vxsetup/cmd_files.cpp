@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/datafile/file_key.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
 #include "platform/os/program_folder.h"
@@ -10,6 +11,7 @@
 #include "shared/text_cipher.h"
 #include "tools/vxsetup/commands.h"
 #include "tools/vxsetup/demo_identity.h"
+#include "tools/vxsetup/folder_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -127,18 +129,31 @@ int RunSetUser(const CommandArgs& args) {
     std::cerr << "vxsetup set-user: " << kLoginRule << "\n";
     return 1;
   }
-  if (!fs::is_directory(dir + "/lib")) {
+  // The role of an account, as add-user takes it (none given: none).
+  if (const std::optional<std::string> refusal = role.empty() ? std::nullopt : RoleRefusal(role)) {
+    std::cerr << "vxsetup set-user: " << *refusal << "\n";
+    return 1;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(dir + "/lib", ec)) {
     std::cerr << "vxsetup set-user: " << dir << " is not a program folder (no lib/)\n";
     return 1;
   }
+  FolderLock lock;
+  if (!TakeFolderForCommand("set-user", lock, dir)) return 1;
   SetProgramFolder(dir);
+  const WipedText secret(std::move(LoadSecuritySettings().datafilePassword));
+  if (const std::optional<std::string> fault = datafile::SecretFault(secret.text)) {
+    std::cerr << "vxsetup set-user: datafile_password in section [security] of " << ProgramPath("sysset.ini") << " "
+              << *fault << "\n";
+    return 1;
+  }
   const std::vector<DataValue> values = {{DataValue::Text, kDemoPlatformLabel},
                                          {DataValue::Text, ""},
                                          {DataValue::Text, login},
                                          {DataValue::Text, role},
                                          {DataValue::Text, ""}};
-  if (WriteProtectedValues(ProgramPath("lib/userinfo.dat"), LoadSecuritySettings().datafilePassword, values,
-                           false) != DataFileStatus::Ok) {
+  if (WriteProtectedValues(ProgramPath("lib/userinfo.dat"), secret.text, values, false) != DataFileStatus::Ok) {
     std::cerr << "vxsetup set-user: cannot write " << ProgramPath("lib/userinfo.dat") << "\n";
     return 1;
   }

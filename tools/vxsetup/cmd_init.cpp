@@ -3,6 +3,7 @@
 
 #include "platform/os/program_folder.h"
 #include "tools/vxsetup/commands.h"
+#include "tools/vxsetup/folder_lock.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
 namespace vx::setup {
@@ -28,7 +29,10 @@ int RunInit(const CommandArgs& args) {
   o.deliverablesFrom = std::filesystem::path(ProgramFilePath()).parent_path().string();
 
   std::string error;
-  if (!MakeProgramFolder(o, error)) {
+  std::vector<std::string> notes;
+  const bool made = MakeProgramFolder(o, error, &notes);
+  PrintNotes("init", notes);
+  if (!made) {
     std::cerr << "vxsetup init: " << error << "\n";
     return 1;
   }

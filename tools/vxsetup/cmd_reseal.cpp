@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "tools/vxsetup/commands.h"
+#include "tools/vxsetup/folder_lock.h"
 #include "tools/vxsetup/folder_reseal.h"
 
 namespace vx::setup {
@@ -11,10 +12,10 @@ int RunReseal(const CommandArgs& args) {
   ResealOptions options;
   options.dir = args.positional[0];
   options.newKey = args.has("new-key");
-  std::vector<std::string> sealed;
-  std::string error, ended;
-  const bool ok = ResealFolder(options, sealed, error, &ended);
-  if (!ended.empty()) std::cout << ended << "\n";
+  std::vector<std::string> sealed, notes;
+  std::string error;
+  const bool ok = ResealFolder(options, sealed, error, &notes);
+  PrintNotes("reseal", notes);
   if (!ok) {
     std::cerr << "vxsetup reseal: " << error << "\n";
     return 1;

@@ -2,6 +2,7 @@
 // The commands of vxsetup, one group per cmd_*.cpp file. Each returns the
 // process exit code (0 done, 1 failed, 2 wrong usage) and writes its own
 // messages.
+#include <optional>
 #include <string>
 
 #include "tools/vxsetup/command_args.h"
@@ -18,6 +19,20 @@ inline constexpr char kLoginRule[] =
 // IsAcceptableNewLogin takes and that code page 936 can write (the
 // message-server sign-on carries it in that code page). cmd_add_user.cpp
 bool IsLoginForAccount(const std::string& login);
+
+// Why a role is refused (nullopt: it is not): one stored in a text column
+// and compared with the role names of the module rules. cmd_add_user.cpp
+std::optional<std::string> RoleRefusal(const std::string& role);
+
+class FolderLock;
+
+// Takes the program folder `dir` for `command`, which works on its
+// database: `dir` must hold lib/, no other vxsetup command may be working on
+// it (what one cut short left is ended), and its lib/Connect.dat must open
+// (the connection would end the program with the desktop's message
+// otherwise). False with the reason written. The caller has made `dir` the
+// program folder. cmd_database.cpp
+bool TakeDatabaseFolder(const char* command, FolderLock& lock, const std::string& dir);
 
 // cmd_init.cpp
 int RunInit(const CommandArgs& args);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -15,7 +16,9 @@
 #include "platform/os/file_access.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
 #include "shared/settings.h"
+#include "tools/vxsetup/folder_lock.h"
 #include "tools/vxsetup/program_folder_setup.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +62,19 @@ bool NamesIn(const std::string& lib, std::vector<std::string>& names, std::strin
   return true;
 }
 
+// Whether the protected file at `path` opens under `secret` (false for a
+// file that is none).
+bool OpensUnder(const std::string& path, const std::string& secret) {
+  FileBytes file;
+  if (ReadWholeFile(path, file) != DataFileStatus::Ok) return false;
+  const std::optional<uint8_t> profile = ProtectedProfile(file.bytes);
+  if (!profile) return false;
+  std::vector<DataValue> values;
+  RecordTableContent content;
+  return file.bytes[3] == 'T' ? ReadRecordTable(path, secret, content) == DataFileStatus::Ok
+                              : ReadAnyProtectedValues(path, secret, values) == DataFileStatus::Ok;
+}
+
 // Reads every protected file under `lib` with `secret`; false with a message
 // naming the first one that cannot be read.
 bool ReadProtectedFiles(const std::string& lib, const std::string& secret, std::vector<ProtectedFile>& files,
@@ -68,11 +84,6 @@ bool ReadProtectedFiles(const std::string& lib, const std::string& secret, std::
   std::error_code ec;
   for (const std::string& name : names) {
     const std::string path = lib + "/" + name;
-    if (name.size() > sizeof kKeptSuffix && name.ends_with(kKeptSuffix)) {
-      error = path + " is left from a re-seal that did not end: put it back in place of " +
-              name.substr(0, name.size() - (sizeof kKeptSuffix - 1)) + ", or remove it, first";
-      return false;
-    }
     FileBytes file;
     if (!fs::is_regular_file(path, ec) || ReadWholeFile(path, file) != DataFileStatus::Ok) continue;
     const std::optional<uint8_t> profile = ProtectedProfile(file.bytes);
@@ -128,12 +139,21 @@ bool EnsurePrivateSettingsFile(const std::string& path) {
 // The setting that holds a new key while the files are put under it.
 const char kPendingKeySetting[] = "datafile_password_pending";
 
+// Removes `path` when it is there; false with a message when it stays.
+bool RemoveIfThere(const std::string& path, const char* what, std::string& error) {
+  std::error_code ec;
+  if (fs::remove(path, ec) || !ec) return true;
+  error = "cannot remove " + path + " (" + what + "): " + ec.message();
+  return false;
+}
+
 // Seals every file under a new key beside the old ones, puts them in place
-// (the old ones kept under another name) and writes the setting; undoes it
-// all on the first failure. The new key is written beside the one in use
-// before the first file sealed under it is put in place, so that a re-seal
-// cut short (a crash, a kill) never leaves files under a key stored nowhere:
-// the next re-seal finishes or undoes it (EndCutShortReseal).
+// (the old ones kept under another name) and writes the setting. The new key
+// is written beside the one in use before the first file sealed under it is
+// put in place, so that a re-seal that stops at any step (a crash, a kill, a
+// failure) never leaves files under a key stored nowhere: a failure is
+// undone at once as the next command would end it (EndCutShortReseal), and
+// what cannot be undone is left for the next command to end.
 bool SealUnderNewKey(const std::string& dir, const std::string& secret, const std::vector<ProtectedFile>& files,
                      std::vector<std::string>& sealed, std::string& error) {
   std::error_code ec;
@@ -143,11 +163,10 @@ bool SealUnderNewKey(const std::string& dir, const std::string& secret, const st
   for (const ProtectedFile& f : files) {
     const std::string staged = f.target + kStagedSuffix;
     struct stat st {};
-    fs::remove(staged, ec);
-    if (stat(f.target.c_str(), &st) != 0 || !WriteSealed(f, staged, secret, false) ||
-        chmod(staged.c_str(), st.st_mode & 07777) != 0) {
-      removeStaged();
-      error = "cannot write " + staged;
+    if (stat(f.target.c_str(), &st) != 0 || !RemoveIfThere(staged, "left by a re-seal", error) ||
+        !WriteSealed(f, staged, secret, false) || chmod(staged.c_str(), st.st_mode & 07777) != 0) {
+      removeStaged();  // what stays is the next command's to take away
+      if (error.empty()) error = "cannot write " + staged;
       return false;
     }
   }
@@ -161,104 +180,152 @@ bool SealUnderNewKey(const std::string& dir, const std::string& secret, const st
   }
   // The old files stay under a name of their own until the setting names
   // the new key.
-  size_t placed = 0;
   auto undo = [&](const std::string& why) {
-    for (size_t i = 0; i < placed; ++i) rename((files[i].target + kKeptSuffix).c_str(), files[i].target.c_str());
-    for (const ProtectedFile& f : files) fs::remove(f.target + kKeptSuffix, ec);
-    removeStaged();
-    if (hadSettings) IniWrite(sysset, "security", kPendingKeySetting, "");
-    else fs::remove(sysset, ec);
-    error = why;
+    std::vector<std::string> notes;
+    std::string undoError;
+    if (!EndCutShortReseal(dir, notes, undoError) ||
+        (!hadSettings && !RemoveIfThere(sysset, "made for the new key", undoError))) {
+      error = why + "; undoing it failed too (" + undoError + "): the next vxsetup command on the folder ends it";
+      return false;
+    }
+    error = why + "; the folder keeps its secret";
     return false;
   };
   for (const ProtectedFile& f : files) {
     const std::string kept = f.target + kKeptSuffix;
     if (link(f.target.c_str(), kept.c_str()) != 0) return undo("cannot keep " + f.target + " while it is replaced");
-    if (rename((f.target + kStagedSuffix).c_str(), f.target.c_str()) != 0) {
-      fs::remove(kept, ec);
+    if (rename((f.target + kStagedSuffix).c_str(), f.target.c_str()) != 0)
       return undo("cannot put the new " + f.target + " in place");
-    }
-    ++placed;
   }
   if (!IniWrite(sysset, "security", "datafile_password", secret))
     return undo("cannot write the new key into " + sysset);
+  // The setting names the new key: what is left of the old files goes, and
+  // the pending key with it; either, when it fails, goes with the next
+  // command.
   for (const ProtectedFile& f : files) {
-    fs::remove(f.target + kKeptSuffix, ec);
-    sealed.push_back(f.name);
-  }
-  // The key is in place: a pending one left behind only ends a later
-  // re-seal's look for remains.
-  IniWrite(sysset, "security", kPendingKeySetting, "");
-  return true;
-}
-
-// Ends a re-seal under a new key that was cut short: with the setting
-// already naming the new key its remains go (the old files); else the old
-// files are put back in place and the folder keeps its secret. Staged files
-// never in place go either way. `note` says which, when there was one.
-bool EndCutShortReseal(const std::string& dir, const std::string& lib, const std::string& current, std::string& note,
-                       std::string& error) {
-  const std::string sysset = dir + "/sysset.ini";
-  const std::string pending = ReadSetting(sysset, "security", kPendingKeySetting);
-  const bool finished = !pending.empty() && pending == current;
-  std::vector<std::string> names;
-  if (!NamesIn(lib, names, error)) return false;
-  std::error_code ec;
-  for (const std::string& name : names) {
-    const std::string path = lib + "/" + name;
-    if (name.ends_with(kStagedSuffix)) {
-      fs::remove(path, ec);
-      continue;
-    }
-    if (pending.empty() || name.ends_with(kKeptSuffix)) continue;
-    const std::string target = fs::canonical(path, ec).string();
-    if (ec) continue;
-    fs::remove(target + kStagedSuffix, ec);
-    const std::string kept = target + kKeptSuffix;
-    if (!fs::exists(fs::symlink_status(kept, ec))) continue;
-    // A kept file may still be a second name of the file in place (cut
-    // short between the two steps); a rename between two names of one
-    // file leaves both, so the kept name is removed after it.
-    if (!finished && rename(kept.c_str(), target.c_str()) != 0) {
-      error = "cannot put " + kept + " back in place of " + target;
+    if (!RemoveIfThere(f.target + kKeptSuffix, "the file under the old secret", error)) {
+      error = "every protected file is sealed under the new key, which " + sysset + " names, but " + error +
+              ": the next vxsetup command on the folder removes it";
       return false;
     }
-    fs::remove(kept, ec);
+    sealed.push_back(f.name);
   }
-  if (pending.empty()) return true;
   if (!IniWrite(sysset, "security", kPendingKeySetting, "")) {
-    error = "cannot write " + sysset;
+    error = "every protected file is sealed under the new key, which " + sysset +
+            " names, but the setting " + kPendingKeySetting + " cannot be emptied: the next vxsetup command on "
+            "the folder empties it";
     return false;
   }
-  note = finished ? "a re-seal under a new key that did not end is finished"
-                  : "a re-seal under a new key that did not end is undone: the folder keeps its secret";
   return true;
 }
 
 }  // namespace
 
+bool EndCutShortReseal(const std::string& dir, std::vector<std::string>& notes, std::string& error) {
+  std::error_code ec;
+  const std::string lib = dir + "/lib", sysset = dir + "/sysset.ini";
+  if (!fs::is_directory(lib, ec)) return true;
+  std::vector<std::string> names;
+  if (!NamesIn(lib, names, error)) return false;
+  const WipedText pending(ReadSetting(sysset, "security", kPendingKeySetting));
+  // A staged file, or one being written as one (an earlier release named
+  // those NAME.reseal-new.XXXXXX).
+  auto isStaged = [](const std::string& name) { return name.find(kStagedSuffix) != std::string::npos; };
+  auto isRemains = [&](const std::string& name) { return isStaged(name) || name.ends_with(kKeptSuffix); };
+  if (pending.text.empty() && std::none_of(names.begin(), names.end(), isRemains)) return true;
+
+  ScopedProgramFolder folder(dir);
+  const WipedText current(std::move(LoadSecuritySettings().datafilePassword));
+  const bool finished = !pending.text.empty() && pending.text == current.text;
+  // The files a re-seal replaced, each with the name it is kept under
+  // beside it: a link's target (where a re-seal writes), or the name in
+  // lib/ of a kept file whose file is not there.
+  std::vector<std::string> targets;
+  for (const std::string& name : names) {
+    const std::string path = lib + "/" + name;
+    if (isStaged(name)) {
+      if (!RemoveIfThere(path, "staged by a re-seal that did not end", error)) return false;
+      continue;
+    }
+    if (name.ends_with(kKeptSuffix)) {
+      const std::string base = path.substr(0, path.size() - (sizeof kKeptSuffix - 1));
+      if (!fs::exists(fs::symlink_status(base, ec))) targets.push_back(base);
+      continue;
+    }
+    const std::string target = fs::canonical(path, ec).string();
+    if (!ec) targets.push_back(target);
+  }
+  int surplus = 0;
+  for (const std::string& target : targets) {
+    if (!RemoveIfThere(target + kStagedSuffix, "staged by a re-seal that did not end", error)) return false;
+    const std::string kept = target + kKeptSuffix;
+    if (!fs::exists(fs::symlink_status(kept, ec))) continue;
+    if (pending.text.empty()) {
+      // No re-seal of this folder's secret is under way: the kept file is
+      // surplus only beside a file that opens under it.
+      FileBytes bytes;
+      const bool protectedFile = ReadWholeFile(kept, bytes) == DataFileStatus::Ok && ProtectedProfile(bytes.bytes);
+      if (!protectedFile || !OpensUnder(target, current.text)) {
+        error = kept + " is left from a re-seal that did not end, and " +
+                (!protectedFile ? "is no protected file: move it away"
+                 : OpensUnder(kept, current.text)
+                     ? target + " does not open with the folder's data-file secret, but it does: put it in place of " +
+                           target
+                     : "neither it nor " + target + " opens with the folder's data-file secret: put the one sealed "
+                                                    "under it in place of " + target + " and remove the other") +
+                ", first";
+        return false;
+      }
+      ++surplus;
+    }
+    const bool putBack = !pending.text.empty() && !finished;
+    // A kept file may still be a second name of the file in place (cut
+    // short between the two steps); a rename between two names of one file
+    // leaves both, so the kept name is removed after it.
+    if (putBack && rename(kept.c_str(), target.c_str()) != 0) {
+      error = "cannot put " + kept + " back in place of " + target + ": " + std::strerror(errno);
+      return false;
+    }
+    if (!RemoveIfThere(kept, "left from a re-seal that did not end", error)) return false;
+  }
+  if (!pending.text.empty()) {
+    if (!IniWrite(sysset, "security", kPendingKeySetting, "")) {
+      error = "cannot write " + sysset;
+      return false;
+    }
+    notes.push_back(finished ? "a re-seal under a new key that did not end is finished"
+                             : "a re-seal under a new key that did not end is undone: the folder keeps its secret");
+  } else if (surplus) {
+    notes.push_back("removed the old files a re-seal that did not end kept beside protected files that open with the "
+                    "folder's data-file secret");
+  }
+  return true;
+}
+
 bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed, std::string& error,
-                  std::string* ended) {
+                  std::vector<std::string>* notes) {
   std::error_code ec;
   const std::string lib = options.dir + "/lib";
   if (!fs::is_directory(lib, ec)) {
     error = options.dir + " is not a program folder (no lib/)";
     return false;
   }
+  FolderLock lock;
+  std::vector<std::string> ended;
+  const bool taken = TakeProgramFolder(lock, options.dir, ended, error);
+  if (notes) notes->insert(notes->end(), ended.begin(), ended.end());
+  if (!taken) return false;
   ScopedProgramFolder folder(options.dir);
-  const std::string current = LoadSecuritySettings().datafilePassword;
-  if (!datafile::FolderSecret(current).profileForNewFiles()) {
-    error = "the data-file secret of " + ProgramPath("sysset.ini") +
-            " starts with \"key:\" but is not \"key:\" and 64 hexadecimal digits";
+  const WipedText current(std::move(LoadSecuritySettings().datafilePassword));
+  if (const std::optional<std::string> fault = datafile::SecretFault(current.text)) {
+    error = "datafile_password in section [security] of " + ProgramPath("sysset.ini") + " " + *fault;
     return false;
   }
-  std::string note;
-  if (!EndCutShortReseal(ProgramFolder(), lib, current, note, error)) return false;
-  if (ended) *ended = note;
   std::vector<ProtectedFile> files;
-  if (!ReadProtectedFiles(lib, current, files, error)) return false;
-  if (!options.newKey) return SealInPlace(lib, current, files, sealed, error);
-  return SealUnderNewKey(ProgramFolder(), datafile::NewFolderKeySetting(), files, sealed, error);
+  if (!ReadProtectedFiles(lib, current.text, files, error)) return false;
+  if (!options.newKey) return SealInPlace(lib, current.text, files, sealed, error);
+  const WipedText key(datafile::NewFolderKeySetting());
+  return SealUnderNewKey(ProgramFolder(), key.text, files, sealed, error);
 }
 
 }  // namespace vx::setup

@@ -1,7 +1,12 @@
 #include "tools/vxsetup/init_database.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -139,12 +144,44 @@ bool HasEveryTable(DatabaseRef& db) {
 
 // Makes the missing tables (and loads the demo data) on an open connection.
 // A database that has every table is not asked to make any: its user may
-// have the right to work on the tables but not to make them.
+// have the right to work on the tables but not to make them. On SQLite it
+// is all one transaction, so that a folder's own database that it fails on
+// is left as it was.
 bool LoadDatabase(DatabaseRef& db, bool demo, std::string& error) {
   if (DatabaseDbms(db) == Dbms::Unknown)
     return Refuse(error, "the database is none of SQLite, PostgreSQL and MariaDB: init cannot make its tables");
-  if (!HasEveryTable(db) && !ApplySchema(db, &error)) return Refuse(error, "the schema does not load: " + error);
-  return !demo || LoadDemoData(db, error);
+  const bool complete = HasEveryTable(db);  // asked first: a statement that fails ends a transaction
+  const bool whole = DatabaseDbms(db) == Dbms::SQLite;
+  if (whole && !BeginTransaction(db))
+    return Refuse(error, "the database cannot be written: " + LastDatabaseMessage(db));
+  bool done = complete || ApplySchema(db, &error) || Refuse(error, "the schema does not load: " + error);
+  done = done && (!demo || LoadDemoData(db, error));
+  if (whole && !done) RollbackTransaction(db);
+  if (whole && done && !CommitTransaction(db))
+    return Refuse(error, "the database cannot be written: " + LastDatabaseMessage(db));
+  return done;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The folder keeps the embedded database it has: init works on it where it
+// is, as on a server's.
+bool KeepsSqliteFile(const FolderSetupOptions& o, const std::string& dir) {
+  return MakesSqliteFile(o) && Exists(dir + "/" + kSqliteFile);
+}
+
+// Makes the folder's embedded database readable by its owner only (it holds
+// the patients and the password hashes); `was` gets the permission bits it
+// had.
+bool MakePrivate(const std::string& path, mode_t& was, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Refuse(error, "cannot examine " + path + ": " + std::strerror(errno));
+  was = st.st_mode & 07777;
+  if ((was & 077) == 0 || ::chmod(path.c_str(), was & ~mode_t{077}) == 0) return true;
+  return Refuse(error, "cannot make " + path + " readable by its owner only: " + std::strerror(errno));
 }
 
 }  // namespace
@@ -153,14 +190,18 @@ bool IsServerEngine(const FolderSetupOptions& o) {
   return Engine(o) == "postgresql" || Engine(o) == "mariadb";
 }
 
-std::vector<std::string> DatabaseSetupFiles(const FolderSetupOptions& options) {
+bool SetsUpDatabaseInPlace(const FolderSetupOptions& options, const std::string& dir) {
+  return IsServerEngine(options) || KeepsSqliteFile(options, dir);
+}
+
+std::vector<std::string> DatabaseSetupFiles(const FolderSetupOptions& options, const std::string& dir) {
   std::vector<std::string> files = {"lib/Connect.dat"};
-  if (MakesSqliteFile(options)) files.push_back(kSqliteFile);
+  if (MakesSqliteFile(options) && !KeepsSqliteFile(options, dir)) files.push_back(kSqliteFile);
   return files;
 }
 
-std::vector<std::string> DatabaseReplacedFiles(const FolderSetupOptions& options) {
-  if (!MakesSqliteFile(options)) return {};
+std::vector<std::string> DatabaseReplacedFiles(const FolderSetupOptions& options, const std::string& dir) {
+  if (!MakesSqliteFile(options) || KeepsSqliteFile(options, dir)) return {};
   const std::string db = kSqliteFile;
   return {db + "-journal", db + "-wal", db + "-shm"};
 }
@@ -218,10 +259,29 @@ bool SetUpDatabase(const FolderSetupOptions& o, const std::string& dir, const st
     return Refuse(error, "cannot write " + dir + "/lib/Connect.dat");
   if (!MakesSqliteFile(o))
     return WithConnection(plain, [&](DatabaseRef& db) { return LoadDatabase(db, o.demo, error); }, error);
+  if (KeepsSqliteFile(o, dir)) {
+    const std::string path = dir + "/" + kSqliteFile;
+    mode_t was = 0;
+    if (!MakePrivate(path, was, error)) return false;
+    DatabaseRef db;
+    const bool done = OpenDatabase(db, SqliteConnectionString(dir, false))
+                          ? LoadDatabase(db, o.demo, error)
+                          : Refuse(error, "the database " + path + " does not open: " + LastDatabaseMessage(db));
+    CloseDatabase(db);
+    if (!done) ::chmod(path.c_str(), was);
+    return done;
+  }
+  // A new database is its owner's alone from its first byte on.
+  const std::string path = staged + "/" + kSqliteFile;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 || ::close(fd) != 0)
+    return Refuse(error, "cannot make " + dir + "/" + kSqliteFile + ": " + std::strerror(errno));
   DatabaseRef db;
-  if (!OpenDatabase(db, SqliteConnectionString(staged, true)))
+  if (!OpenDatabase(db, SqliteConnectionString(staged, false)))
     return Refuse(error, "the database does not open: " + LastDatabaseMessage(db));
-  return LoadDatabase(db, o.demo, error);
+  const bool done = LoadDatabase(db, o.demo, error);
+  CloseDatabase(db);
+  return done;
 }
 
 bool LoadDemoData(DatabaseRef& db, std::string& error, size_t* statements) {
@@ -242,18 +302,20 @@ bool LoadDemoData(DatabaseRef& db, std::string& error, size_t* statements) {
       return Refuse(error, "the demo data does not load: the table " + table +
                                " holds rows already (the demo goes only into empty tables)");
   }
-  if (!BeginTransaction(db))
+  // Within a transaction under way, as its part.
+  const bool ownTransaction = !InTransaction(db);
+  if (ownTransaction && !BeginTransaction(db))
     return Refuse(error, "the demo data does not load: " + LastDatabaseMessage(db));
   std::string why;
   if (!RunSqlScript(db, DemoSql(), &why, statements)) {
-    RollbackTransaction(db);
+    if (ownTransaction) RollbackTransaction(db);
     return Refuse(error, "the demo data does not load: " + why);
   }
   if (!FillDemoButtonPictures(db, why)) {
-    RollbackTransaction(db);
+    if (ownTransaction) RollbackTransaction(db);
     return Refuse(error, "the demo button pictures do not load: " + why);
   }
-  if (!CommitTransaction(db))
+  if (ownTransaction && !CommitTransaction(db))
     return Refuse(error, "the demo data does not load: " + LastDatabaseMessage(db));
   return true;
 }

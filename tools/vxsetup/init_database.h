@@ -12,14 +12,18 @@ namespace vx::setup {
 // on it where it is, before the folder's files are put in place.
 bool IsServerEngine(const FolderSetupOptions& options);
 
-// Files (relative to the folder) that SetUpDatabase makes, so that an
-// existing one stops the set-up before anything is written.
-std::vector<std::string> DatabaseSetupFiles(const FolderSetupOptions& options);
+// True when SetUpDatabase works on the database where it is: a server's, or
+// the embedded database `dir` has already (with its rows, which it keeps).
+bool SetsUpDatabaseInPlace(const FolderSetupOptions& options, const std::string& dir);
 
-// Files (relative to the folder) that belong to a database file the set-up
-// replaces, and go with it: the journal files of the old embedded database,
-// which would otherwise be taken for the new one's.
-std::vector<std::string> DatabaseReplacedFiles(const FolderSetupOptions& options);
+// Files (relative to the folder `dir`) that SetUpDatabase makes, so that an
+// existing one stops the set-up before anything is written.
+std::vector<std::string> DatabaseSetupFiles(const FolderSetupOptions& options, const std::string& dir);
+
+// Files (relative to the folder `dir`) that go when the set-up puts a new
+// embedded database in place: the journal files left without their
+// database, which would otherwise be taken for the new one's.
+std::vector<std::string> DatabaseReplacedFiles(const FolderSetupOptions& options, const std::string& dir);
 
 // Checks the database options before anything is written: an engine and a
 // kind the system knows and that agree, a port from 1 to 65535, no server
@@ -33,9 +37,12 @@ bool CheckDatabaseSetup(const FolderSetupOptions& options, const std::string& di
 
 // Writes `staged`/lib/Connect.dat, for the folder `dir`, from the options,
 // and makes the tables that are missing (and with options.demo loads the
-// demo data): the embedded database is made as `staged`/data/his.db, any
-// other database is worked on where it is. Runs with the staged folder as
-// program folder. False with a message in `error`.
+// demo data into empty tables): a new embedded database is made as
+// `staged`/data/his.db, readable by its owner only; the one `dir` has, and
+// a server's, are worked on where they are (the embedded one is made
+// readable by its owner only, and left as it was when this fails). Runs
+// with the staged folder as program folder. False with a message in
+// `error`.
 bool SetUpDatabase(const FolderSetupOptions& options, const std::string& dir, const std::string& staged,
                    std::string& error);
 

@@ -26,8 +26,8 @@ const std::vector<Command>& Commands() {
        "init DIR [--db sqlite|postgresql|mariadb] [--server S] [--port P] [--database D] [--user U] "
        "[--password W] [--kind K] [--demo] [--force]\n    makes a program folder with its database: the "
        "embedded data/his.db (sqlite), or a server's database (tried first); the missing tables are made, "
-       "--demo loads the demo data into empty tables. DIR must be empty or a program folder, and no file is "
-       "replaced without --force; a failed init leaves DIR as it was",
+       "--demo loads the demo data into empty tables, and the rows a database holds stay. DIR must be empty "
+       "or a program folder, and no file is replaced without --force; a failed init leaves DIR as it was",
        {"server", "port", "database", "user", "password", "kind", "db"}, {"demo", "force"}, vx::setup::RunInit},
       {"schema", "schema DIR [--demo]\n    makes the missing tables in DIR's database (and loads the demo data, "
        "whole or not at all, into empty tables)",

@@ -1,12 +1,12 @@
 #include "tools/vxsetup/program_folder_setup.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/datafile/file_key.h"
@@ -15,9 +15,11 @@
 #include "platform/os/file_access.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
 #include "shared/error_log.h"
 #include "shared/settings.h"
 #include "tools/vxsetup/demo_identity.h"
+#include "tools/vxsetup/folder_lock.h"
 #include "tools/vxsetup/init_database.h"
 #include "tools/vxsetup/staged_folder.h"
 
@@ -57,7 +59,8 @@ bool Exists(const std::string& path) {
 
 // Only a program folder holds one of these.
 bool IsProgramFolder(const std::string& dir) {
-  for (const char* f : {"vx_his", "sysset.ini", "systeminfo.ini", "lib/systeminfo.dat", "lib/Connect.dat"})
+  for (const char* f :
+       {"vx_his", "sysset.ini", "systeminfo.ini", "lib/systeminfo.dat", "lib/Connect.dat", "data/his.db"})
     if (Exists(dir + "/" + f)) return true;
   return false;
 }
@@ -71,9 +74,13 @@ bool KeepsOtherDataFiles(const std::string& dir, const std::vector<std::string>&
   return false;
 }
 
-bool IsEmptyFolder(const std::string& dir) {
+// True when `dir` holds nothing but what set-ups of it left (a set-up cut
+// short while it made a new folder).
+bool HoldsOnlySetUps(const std::string& dir) {
   std::error_code ec;
-  return fs::directory_iterator(dir, ec) == fs::directory_iterator() && !ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (!it->path().filename().string().starts_with(".vxsetup-")) return false;
+  return !ec;
 }
 
 // Writes an ini key only when the file does not have it yet, so that a
@@ -84,7 +91,7 @@ bool IniDefault(const std::string& path, const char* section, const char* key, c
 }
 
 // Makes a new file with `bytes` and the permission bits `mode` (less the
-// umask), which it has from its first byte on.
+// umask), which it has from its first byte on. False with errno set.
 bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;
@@ -92,21 +99,36 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode
   for (size_t at = 0; ok && at < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     ok = n > 0;
     if (ok) at += static_cast<size_t>(n);
   }
-  return ::close(fd) == 0 && ok;
+  const int why = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!ok) errno = why;
+  return closed && ok;
 }
 
+// ": " and what errno says, or nothing when it says nothing.
+std::string Reason() { return errno ? std::string(": ") + std::strerror(errno) : std::string(); }
+
 // Makes `staged` with the bytes of `old` (none when it is missing) and the
-// permission bits `mode`, which it has from its first byte on. False when
-// `old` is there but cannot be read, or `staged` cannot be written.
-bool StageFile(const std::string& old, const std::string& staged, mode_t mode) {
+// permission bits `mode`, which it has from its first byte on. False with a
+// message when `old` is there but cannot be read, or `staged` cannot be
+// written.
+bool StageFile(const std::string& old, const std::string& staged, mode_t mode, std::string& error) {
   FileBytes read;
   bool missing = false;
-  if (ReadWholeFile(old, read, kMaxIniFileSize, &missing) != DataFileStatus::Ok && !missing)
+  if (ReadWholeFile(old, read, kMaxIniFileSize, &missing) != DataFileStatus::Ok && !missing) {
+    error = "cannot read " + old;
     return false;
-  return WriteNewFile(staged, read.bytes, mode);
+  }
+  errno = 0;
+  const bool written = WriteNewFile(staged, read.bytes, mode);
+  WipeSecret(read.bytes);  // sysset.ini holds the secrets
+  if (written) return true;
+  error = "cannot write the copy of " + old + " to be set up (" + staged + ")" + Reason();
+  return false;
 }
 
 }  // namespace
@@ -116,7 +138,7 @@ ScopedProgramFolder::ScopedProgramFolder(const std::string& dir) : previous_(Pro
 }
 ScopedProgramFolder::~ScopedProgramFolder() { SetProgramFolder(previous_); }
 
-bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
+bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error, std::vector<std::string>* notes) {
   std::error_code ec;
   if (options.dir.empty()) {
     error = "no folder given";
@@ -131,6 +153,10 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
     error = dir + " is not a folder";
     return false;
   }
+  // One vxsetup command on a folder at a time, a folder not made yet
+  // included: it is made first, and a failed set-up takes it away again.
+  FolderLock lock;
+  if (!lock.Take(dir, true, error)) return false;
   // Init writes only into folders of its own: a link would take its files
   // (and a --force that replaces them) somewhere else.
   for (const std::string& sub : kFolders) {
@@ -144,33 +170,34 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
       return false;
     }
   }
-  // One set-up of a folder at a time: another would take this one's staging
-  // folder for the remains of one cut short. The lock goes with the process.
-  const int lock = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct CloseLock {
-    int fd;
-    ~CloseLock() {
-      if (fd >= 0) ::close(fd);
-    }
-  } closeLock{lock};
-  if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    error = "another set-up is working on " + dir + " now";
-    return false;
-  }
-  if (fs::exists(dir, ec) && !StagedFolder::ClearRemains(dir, error)) return false;
-  if (!options.force && fs::exists(dir, ec) && !IsEmptyFolder(dir) && !IsProgramFolder(dir)) {
+  if (!options.force && !HoldsOnlySetUps(dir) && !IsProgramFolder(dir)) {
     error = dir + " holds other things and is no program folder (--force sets one up in it all the same)";
     return false;
   }
+  std::vector<std::string> ended;
+  const bool endedAll = EndCutShortCommands(dir, ended, error);
+  if (notes) notes->insert(notes->end(), ended.begin(), ended.end());
+  if (!endedAll) return false;
+  // A secret that seals nothing would seal every new file so.
+  {
+    const WipedText secret(ReadSetting(dir + "/sysset.ini", "security", "datafile_password", kAbsent));
+    if (secret.text != kAbsent) {
+      if (const std::optional<std::string> fault = datafile::SecretFault(secret.text)) {
+        error = "datafile_password in section [security] of " + dir + "/sysset.ini " + *fault +
+                ": give the secret the folder's files are sealed under, or remove the line";
+        return false;
+      }
+    }
+  }
 
   // Everything this set-up writes; without --force, any of them already
-  // there stops it first.
+  // there stops it first. The embedded database the folder has stays.
   const std::vector<fs::path> deliverables = Deliverables(options.deliverablesFrom);
   const bool copyDeliverables =
       !deliverables.empty() && !fs::equivalent(options.deliverablesFrom, dir, ec);
   std::vector<std::string> files = {"lib/systeminfo.dat", "lib/images.dat", "lib/errorlog.dat",
                                     "help/helpme.htm",    "systeminfo.ini",  "sysset.ini"};
-  for (const std::string& f : DatabaseSetupFiles(options)) files.push_back(f);
+  for (const std::string& f : DatabaseSetupFiles(options, dir)) files.push_back(f);
   if (copyDeliverables)
     for (const fs::path& p : deliverables) files.push_back(p.filename().string());
   if (!options.force) {
@@ -194,21 +221,25 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   // as it was (and a folder it made goes again).
   StagedFolder stage(dir);
   if (!stage.ok()) {
-    error = "cannot make the folder " + dir;
+    error = stage.failure();
     return false;
   }
   const std::string staged = stage.path();
   auto fail = [&](const std::string& why) {
-    error = why;
+    error = why + Reason();
     return false;
   };
-  for (const char* sub : {"lib", "data", "help"})
-    if (!fs::create_directory(staged + "/" + sub, ec)) return fail("cannot make the folder " + dir + "/" + sub);
-
+  for (const char* sub : {"lib", "data", "help"}) {
+    errno = 0;
+    if (::mkdir((staged + "/" + sub).c_str(), 0777) != 0) return fail("cannot make the folder " + staged + "/" + sub);
+  }
   if (copyDeliverables) {
     for (const fs::path& p : deliverables) {
       fs::copy_file(p, staged + "/" + p.filename().string(), ec);
-      if (ec) return fail("cannot copy " + p.string() + ": " + ec.message());
+      if (ec) {
+        error = "cannot copy " + p.string() + " into the folder: " + ec.message();
+        return false;
+      }
     }
   }
 
@@ -218,24 +249,28 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   ScopedProgramFolder folder(staged);
   const std::string sysset = staged + "/sysset.ini";
   const std::string systeminfo = staged + "/systeminfo.ini";
-  if (!StageFile(dir + "/sysset.ini", sysset, 0600)) return fail("cannot read " + dir + "/sysset.ini");
-  if (!StageFile(dir + "/systeminfo.ini", systeminfo, 0666)) return fail("cannot read " + dir + "/systeminfo.ini");
+  if (!StageFile(dir + "/sysset.ini", sysset, 0600, error) ||
+      !StageFile(dir + "/systeminfo.ini", systeminfo, 0666, error))
+    return false;
 
   // The secrets: a setting that is already there stays; the file is the
   // operator's alone.
-  const SecuritySettings security = LoadSecuritySettings();
-  // A new folder gets a random key of its own; one whose lib/ keeps files
-  // this set-up does not write (the login's, the picture caches) keeps the
-  // secret they are sealed under.
-  const std::string secret =
-      KeepsOtherDataFiles(dir, files) ? security.datafilePassword : datafile::NewFolderKeySetting();
-  if (!IniDefault(sysset, "security", "datafile_password", secret) ||
-      !IniDefault(sysset, "security", "cipher_key", security.cipherKey) ||
-      !IniDefault(sysset, "security", "admin_login", security.adminLogin))
-    return fail("cannot write " + dir + "/sysset.ini");
+  errno = 0;
+  {
+    const SecuritySettings security = LoadSecuritySettings();
+    // A new folder gets a random key of its own; one whose lib/ keeps files
+    // this set-up does not write (the login's, the picture caches) keeps the
+    // secret they are sealed under.
+    const WipedText secret(KeepsOtherDataFiles(dir, files) ? security.datafilePassword
+                                                           : datafile::NewFolderKeySetting());
+    if (!IniDefault(sysset, "security", "datafile_password", secret.text) ||
+        !IniDefault(sysset, "security", "cipher_key", security.cipherKey) ||
+        !IniDefault(sysset, "security", "admin_login", security.adminLogin))
+      return fail("cannot write the new " + dir + "/sysset.ini");
+  }
   if (!IniDefault(systeminfo, "erpvexto", "txs", "10") || !IniDefault(systeminfo, "erpvexto", "conmain", "0"))
-    return fail("cannot write " + dir + "/systeminfo.ini");
-  const std::string password = LoadSecuritySettings().datafilePassword;
+    return fail("cannot write the new " + dir + "/systeminfo.ini");
+  const WipedText password(std::move(LoadSecuritySettings().datafilePassword));
 
   const std::vector<DataValue> identity = {
       {DataValue::Text, kDemoSystemName}, {DataValue::Text, kDemoSubtitle}, {DataValue::Bytes, DemoLogoPng()},
@@ -245,20 +280,30 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error) {
   const std::vector<DataValue> images = {
       {DataValue::Bytes, DemoLogoPng()}, {DataValue::Bytes, DemoBannerPng()}, {DataValue::Bytes, DemoPanelPng()}};
   for (const auto& [name, values] : {std::pair{"lib/systeminfo.dat", identity}, std::pair{"lib/images.dat", images}}) {
-    if (WriteProtectedValues(staged + "/" + name, password, values, false) != DataFileStatus::Ok)
-      return fail("cannot write " + dir + "/" + name);
+    errno = 0;
+    if (WriteProtectedValues(staged + "/" + name, password.text, values, false) != DataFileStatus::Ok)
+      return fail("cannot write the new " + dir + "/" + name);
   }
+  errno = 0;
   if (CreateRecordTable(staged + "/lib/errorlog.dat", ErrorLogFields(), std::nullopt) != DataFileStatus::Ok)
-    return fail("cannot write " + dir + "/lib/errorlog.dat");
-  if (!WriteNewFile(staged + "/help/helpme.htm", kHelpPage, 0666)) return fail("cannot write " + dir + "/help/helpme.htm");
+    return fail("cannot write the new " + dir + "/lib/errorlog.dat");
+  errno = 0;
+  if (!WriteNewFile(staged + "/help/helpme.htm", kHelpPage, 0666))
+    return fail("cannot write the new " + dir + "/help/helpme.htm");
 
   if (!SetUpDatabase(options, dir, staged, error)) return false;
-  if (stage.Commit(kFolders, files, DatabaseReplacedFiles(options), error)) return true;
-  // A server's database is set up before the folder's files are put in
-  // place, and stays set up: the operator is told, so that a next init
-  // does not come as a surprise.
-  if (IsServerEngine(options))
-    error += " (the database on the server is set up already; the folder is as it was)";
+  const bool inPlace = SetsUpDatabaseInPlace(options, dir);
+  if (stage.Commit(kFolders, files, DatabaseReplacedFiles(options, dir), error)) {
+    lock.KeepMadeFolders();
+    return true;
+  }
+  // A database worked on where it is was set up before the folder's files
+  // were put in place, and stays set up: the operator is told, so that a
+  // next init does not come as a surprise.
+  if (inPlace && !stage.leftForNextCommand())
+    error += IsServerEngine(options) ? " (the database on the server is set up already; the folder is as it was)"
+                                     : " (its database " + dir + "/data/his.db is set up already; the folder's other "
+                                       "files are as they were)";
   return false;
 }
 

@@ -21,8 +21,12 @@ struct FolderSetupOptions {
 };
 
 // False with a message in `error`. Without `force` nothing is written when any
-// of the files to make is already there.
-bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error);
+// of the files to make is already there. It takes the folder's lock (making
+// the folder first when it is missing) and ends what a command cut short
+// left there first (see EndCutShortCommands; `notes` receives a line for
+// each). The embedded database the folder has is kept, with its rows.
+bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error,
+                       std::vector<std::string>* notes = nullptr);
 
 // Sets the program folder of this process for the lifetime of the guard, so
 // that the settings and paths of that folder are used.

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+
+#include "platform/os/file_access.h"
 
 namespace fs = std::filesystem;
 
@@ -19,31 +23,126 @@ const char kStagingPrefix[] = ".vxsetup-new-";
 // before it is taken away: what it still holds is only what was replaced.
 const char kDonePrefix[] = ".vxsetup-done-";
 const char kReplaced[] = ".replaced";
+// The steps of a Commit, one a line ("folder NAME", "drop NAME", "put
+// NAME"): a staging folder that holds them had begun to put its files in
+// place, and the next command finishes that.
+const char kSteps[] = ".steps";
 
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string Why() { return std::strerror(errno); }
+
+struct Step {
+  std::string kind, name;
+};
+
+struct Move {
+  std::string from, to;
+};
+
+// Does the steps not done yet: a folder missing is made, a dropped file not
+// yet aside is moved aside, a staged file still staged takes its place (what
+// was there moved aside first). Every move is added to `moves` and every
+// folder made to `made`. False with a message at the first step that fails.
+bool RunSteps(const std::string& dir, const std::string& staging, const std::vector<Step>& steps,
+              std::vector<Move>& moves, std::vector<std::string>& made, std::string& error) {
+  const std::string aside = staging + "/" + kReplaced;
+  auto move = [&](const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    moves.push_back({from, to});
+    return true;
+  };
+  // Under its own path, so that each file of the folder is where its
+  // operator can find it meanwhile.
+  auto moveAside = [&](const std::string& f) {
+    const fs::path kept = fs::path(aside) / f;
+    std::error_code ec;
+    fs::create_directories(kept.parent_path(), ec);
+    if (ec) errno = ec.value();
+    return !ec && move(dir + "/" + f, kept.string());
+  };
+  if (!Exists(aside) && ::mkdir(aside.c_str(), 0700) != 0) {
+    error = "cannot make the folder " + aside + ": " + Why();
+    return false;
+  }
+  for (const Step& s : steps) {
+    const std::string path = dir + "/" + s.name, staged = staging + "/" + s.name, kept = aside + "/" + s.name;
+    // Every name stays inside the folder.
+    const fs::path name(s.name);
+    if (name.empty() || name.is_absolute() || std::find(name.begin(), name.end(), "..") != name.end()) {
+      error = "the steps in " + staging + " name " + s.name + ", which is no file of the folder";
+      return false;
+    }
+    if (s.kind == "folder") {
+      if (Exists(path)) continue;
+      if (::mkdir(path.c_str(), 0777) != 0) {
+        error = "cannot make the folder " + path + ": " + Why();
+        return false;
+      }
+      made.push_back(path);
+    } else if (s.kind == "drop") {
+      if (Exists(kept) || !Exists(path)) continue;
+      if (!moveAside(s.name)) {
+        error = "cannot move " + path + " away: " + Why();
+        return false;
+      }
+    } else if (s.kind == "put") {
+      if (!Exists(staged)) continue;  // in place already
+      if (Exists(path)) {
+        if (Exists(kept)) {
+          error = "cannot put " + path + " in place: it is there, and so is what it replaced (" + kept + ")";
+          return false;
+        }
+        if (!moveAside(s.name)) {
+          error = "cannot replace " + path + ": " + Why();
+          return false;
+        }
+      }
+      if (!move(staged, path)) {
+        error = "cannot put " + path + " in place: " + Why();
+        return false;
+      }
+    } else {
+      error = "the steps in " + staging + " are not those of this release";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Takes away a staging folder whose set-up has ended, with what it replaced.
+bool RemoveStaging(const std::string& staging, std::string& error) {
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  if (!ec) return true;
+  error = "cannot remove " + staging + ", left by a set-up that did not end: " + ec.message();
+  return false;
+}
+
+// True when `folder` holds anything but folders (or cannot be looked into).
+bool HoldsFiles(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(folder, ec))) return false;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (!it->is_directory(ec) || it->is_symlink(ec)) return true;
+  return bool(ec);
+}
+
 }  // namespace
 
 StagedFolder::StagedFolder(const std::string& dir) : dir_(dir) {
-  // The missing folders from the outermost down, so that a failed set-up can
-  // take away exactly those it made (and only while they are empty).
-  std::vector<fs::path> missing;
-  for (fs::path p = dir; !p.empty() && !Exists(p.string()); p = p.parent_path()) {
-    missing.insert(missing.begin(), p);
-    if (p == p.parent_path()) break;
-  }
-  for (const fs::path& p : missing) {
-    if (::mkdir(p.c_str(), 0777) != 0) return;
-    madeFolders_.push_back(p.string());
-  }
   std::string staging = dir + "/" + kStagingPrefix + "XXXXXX";
-  if (::mkdtemp(staging.data())) staging_ = staging;
+  if (::mkdtemp(staging.data()))
+    staging_ = staging;
+  else
+    failure_ = "cannot make a staging folder in " + dir + ": " + Why();
 }
 
-bool StagedFolder::ClearRemains(const std::string& dir, std::string& error) {
+bool StagedFolder::EndCutShort(const std::string& dir, std::vector<std::string>& notes, std::string& error) {
   std::error_code ec;
   std::vector<fs::path> remains;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
@@ -52,25 +151,55 @@ bool StagedFolder::ClearRemains(const std::string& dir, std::string& error) {
         !entry.is_symlink(ec))
       remains.push_back(entry.path());
   }
+  if (ec) {
+    error = "cannot list " + dir + ": " + ec.message();
+    return false;
+  }
   for (const fs::path& staging : remains) {
-    const fs::path replaced = staging / kReplaced;
-    const bool done = staging.filename().string().starts_with(kDonePrefix);
-    if (!done && fs::exists(replaced, ec) && !fs::is_empty(replaced, ec)) {
-      error = replaced.string() + " holds files of " + dir +
-              " (each under its own path there) that a set-up which did not end moved out of place: put them "
-              "back, or remove " + staging.string() + ", first";
+    const std::string path = staging.string();
+    if (staging.filename().string().starts_with(kDonePrefix)) {
+      if (!RemoveStaging(path, error)) return false;
+      continue;
+    }
+    FileBytes steps;
+    bool missing = false;
+    if (ReadWholeFile(path + "/" + kSteps, steps, kMaxDataFileSize, &missing) != DataFileStatus::Ok) {
+      if (!missing) {
+        error = "cannot read " + path + "/" + kSteps + ", left by a set-up that did not end";
+        return false;
+      }
+      // Cut short before its first step: it moved nothing of the folder's.
+      // An earlier release wrote no steps: what it moved out is the
+      // operator's to put back.
+      if (HoldsFiles(staging / kReplaced)) {
+        error = (staging / kReplaced).string() + " holds files of " + dir +
+                " (each under its own path there) that a set-up which did not end moved out of place: put them "
+                "back, or remove " + path + ", first";
+        return false;
+      }
+      if (!RemoveStaging(path, error)) return false;
+      continue;
+    }
+    std::vector<Step> list;
+    std::istringstream lines(steps.bytes);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t space = line.find(' ');
+      list.push_back({line.substr(0, space), space == std::string::npos ? std::string() : line.substr(space + 1)});
+    }
+    std::vector<Move> moves;
+    std::vector<std::string> made;
+    if (!RunSteps(dir, path, list, moves, made, error)) {
+      error = "cannot finish the set-up of " + dir + " that did not end: " + error;
       return false;
     }
-    fs::remove_all(staging, ec);
-    if (ec) {
-      error = "cannot remove " + staging.string() + ", left by a set-up that did not end: " + ec.message();
-      return false;
-    }
+    if (!RemoveStaging(path, error)) return false;
+    notes.push_back("a set-up of " + dir + " that did not end is finished: its new files are in place");
   }
   return true;
 }
 
 StagedFolder::~StagedFolder() {
+  if (keep_) return;
   std::error_code ec;
   if (!staging_.empty()) fs::remove_all(staging_, ec);
   if (committed_) return;
@@ -79,47 +208,50 @@ StagedFolder::~StagedFolder() {
 
 bool StagedFolder::Commit(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                           const std::vector<std::string>& dropped, std::string& error) {
-  // Each step is a rename inside the folder, undone by the opposite rename.
-  struct Move {
-    std::string from, to;
-  };
-  std::vector<Move> done;
-  const std::string aside = staging_ + "/" + kReplaced;
-  auto fail = [&](const std::string& what) {
-    error = what + ": " + std::strerror(errno);
-    for (auto it = done.rbegin(); it != done.rend(); ++it) ::rename(it->to.c_str(), it->from.c_str());
-    return false;
-  };
-  for (const std::string& f : folders) {
-    const std::string path = dir_ + "/" + f;
-    if (Exists(path)) continue;
-    if (::mkdir(path.c_str(), 0777) != 0) return fail("cannot make the folder " + path);
-    madeFolders_.push_back(path);
+  std::vector<Step> steps;
+  std::string written;
+  for (const auto& [kind, names] : {std::pair{"folder", &folders}, {"drop", &dropped}, {"put", &files}}) {
+    for (const std::string& name : *names) {
+      if (name.find('\n') != std::string::npos) {
+        error = "cannot put a file whose name holds a line break in place: " + name;
+        return false;
+      }
+      steps.push_back({kind, name});
+      written += std::string(kind) + " " + name + "\n";
+    }
   }
-  if (::mkdir(aside.c_str(), 0700) != 0) return fail("cannot make the folder " + aside);
-  // Under its own path, so that a set-up cut short leaves each file of the
-  // folder where its operator can find it.
-  auto moveAside = [&](const std::string& f) {
-    const std::string path = dir_ + "/" + f;
-    if (!Exists(path)) return true;
-    const fs::path kept = fs::path(aside) / f;
-    std::error_code ec;
-    fs::create_directories(kept.parent_path(), ec);
-    if (ec || ::rename(path.c_str(), kept.c_str()) != 0) return false;
-    done.push_back({path, kept.string()});
-    return true;
-  };
-  for (const std::string& f : dropped)
-    if (!moveAside(f)) return fail("cannot move " + dir_ + "/" + f + " away");
-  for (const std::string& f : files) {
-    if (!moveAside(f)) return fail("cannot replace " + dir_ + "/" + f);
-    const std::string from = staging_ + "/" + f, to = dir_ + "/" + f;
-    if (::rename(from.c_str(), to.c_str()) != 0) return fail("cannot put " + to + " in place");
-    done.push_back({from, to});
+  const std::string stepsFile = staging_ + "/" + kSteps;
+  if (ReplaceFile(stepsFile, written, false) != DataFileStatus::Ok) {
+    error = "cannot write " + stepsFile + ": " + Why();
+    return false;
+  }
+  // From here on a set-up cut short is finished by the next command.
+  std::vector<Move> moves;
+  if (!RunSteps(dir_, staging_, steps, moves, madeFolders_, error)) {
+    // Each move is undone by the opposite one, the last first.
+    std::string undoFailed;
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+      if (::rename(it->to.c_str(), it->from.c_str()) != 0 && undoFailed.empty())
+        undoFailed = it->to + " cannot go back to " + it->from + ": " + Why();
+    if (undoFailed.empty()) {
+      if (::unlink(stepsFile.c_str()) == 0) return false;
+      keep_ = true;
+      error += " (the folder is as it was, but " + stepsFile + " cannot be removed: " + Why() +
+               "; remove " + staging_ + " before the next vxsetup command on the folder, which would put the "
+               "new files in place)";
+      return false;
+    }
+    // The staging folder stays, steps and all: the next command finishes
+    // what this one began.
+    keep_ = true;
+    error += "; undoing it failed too (" + undoFailed + "): the files of " + dir_ + " that were moved out are under " +
+             staging_ + "/" + kReplaced + " (each under its own path), and the next vxsetup command on the folder "
+             "puts the new files in place";
+    return false;
   }
   committed_ = true;
   // Every file is in place: from here on what the staging folder holds is
-  // only what was replaced, and a later set-up takes it away unasked.
+  // only what was replaced, and a later command takes it away unasked.
   std::string finished = dir_ + "/" + kDonePrefix + staging_.substr(staging_.size() - 6);
   if (::rename(staging_.c_str(), finished.c_str()) == 0) staging_ = std::move(finished);
   return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The new files of a program folder, made in a staging folder of their own
 // inside it and put in place together, so that a set-up that fails at any
-// step leaves the folder exactly as it was.
+// step leaves the folder exactly as it was, and one cut short is finished by
+// the next command.
 #include <string>
 #include <vector>
 
@@ -9,40 +10,49 @@ namespace vx::setup {
 
 class StagedFolder {
  public:
-  // Makes `dir` (and the parents it lacks) when it is missing, and a new
-  // staging folder, readable by its owner only, inside it. ok() tells whether
-  // that worked.
+  // Makes a new staging folder, readable by its owner only, inside `dir`
+  // (which is there). ok() tells whether that worked; failure() says why not.
   explicit StagedFolder(const std::string& dir);
   // Takes the staging folder away, with whatever Commit moved aside; before a
-  // Commit that succeeded, also the folders the constructor made.
+  // Commit that succeeded, also the folders Commit made. One whose Commit
+  // could not be undone stays, with everything in it.
   ~StagedFolder();
   StagedFolder(const StagedFolder&) = delete;
   StagedFolder& operator=(const StagedFolder&) = delete;
 
-  // Takes away the staging folders a set-up of `dir` left when it was cut
-  // short (a crash, a kill) before it moved anything of the folder's out of
-  // place. One that holds such files stops it: false, with a message that
-  // says where they are (each under its own path in the folder).
-  static bool ClearRemains(const std::string& dir, std::string& error);
+  // Ends what a set-up of `dir` cut short (a crash, a kill) left there: one
+  // that had begun to put its files in place is finished (its new files put
+  // in place, what they replace taken away); one that had not is taken away.
+  // A staging folder of an earlier release that holds files of the folder
+  // moved out stops it: false, with a message that says where they are.
+  // `notes` receives a line for each set-up finished.
+  static bool EndCutShort(const std::string& dir, std::vector<std::string>& notes, std::string& error);
 
   bool ok() const { return !staging_.empty(); }
+  // A Commit failed and could not be undone: the staging folder stays.
+  bool leftForNextCommand() const { return keep_; }
+  const std::string& failure() const { return failure_; }
   // The staging folder: the file that is to become dir/F is made as path()/F.
   const std::string& path() const { return staging_; }
 
-  // Makes the `folders` of dir that are missing, then puts every staged file
-  // of `files` (relative names) in place, each replacing what dir held under
-  // its name, and moves the `dropped` files of dir away (files that belong
-  // to one being replaced). What was replaced or dropped is kept under its
-  // own path in the staging folder's ".replaced" and goes when this object
-  // does. When any step fails, everything done so far is undone and false
-  // comes back with a message in `error`.
+  // Makes the `folders` of dir that are missing, then moves the `dropped`
+  // files of dir away (files that belong to one being replaced) and puts
+  // every staged file of `files` (relative names) in place, each replacing
+  // what dir held under its name. What was replaced or dropped is kept under
+  // its own path in the staging folder's ".replaced" and goes when this
+  // object does. The steps are written into the staging folder before the
+  // first of them, for EndCutShort. When a step fails, everything done so far
+  // is undone and false comes back with a message in `error`; when the undo
+  // fails too, the staging folder stays for the next command to finish, and
+  // the message says where the folder's own files are meanwhile.
   bool Commit(const std::vector<std::string>& folders, const std::vector<std::string>& files,
               const std::vector<std::string>& dropped, std::string& error);
 
  private:
-  std::string dir_, staging_;
-  std::vector<std::string> madeFolders_;  // by the constructor, outermost first
+  std::string dir_, staging_, failure_;
+  std::vector<std::string> madeFolders_;  // by Commit
   bool committed_ = false;
+  bool keep_ = false;  // an undo failed: the staging folder holds files of the folder
 };
 
 }  // namespace vx::setup
