@@ -389,6 +389,12 @@ void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
   partlyRead_ = outage.told();
 }
 
+bool BusinessWindow::readFailed(OutageWatch& outage) {
+  if (!outage.told()) return false;
+  partlyRead_ = true;
+  return true;
+}
+
 bool BusinessWindow::shownDataComplete() {
   if (!partlyRead_) return true;
   ShowMessage(kPartlyReadText);

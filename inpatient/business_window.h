@@ -174,6 +174,9 @@ class BusinessWindow : public QObject {
   // A lookup or an opening that could not read all it shows marks the window
   // (true); one that read everything, and a new document, clear the mark.
   void setPartlyRead(bool partly) { partlyRead_ = partly; }
+  // For a step that reads part of what the window shows: when `outage` met
+  // one, the user is told and the window is marked partly read; true then.
+  bool readFailed(class OutageWatch& outage);
   // False, after saying so and giving the patient field the focus, while the
   // window is marked partly read: nothing is saved from what it shows.
   bool shownDataComplete();

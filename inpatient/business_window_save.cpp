@@ -121,8 +121,10 @@ SaveOutcome BusinessWindow::save(int processing) {
     return SaveOutcome::Refused;
   }
   // The checks tell an outage themselves, before any message of their own.
+  // A check that could not read refuses nothing: the save failed, and the
+  // document stays in the window as typed.
   OutageWatch outage;
-  if (!checkSave(processing)) return SaveOutcome::Refused;
+  if (!checkSave(processing)) return outage.met() ? SaveOutcome::Failed : SaveOutcome::Refused;
 
   std::string status = processing ? kStatusProcessed : kStatusHeld;
   if (!processing && d_.holdKeepsShownStatus && hasStatus) status = shown;

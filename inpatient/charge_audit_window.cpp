@@ -168,6 +168,7 @@ void InpatientChargeAuditWindow::patientFound(const std::string&) { loadChargeAu
 
 void InpatientChargeAuditWindow::loadChargeAuditPatient() {
   DatabaseRef& db = database();
+  OutageWatch outage;
   const std::string patient = fieldText("住院号");
   setFieldText("病人姓名", SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "病人姓名",
                                             "住院号", patient));
@@ -201,6 +202,9 @@ void InpatientChargeAuditWindow::loadChargeAuditPatient() {
     FillListFromQuery(db, *l, sql);
     ShowTicks(*l, std::vector<bool>(static_cast<size_t>(l->rowCount()), true));
   }
+  // Lists the database could not be reached for build no accounting (and
+  // say nothing of what is pending): the lookup or opening tells the outage.
+  if (outage.met()) return;
   buildChargeAuditList();
 }
 
