@@ -93,11 +93,12 @@ class WindowOutage : public vx::test::DepositWindows {
 };
 
 // One saving window: how it is made ready (a patient looked up, the boxes
-// filled as a user would), the button its save is, and the table that gets
-// the document.
+// filled as a user would, a document held first), the button its save is,
+// and where the save shows: a table that gets the document, or the
+// documents counted in a state.
 struct SavingWindow {
   const char* name;
-  const char* table;
+  const char* counted;  // a table, or a query of one count
   const char* button;
   std::function<std::unique_ptr<vx::BusinessWindow>()> make;
   const char* preset = "";  // the patient the window is opened for
@@ -138,6 +139,17 @@ const std::vector<SavingWindow>& SavingWindows() {
          w.setFieldText("病床编号", "B14");
          w.setFieldText("病床名称", "十四床");
        }},
+      // A document held before the loss and processed after it: the save
+      // rewrites the stored row, and its transaction's first statement is
+      // a write.
+      {"DepositCollectionHeldThenProcessed", "select count(*) as n from list_yjsq where [状态]='已处理'",
+       "按钮5", Make<vx::DepositCollectionWindow>(), "ZY1", [](vx::BusinessWindow& w) { w.hold(); }},
+      {"AdmissionNoticeHeldThenProcessed", "select count(*) as n from list_zytz where [状态]='已处理'",
+       "按钮5", Make<vx::AdmissionNoticeWindow>(), "",
+       [](vx::BusinessWindow& w) {
+         w.setFieldText("门诊号", "MZ6");
+         w.hold();
+       }},
   };
   return windows;
 }
@@ -158,13 +170,16 @@ TEST_P(FirstSaveAfterIdleLoss, IsStoredAtThatPress) {
   ASSERT_TRUE(w->create());
   if (c.fill) c.fill(*w);
   TakeMessages();
-  const std::string before = Count(c.table);
+  auto counted = [&] {
+    const std::string what = c.counted;
+    return vx::TextToNumber(what.rfind("select", 0) == 0 ? Value(what, "n") : Count(what));
+  };
+  const double before = counted();
   LoseWhileIdle(*w, restart);
   Click(*w, c.button);
   const Messages shown = TakeMessages();
   EXPECT_TRUE(Errors(shown).empty()) << ::testing::PrintToString(shown);
-  EXPECT_EQ(vx::TextToNumber(Count(c.table)), vx::TextToNumber(before) + 1)
-      << ::testing::PrintToString(shown);
+  EXPECT_EQ(counted(), before + 1) << ::testing::PrintToString(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
