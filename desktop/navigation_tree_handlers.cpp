@@ -114,9 +114,14 @@ void BindNavigationTrees(QWidget* window, std::function<intptr_t()> handle) {
   auto* management = FindComponentAs<QTreeWidget>(window, "管理_树型框");
   auto* menu = window->findChild<QMenu*>("树右键菜单");
 
-  // Every handler runs on the main connection once it is open.
+  // Every handler runs on the main connection once it is open, and says
+  // when the database could not be reached for it.
   auto onMain = [](auto&& act) {
-    if (DatabaseRef* db = Shell().mainDatabase) act(*db);
+    if (DatabaseRef* db = Shell().mainDatabase) {
+      OutageWatch outage;
+      act(*db);
+      outage.told();
+    }
   };
 
   for (QTreeWidget* tree : {business, management}) {

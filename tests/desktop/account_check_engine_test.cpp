@@ -10,6 +10,7 @@
 
 #include "desktop/account_check.h"
 #include "desktop/exit_and_logout.h"
+#include "desktop/module_launcher.h"
 #include "desktop/shell_globals.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
@@ -167,6 +168,17 @@ TEST_F(AccountCheckOutage, TheExitSignsTheLoginOffAfterTheServerRestarted) {
   ASSERT_EQ(port_.entries.size(), 3u);
   EXPECT_EQ(port_.entries[2].what, "message");
   EXPECT_EQ(port_.entries[2].text, vx::kDatabaseUnreachableText);
+  ASSERT_TRUE(folder_.StartServer());
+}
+
+// A module launched from the desktop while the server is stopped: its
+// registration could not be read, which is no "no such module": the user is
+// told once that the database cannot be reached, and nothing is called.
+TEST_F(AccountCheckOutage, AModuleLaunchedDuringAnOutageSaysSo) {
+  ASSERT_TRUE(folder_.StopServer());
+  vx::LaunchModule(db_, "收取提醒", "1", 0, std::string("ref"));
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].text, vx::kDatabaseUnreachableText);
   ASSERT_TRUE(folder_.StartServer());
 }
 
