@@ -52,18 +52,15 @@ class WindowOutage : public vx::test::DepositWindows {
     if (folder_.engine() == "sqlite") GTEST_SKIP() << "no server to lose";
     DepositWindows::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    NumberedForm("押金退费", "list_yjtf", "TF");
-    NumberedForm("住院费用结帐", "list_sf_zy_jz", "JZ");
-    NumberedForm("出院通知", "list_cytz", "CT");
-    NumberedForm("出院登记", "list_cydj", "CY");
-    NumberedForm("床位调整", "list_cwtz", "CW");
-    NumberedForm("住院锁定", "list_zysd", "SD");
-    NumberedForm("住院解锁", "list_zyjs", "JS");
+    const char* forms[][3] = {{"押金退费", "list_yjtf", "TF"}, {"住院费用结帐", "list_sf_zy_jz", "JZ"},
+                              {"出院通知", "list_cytz", "CT"},   {"出院登记", "list_cydj", "CY"},
+                              {"床位调整", "list_cwtz", "CW"},   {"住院锁定", "list_zysd", "SD"},
+                              {"住院解锁", "list_zyjs", "JS"}};
+    for (const auto& f : forms) NumberedForm(f[0], f[1], f[2]);
     Exec("insert into setup_biaodan ([表单名称],[库]) values ('挂号','list_gh')");
     Exec("insert into system_dx ([对象名称],[数据表],[状态]) values ('病床','dx_bc','Y')");
-    Exec("insert into dx_bc ([病床编号],[病床名称],[状态]) values ('B12','十二床','使用状态')");
-    Exec("insert into dx_bc ([病床编号],[病床名称],[状态]) values ('B13','十三床','空置状态')");
-    Exec("insert into dx_bc ([病床编号],[病床名称],[状态]) values ('B14','十四床','空置状态')");
+    Exec("insert into dx_bc ([病床编号],[病床名称],[状态]) values ('B12','十二床','使用状态'),"
+         "('B13','十三床','空置状态'),('B14','十四床','空置状态')");
     Exec("insert into list_cytz ([出院通知号],[状态],[住院号],[病人姓名]) values "
          "('CT1','已处理','ZY1','张三')");
     Exec("insert into list_gh ([门诊号],[状态],[科室],[病人姓名]) values ('MZ5','已处理','外科','赵六')");
@@ -217,7 +214,7 @@ TEST_F(WindowOutage, ALookupDuringAnOutageSaysSoAndTheWindowWaitsForTheNextLooku
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{kDone});
   EXPECT_EQ(Count("list_yjsq"), "1");
-  EXPECT_EQ(Value("select sum([收押金金额]) as n from jcb_zy_yj", "n").substr(0, 4), "1300");
+  EXPECT_EQ(vx::TextToNumber(Value("select sum([收押金金额]) as n from jcb_zy_yj", "n")), 1300);
 }
 
 // The connection goes after the server stored the collection, before its
@@ -227,36 +224,33 @@ TEST_F(WindowOutage, ALookupDuringAnOutageSaysSoAndTheWindowWaitsForTheNextLooku
 // its next press looks first: it shows the document stored and stores
 // nothing again.
 TEST_F(WindowOutage, ACollectionWhoseCommitLostItsAnswerIsShownStoredAndNeverStoredTwice) {
-  auto loseAfterCommit = [&](vx::BusinessWindow& w, bool stop) {
+  // Processes a new collection of `amount` in `w`; the connection goes
+  // after the server committed it, and with it the server when `stop`.
+  auto processLosingCommit = [&](vx::DepositCollectionWindow& w, const char* amount, bool stop) {
+    ASSERT_TRUE(w.create());
+    w.setFieldText("预收金额", amount);
+    TakeMessages();
     vx::SetCommittedHook([&w, stop, this, once = true](vx::DatabaseRef& db) mutable {
       if (!once || &db != &w.database()) return false;
       once = false;
       EXPECT_TRUE(stop ? folder_.StopServer() : vx::test::LoseConnection(folder_, db));
       return true;
     });
+    Click(w, "按钮5");
+    vx::SetCommittedHook(nullptr);
   };
   auto receipts = [&] { return Value("select count(*) as n from jcb_zy_yj where [描述] like '预收押金%'", "n"); };
   vx::Globals().presetPatientNumber = "ZY1";
   {
     vx::DepositCollectionWindow w;
-    ASSERT_TRUE(w.create());
-    w.setFieldText("预收金额", "300");
-    TakeMessages();
-    loseAfterCommit(w, false);
-    Click(w, "按钮5");
-    vx::SetCommittedHook(nullptr);
+    processLosingCommit(w, "300", false);
     EXPECT_EQ(TakeMessages(), Messages{kDone});
     EXPECT_EQ(Count("list_yjsq"), "1");
     EXPECT_EQ(receipts(), "1");
   }
   FreeNumberLocks();
   vx::DepositCollectionWindow w;
-  ASSERT_TRUE(w.create());
-  w.setFieldText("预收金额", "200");
-  TakeMessages();
-  loseAfterCommit(w, true);
-  Click(w, "按钮5");
-  vx::SetCommittedHook(nullptr);
+  processLosingCommit(w, "200", true);
   EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + vx::kSaveUnsettledText});
   const std::string claimed = w.fieldText("押金收取号");
   EXPECT_EQ(w.fieldText("预收金额"), "200.00");
