@@ -114,7 +114,7 @@ int Worker(int id, int seconds) {
     std::vector<long long> claims;  // the lock times of its claims, on the server's clock
     const bool slow = (save + id) % kSlowEvery == 0;
     const std::optional<std::string> stored =
-        vx::SaveWithClaimedNumber(db, kForm, [&](const vx::ClaimedNumber& claim) {
+        vx::SaveWithClaimedNumber(db, kForm, "押金收取号", [&](const vx::ClaimedNumber& claim) {
           const std::string& number = claim.number;
           if (claims.empty()) numbered = WallMs();
           claims.push_back(vx::LockTimeMilliseconds(claim.lockTime).value_or(0));

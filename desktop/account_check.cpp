@@ -30,8 +30,8 @@ std::string OnlineCondition(const std::string& login) {
 
 // Registers this workstation as the holder of the sign-on.
 void RegisterHere(DatabaseRef& db, const std::string& login, const std::string& workstation) {
-  UpdateRecords(db, "system_user_zt", "[是否在线]='Y',[备注]=" + Quote(Enciphered(workstation)),
-                AccountCondition(login));
+  UpdateMarks(db, "system_user_zt", "[是否在线]='Y',[备注]=" + Quote(Enciphered(workstation)),
+              AccountCondition(login));
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ double MinutesSinceHeartbeat(const std::string& heartbeatText, const DateTime& s
 void WriteHeartbeat(DatabaseRef& db, const std::string& login) {
   const std::optional<DateTime> now = ServerDateTime(db, 0);
   if (!now) return;
-  UpdateRecords(db, "system_password", "[上次获取时间]=" + Quote(Enciphered(DateTimeText(*now))),
-                LoginCondition(login));
+  UpdateMarks(db, "system_password", "[上次获取时间]=" + Quote(Enciphered(DateTimeText(*now))),
+              LoginCondition(login));
 }
 
 SessionOutcome EvaluateSession(DatabaseRef& db, const std::string& login,

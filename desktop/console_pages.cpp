@@ -12,6 +12,7 @@
 #include "platform/os/program_folder.h"
 #include "platform/ui/form_loader.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/settings.h"
 
 namespace vx {
@@ -35,7 +36,9 @@ void StepFlowPage(QWidget* window, int direction) {
   QTabWidget* console = Console(window);
   DatabaseRef* db = Shell().mainDatabase;
   if (!console || !db) return;
+  OutageWatch outage;
   const int page = FindAdjacentFlowPage(*db, console->currentIndex(), direction);
+  if (outage.told()) return;
   // Going back never reaches the home page; going on never leaves the pages
   // the console has.
   const bool accepted =

@@ -39,8 +39,8 @@ bool ConfirmExit(DatabaseRef* db, intptr_t window) {
   // Every workstation's online row of this login goes offline; one that
   // still runs registers itself again at its next account check.
   if (db)
-    UpdateRecords(*db, "system_user_zt", "[是否在线]='N'",
-                  "[帐号]=" + Quote(ReadUserInfoFile()) + " and [是否在线]='Y'");
+    UpdateMarks(*db, "system_user_zt", "[是否在线]='N'",
+                "[帐号]=" + Quote(ReadUserInfoFile()) + " and [是否在线]='Y'");
   EndChatClientIfPresent();
   return true;
 }

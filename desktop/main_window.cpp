@@ -43,6 +43,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "shared/database_connection.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/local_files.h"
@@ -126,13 +127,19 @@ void MainWindow::ListRowActivated(ListView* list, bool reportList) {
   const int row = list->selectedRow();
   const std::string name = row >= 0 ? list->cellText(row, 0) : std::string();
   const std::string id = row >= 0 ? std::to_string(list->rowData(row)) : std::string();
-  // A module of "我的模块" opens only when the user's role may see it.
+  // A module of "我的模块" opens only when the user's role may see it; one
+  // whose role the database could not be reached for opens nothing either,
+  // and says so.
+  OutageWatch outage;
   if (!reportList && Shell().mainDatabase &&
-      (row < 0 || !MayLaunchMyModule(*Shell().mainDatabase, name, list->rowData(row))))
+      (row < 0 || !MayLaunchMyModule(*Shell().mainDatabase, name, list->rowData(row)))) {
+    outage.told();
     return;
+  }
   std::optional<std::string> argument3;
   if (reportList && Shell().mainDatabase)
     argument3 = SelectField(*Shell().mainDatabase, "system_bb", "ID", "[模块身份证]=" + Quote(id));
+  if (outage.told()) return;
   LaunchModule(name, id, handle(), ShellConnectionRef(), argument3);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/window_frame.h"
 #include "shared/database_connection.h"
 #include "shared/messages.h"
+#include "shared/outage.h"
 
 namespace vx {
 
@@ -119,7 +120,9 @@ void BindMyModulesHandlers(QWidget* w) {
   if (auto* button = FindComponentAs<QAbstractButton>(w, "报表刷新_超级按钮"))
     QObject::connect(button, &QAbstractButton::clicked, w, [w] {
       auto* reports = FindComponentAs<ListView>(w, "报表_超级框");
+      OutageWatch outage;
       if (reports && Shell().mainDatabase) LoadReportList(*Shell().mainDatabase, *reports);
+      outage.told();
     });
 }
 

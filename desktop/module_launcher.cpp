@@ -7,6 +7,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_text.h"
 
 namespace vx {
@@ -52,8 +53,11 @@ void LaunchModule(DatabaseRef& db, const std::string& moduleName, const std::str
                   intptr_t window, const std::optional<std::string>& connectionRef,
                   const std::optional<std::string>& argument3,
                   const std::optional<std::string>& argument4) {
+  // A module the database could not be reached for is not "no module".
+  OutageWatch outage;
   const ModuleRegistration row =
       FindModuleRegistration(db, moduleName, identityCard).value_or(ModuleRegistration{});
+  if (outage.told()) return;
   CallModuleExport(row.libraryFile, row.functionName, window, connectionRef.value_or(""),
                    argument3.value_or(row.defaultArgument3),
                    argument4.value_or(row.defaultArgument4));

@@ -13,6 +13,7 @@
 #include "desktop/shell_globals.h"
 #include "platform/ui/form_loader.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -62,16 +63,22 @@ void BusinessTreeSelected(QWidget* window, DatabaseRef& db, QTreeWidgetItem* ite
   if (!item || item->parent()) return;
   std::string title = Text(item);
   title = title.substr(0, title.find('('));
-  ShowConsolePage(window, WorkbenchPage(db, title));
+  // A page the database could not be reached for leaves the console as it is.
+  OutageWatch outage;
+  const int page = WorkbenchPage(db, title);
+  if (!outage.told()) ShowConsolePage(window, page);
 }
 
 void ManagementTreeSelected(QWidget* window, DatabaseRef& db, QTreeWidgetItem* item) {
   if (!item) return;
   const std::string parentText = Text(item->parent());
+  OutageWatch outage;
   int page = 0;
   if (parentText == kDataGroup && item->childCount() == 0) page = WorkbenchPage(db, Text(item));
+  if (outage.told()) return;
   ShowConsolePage(window, page);
   if (parentText == kReportRoot) FillReportTypeNode(db, item);
+  outage.told();
   item->setExpanded(true);
 }
 
@@ -95,8 +102,9 @@ std::optional<TreeLaunch> ManagementLeafLaunch(DatabaseRef& db, const QTreeWidge
 }
 
 void ManagementTreeActivated(DatabaseRef& db, const QTreeWidgetItem* item, intptr_t window) {
+  OutageWatch outage;
   const std::optional<TreeLaunch> launch = ManagementLeafLaunch(db, item);
-  if (!launch) return;
+  if (!launch || outage.told()) return;
   LaunchModule(db, launch->moduleName, launch->identityCard, window, ShellConnectionRef(),
                launch->argument3);
 }
@@ -106,9 +114,14 @@ void BindNavigationTrees(QWidget* window, std::function<intptr_t()> handle) {
   auto* management = FindComponentAs<QTreeWidget>(window, "管理_树型框");
   auto* menu = window->findChild<QMenu*>("树右键菜单");
 
-  // Every handler runs on the main connection once it is open.
+  // Every handler runs on the main connection once it is open, and says
+  // when the database could not be reached for it.
   auto onMain = [](auto&& act) {
-    if (DatabaseRef* db = Shell().mainDatabase) act(*db);
+    if (DatabaseRef* db = Shell().mainDatabase) {
+      OutageWatch outage;
+      act(*db);
+      outage.told();
+    }
   };
 
   for (QTreeWidget* tree : {business, management}) {

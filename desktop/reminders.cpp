@@ -20,6 +20,7 @@
 #include "platform/ui/list_view.h"
 #include "shared/local_files.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/reminder_rules.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
@@ -120,7 +121,10 @@ int CountDueReminders(DatabaseRef& db) {
 }
 
 int ShowReminderCount(DatabaseRef& db, QLabel* countLabel) {
+  OutageWatch outage;
   const int n = CountDueReminders(db);
+  // An outage is not "no reminders": the label keeps what it shows.
+  if (outage.met()) return 0;
   if (countLabel) countLabel->setText(QString::number(n));
   return n;
 }
@@ -176,8 +180,11 @@ void BindReminderHandlers(QWidget* w) {
     QObject::connect(timer, &TimerComponent::tick, w, [w, count, busy] {
       if (*busy || !Shell().mainDatabase) return;
       *busy = true;
+      // While the database cannot be reached the list keeps its rows too;
+      // nobody asked, so nothing is said.
+      OutageWatch outage;
       RefreshReminderCount(*Shell().mainDatabase, count);
-      LoadReminderList(w);
+      if (!outage.met()) LoadReminderList(w);
       *busy = false;
     });
   }

@@ -46,7 +46,9 @@ void SeedReminderRows(DatabaseRef& db);
 // at the server's time (0 when anything cannot be read).
 int CountDueReminders(DatabaseRef& db);
 
-// Counts and shows the count in `countLabel` (when given); the count.
+// Counts and shows the count in `countLabel` (when given); the count. While
+// the database cannot be reached the label keeps what it shows, and the
+// count is 0.
 int ShowReminderCount(DatabaseRef& db, QLabel* countLabel);
 
 // Calls the outside pop-up 提醒实时弹窗 with the address of `db`.

@@ -17,6 +17,7 @@
 #include "platform/ui/picture_button.h"
 #include "shared/local_files.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -269,9 +270,12 @@ void BuildFlowArrows(DatabaseRef& db, const std::string& arrowTable, PictureButt
 void WorkbenchButtonClicked(DatabaseRef& db, QWidget* window, const QWidget* button) {
   const std::string tag = ComponentTagText(button);
   const std::string id = std::to_string(ButtonTagId(tag));
+  OutageWatch outage;
   const std::string page =
       SelectField(db, "system_button_work", "流程子夹",
                   "[工作台标题]=" + Quote(ButtonTagTitle(tag)) + " and [工作台身份证]=" + Quote(id));
+  // The console stays as it is when the database could not be reached.
+  if (outage.told()) return;
   // No matching row gives the home page.
   const long long number = WholeNumber(TextToNumber(page));
   ShowConsolePage(window, number > 0 && number < (1 << 30) ? static_cast<int>(number) : 0);
@@ -281,8 +285,10 @@ void FlowButtonClicked(DatabaseRef& db, QWidget* window, const QWidget* button) 
   const std::string tag = ComponentTagText(button);
   const std::string condition = "[流程台标题]=" + Quote(ButtonTagTitle(tag)) +
                                 " and [流程身份证]=" + Quote(std::to_string(ButtonTagId(tag)));
+  OutageWatch outage;
   const std::string moduleName = SelectField(db, "system_button_modea", "模块名称", condition);
   const std::string identityCard = SelectField(db, "system_button_modea", "模块身份证", condition);
+  if (outage.told()) return;
   LaunchModule(db, moduleName, identityCard, static_cast<intptr_t>(window->winId()),
                ConnectionRefText(db));
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/form_loader.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -64,6 +65,7 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
   if (picked <= 0 || outpatient.empty()) return;
 
   DatabaseRef& db = database();
+  OutageWatch outage;
   const std::string outpatientTable = FormTable(db, kOutpatientForm);
   setFieldText("科室", SelectFieldByKey(db, outpatientTable, "科室", "门诊号", outpatient));
   setFieldText("病人姓名", SelectFieldByKey(db, outpatientTable, "病人姓名", "门诊号", outpatient));
@@ -71,10 +73,14 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
   const std::string noticeTable = FormTable(db, kAdmissionNoticeForm);
   const std::string number =
       SelectFieldByKey(db, noticeTable, "住院通知号", "门诊号", outpatient);
+  // An outpatient whose notice could not be read may have one: nothing new
+  // is started over it.
+  if (readFailed(outage)) return;
   if (number.empty()) {
     // A new notice is filled in, never the one of another outpatient shown
     // before.
     startNewDocumentKeeping({"门诊号", "科室", "病人姓名"});
+    setPartlyRead(false);
     return;
   }
 
@@ -83,10 +89,11 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
   const long long id = static_cast<long long>(TextToNumber(
       SelectField(db, noticeTable, "ID",
                   "[住院通知号]=" + Quote(number) + " and [门诊号]=" + Quote(outpatient))));
-  if (id <= 0) return;
+  if (readFailed(outage) || id <= 0) return;
   // Every field but the number and the 门诊号 the user picked; whatever the
   // notice's status, it is shown, and a later save updates it.
   loadStoredDocument(id, {401003, 401009}, {501001, 501002}, {601001, 601001});
+  setPartlyRead(outage.told());
 }
 
 void RunAdmissionNoticeWindow() {

@@ -17,6 +17,7 @@
 #include "shared/list_loader.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -99,6 +100,7 @@ void AdmissionRegistrationWindow::lookUpOutpatient() {
   if (picked <= 0 || outpatient.empty()) return;
 
   DatabaseRef& db = database();
+  OutageWatch outage;
   const char* refused = nullptr;
   const std::string noticeTable = FormTable(db, kAdmissionNoticeForm);
   if (SelectFieldByKey(db, FormTable(db, kOutpatientForm), "状态", "门诊号", outpatient) !=
@@ -107,6 +109,8 @@ void AdmissionRegistrationWindow::lookUpOutpatient() {
   // The first notice of the outpatient registration decides.
   else if (SelectFieldByKey(db, noticeTable, "状态", "门诊号", outpatient) != kStatusProcessed)
     refused = kOutpatientNoticeRefused;
+  // A registration or notice that could not be read refuses nothing.
+  if (readFailed(outage)) return;
   if (refused) {
     ShowMessage(refused);
     // The document in the window stays as it was.
@@ -116,12 +120,17 @@ void AdmissionRegistrationWindow::lookUpOutpatient() {
   const std::string processedNotice =
       "[门诊号]=" + Quote(outpatient) + " and [状态]=" + Quote(kStatusProcessed);
   setFieldText("住院通知号", SelectField(db, noticeTable, "住院通知号", processedNotice));
-  if (showExistingRegistration(kOutpatientRegistered)) return;
+  if (showExistingRegistration(kOutpatientRegistered)) {
+    setPartlyRead(outage.told());
+    return;
+  }
+  if (readFailed(outage)) return;
   startNewDocumentKeeping({"门诊号", "住院通知号"});
   setFieldText("病人姓名", SelectField(db, noticeTable, "病人姓名", processedNotice));
   setFieldText("门诊医生", SelectField(db, noticeTable, "医生", processedNotice));
   setFieldText("科室", SelectField(db, noticeTable, "科室", processedNotice));
   fillDepositList();
+  setPartlyRead(outage.told());
 }
 
 void AdmissionRegistrationWindow::lookUpNotice() {
@@ -131,20 +140,30 @@ void AdmissionRegistrationWindow::lookUpNotice() {
   if (id <= 0 || fieldText("住院通知号").empty()) return;
 
   DatabaseRef& db = database();
+  OutageWatch outage;
   const std::string noticeTable = FormTable(db, kAdmissionNoticeForm);
   const QueryResult notice = ReadRecord(db, noticeTable, id);
+  if (readFailed(outage)) {
+    setFieldText("住院通知号", shown);
+    return;
+  }
   if (notice.text("状态") != kStatusProcessed) {
     ShowMessage(kNoticeRefused);
     setFieldText("住院通知号", shown);
     return;
   }
   FillRecordToEdits(window(), notice, 401002, 401002);  // 门诊号
-  if (showExistingRegistration(kNoticeRegistered)) return;
+  if (showExistingRegistration(kNoticeRegistered)) {
+    setPartlyRead(outage.told());
+    return;
+  }
+  if (readFailed(outage)) return;
   startNewDocumentKeeping({"门诊号", "住院通知号"});
   FillRecordToEdits(window(), notice, 401007, 401007);   // 病人姓名
   FillRecordToCombos(window(), notice, 501002, 501002);  // 科室
   setFieldText("门诊医生", notice.text("医生"));
   fillDepositList();
+  setPartlyRead(outage.told());
 }
 
 bool AdmissionRegistrationWindow::showExistingRegistration(const char* message) {
@@ -154,6 +173,7 @@ bool AdmissionRegistrationWindow::showExistingRegistration(const char* message) 
       RunQuery(db, "select [ID],[住院号] from " + table + " where [住院通知号]=" +
                        Quote(fieldText("住院通知号")) + " and [门诊号]=" +
                        Quote(fieldText("门诊号")) + ";", 1);
+  // Not read is not "none": the caller tells the outage.
   if (existing.atEnd()) return false;
   ShowMessage(message);
   setFieldText("住院号", existing.text("住院号"));

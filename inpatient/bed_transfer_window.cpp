@@ -6,6 +6,7 @@
 #include "inpatient/record_access.h"
 #include "platform/ui/form_loader.h"
 #include "shared/messages.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -82,11 +83,14 @@ bool BedTransferWindow::checkSave(int processing) {
   const std::string oldBed = fieldText("原病床编号");
   const std::string newBed = fieldText("现病床编号");
   DatabaseRef& db = database();
+  // What could not be read refuses nothing of its own: the outage is told.
+  OutageWatch outage;
   // The new bed must be vacant under the number and name shown. Staying in
   // the same bed is no transfer, also when that bed is (wrongly) vacant.
   const std::string state =
       SelectField(db, ObjectDataTable(db, "病床"), "状态",
                   "[病床编号]=" + Quote(newBed) + " and [病床名称]=" + Quote(fieldText("现病床名称")));
+  if (outage.told()) return false;
   if (state != kBedVacant || newBed == oldBed) {
     ShowMessage(kBedUnavailable);
     return false;
@@ -96,11 +100,14 @@ bool BedTransferWindow::checkSave(int processing) {
   // while that registration is processed and still names the old bed.
   if (!lookedUpPatientStillShown()) return false;
   const std::string table = FormTable(db, kAdmissionRegistrationForm);
-  if (SelectFieldByKey(db, table, "状态", "住院号", patient) != kStatusProcessed) {
+  const std::string registered = SelectFieldByKey(db, table, "状态", "住院号", patient);
+  const std::string registeredBed = SelectFieldByKey(db, table, "病床编号", "住院号", patient);
+  if (outage.told()) return false;
+  if (registered != kStatusProcessed) {
     ShowMessage(kRegistrationNotAdmittedText);
     return false;
   }
-  if (SelectFieldByKey(db, table, "病床编号", "住院号", patient) != oldBed) {
+  if (registeredBed != oldBed) {
     ShowMessage(kOldBedNotRegistered);
     return false;
   }

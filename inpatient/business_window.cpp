@@ -34,6 +34,7 @@
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 
 namespace vx {
@@ -225,10 +226,18 @@ void BusinessWindow::setFieldText(const std::string& name, const std::string& te
 
 void BusinessWindow::reset() {
   if (!window_) return;
+  OutageWatch outage;
   Globals().documentStored = 0;
   lookedUpPatient_.clear();
   documentId_ = 0;
   storedRow_.clear();
+  partlyRead_ = false;
+  unsettled_.reset();
+  // The number and the terminal shown stay when the database cannot be
+  // reached to read new ones: a new document claims its number when it is
+  // saved, and a box emptied by an outage would only refuse the save.
+  const std::string shownNumber = fieldText(d_.numberField);
+  const std::string shownTerminal = d_.terminalField.empty() ? std::string() : fieldText(d_.terminalField);
   if (!kindsFound_) {
     for (ListView* list : window_->findChildren<ListView*>()) lists_.emplace_back(list);
     for (DateBox* box : window_->findChildren<DateBox*>()) dateBoxes_.emplace_back(box);
@@ -252,24 +261,41 @@ void BusinessWindow::reset() {
     // The operator and the terminal are of one login: read once.
     const std::string login = ReadUserInfoFile();
     if (!d_.operatorField.empty()) setFieldText(d_.operatorField, login);
-    if (!d_.terminalField.empty()) setFieldText(d_.terminalField, TerminalNumberOfLogin(db_, login));
+    if (!d_.terminalField.empty()) {
+      const std::string terminal = TerminalNumberOfLogin(db_, login);
+      setFieldText(d_.terminalField, outage.met() ? shownTerminal : terminal);
+    }
   }
-  setFieldText(d_.numberField, NextDocumentNumber(db_, d_.formName, 0));
+  const std::string number = NextDocumentNumber(db_, d_.formName, 0);
+  setFieldText(d_.numberField, outage.met() ? shownNumber : number);
   for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatCents(0));
   resetDocument();
+  outage.told();
 }
 
 void BusinessWindow::open() {
+  const std::string shown = fieldText(d_.numberField);
   const long long id = SplitPickResult(pickStoredDocument(d_.formName), component(d_.numberField));
   if (id <= 0) return;
   if (fieldText(d_.numberField).empty()) return;
-  if (loadStoredDocument(id, d_.editRange, d_.comboRange, d_.dateRange)) loadDocument(id);
+  OutageWatch outage;
+  if (!loadStoredDocument(id, d_.editRange, d_.comboRange, d_.dateRange)) {
+    // Nothing of it was read: the window shows what it showed.
+    if (outage.met()) setFieldText(d_.numberField, shown);
+    return;
+  }
+  loadDocument(id);
+  partlyRead_ = outage.told();
 }
 
 bool BusinessWindow::loadStoredDocument(long long id, TagRange edits, TagRange combos,
                                         TagRange dates) {
+  OutageWatch outage;
   const QueryResult row = ReadRecord(db_, FormTable(db_, d_.formName), id);
   if (!row.ok() || row.atEnd()) {
+    // A row the database could not be reached for is no answer: the window
+    // stays as it was.
+    if (outage.told()) return false;
     ShowMessage(kDocumentUnreadText);
     reset();
     return false;
@@ -345,7 +371,14 @@ bool BusinessWindow::admitRegisteredPatient(const std::string& patientNumber) {
 void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
   setFieldText(d_.patientField, patientNumber);
   if (patientNumber.empty()) return;
+  OutageWatch outage;
   if (d_.registrationGate && !admitRegisteredPatient(patientNumber)) {
+    // A registration the database could not be reached for is no answer:
+    // the number stays for the next lookup, and nothing is saved meanwhile.
+    if (outage.told()) {
+      partlyRead_ = true;
+      return;
+    }
     // A held, a locked and a missing registration are refused alike.
     ShowMessage(kRegistrationNotAdmittedText);
     setFieldText(d_.patientField, "");
@@ -353,6 +386,38 @@ void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
   }
   takePatient(patientNumber);
   patientFound(patientNumber);
+  partlyRead_ = outage.told();
+}
+
+bool BusinessWindow::readFailed(OutageWatch& outage) {
+  if (!outage.told()) return false;
+  partlyRead_ = true;
+  return true;
+}
+
+bool BusinessWindow::shownDataComplete() {
+  if (!partlyRead_) return true;
+  ShowMessage(kPartlyReadText);
+  if (QWidget* w = component(d_.patientField)) w->setFocus();
+  return false;
+}
+
+void BusinessWindow::leaveUnsettled(StoredCheck stored, std::function<void()> showStored) {
+  unsettled_ = UnsettledSave{std::move(stored), std::move(showStored)};
+}
+
+std::optional<SaveOutcome> BusinessWindow::settleEarlierSave() {
+  if (!unsettled_) return std::nullopt;
+  const std::optional<bool> stored = unsettled_->stored();
+  if (!stored) {
+    TellDatabaseUnreachable();
+    return SaveOutcome::Failed;
+  }
+  const UnsettledSave earlier = std::move(*unsettled_);
+  unsettled_.reset();
+  if (!*stored) return std::nullopt;
+  earlier.showStored();
+  return SaveOutcome::Saved;
 }
 
 void BusinessWindow::pickRegisteredPatient() {

@@ -51,6 +51,11 @@ inline constexpr const char* kDocumentChangedElsewhereText =
 // answer): it is not shown, and never saved over.
 inline constexpr const char* kDocumentUnreadText = "您好，此单据无法读取，请重新打开此单据！谢谢！";
 
+// A save refused while the window shows what a lookup or an opening could
+// not read completely because the database could not be reached.
+inline constexpr const char* kPartlyReadText =
+    "您好，数据库无法连接时窗口中的资料未能读取完整，请重新查找或打开后再保存！谢谢！";
+
 // A save refused for an amount box that holds no amount, or an amount the
 // money columns cannot hold.
 inline std::string NotAnAmountText(const std::string& field) {
@@ -165,6 +170,25 @@ class BusinessWindow : public QObject {
   // patient field shows now.
   void markDocumentStored(long long id, const QueryResult& row);
 
+  // ---- reads and saves that could not reach the database
+  // A lookup or an opening that could not read all it shows marks the window
+  // (true); one that read everything, and a new document, clear the mark.
+  void setPartlyRead(bool partly) { partlyRead_ = partly; }
+  // For a step that reads part of what the window shows: when `outage` met
+  // one, the user is told and the window is marked partly read; true then.
+  bool readFailed(class OutageWatch& outage);
+  // False, after saying so and giving the patient field the focus, while the
+  // window is marked partly read: nothing is saved from what it shows.
+  bool shownDataComplete();
+  // A save whose commit went unanswered and whose result could not be read
+  // (the database could not be reached again): the next save of the window
+  // looks with `stored` first, and runs `showStored` when it was stored.
+  void leaveUnsettled(StoredCheck stored, std::function<void()> showStored);
+  // Runs first in every save. nullopt when no save was left unsettled, or
+  // the one left was not stored: the save goes on. Saved when it was stored
+  // (shown so); Failed while that still cannot be read (said so).
+  std::optional<SaveOutcome> settleEarlierSave();
+
   // The first empty field of `fields` refuses: its message is shown and the
   // field it names takes the focus, so the user types where it is missing.
   bool requiredFieldsPresent(const std::vector<RequiredField>& fields);
@@ -196,12 +220,21 @@ class BusinessWindow : public QObject {
   WriteStep rewriteStoredRow(const std::string& table, long long id,
                              const std::string& assignments, int processing);
   SaveOutcome saved(int processing, long long id, const QueryResult& row);
+  // Whether the row `id` of `table` holds what the save wrote there
+  // (`written`, read inside its transaction) in every column it writes.
+  StoredCheck storedAsWritten(const std::string& table, long long id, const QueryResult& written);
 
   BusinessWindowDescriptor d_;
   std::unique_ptr<QDialog> window_;
   DatabaseRef db_;
   int amountDecimals_ = 0;
   std::string lookedUpPatient_;
+  bool partlyRead_ = false;
+  struct UnsettledSave {
+    StoredCheck stored;
+    std::function<void()> showStored;
+  };
+  std::optional<UnsettledSave> unsettled_;
   // The row ID of the stored document in the window (0: not known), and the
   // values its row held for each column the window writes, as the window
   // loaded or wrote them (nullopt: NULL).

@@ -18,6 +18,7 @@
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -57,6 +58,7 @@ std::string BusinessWindow::refusal(const std::string& status) const {
 
 SaveOutcome BusinessWindow::saveHandler(int processing) {
   if (!window_) return SaveOutcome::Refused;
+  if (!shownDataComplete()) return SaveOutcome::Refused;
   if (d_.statusCheckBeforeBusy && !d_.statusField.empty()) {
     const std::string shown = fieldText(d_.statusField);
     if (shown == d_.blockingStatus) {
@@ -109,18 +111,26 @@ std::vector<std::pair<std::string, std::string>> BusinessWindow::documentValues(
 }
 
 SaveOutcome BusinessWindow::save(int processing) {
+  // A save whose result could not be seen is looked for first: when it was
+  // stored, this press shows it stored instead of storing it again.
+  if (std::optional<SaveOutcome> earlier = settleEarlierSave()) return *earlier;
   const bool hasStatus = !d_.statusField.empty();
   const std::string shown = hasStatus ? fieldText(d_.statusField) : std::string();
   if (hasStatus && !d_.statusCheckBeforeBusy && shown == d_.blockingStatus) {
     ShowMessage(refusal(shown));
     return SaveOutcome::Refused;
   }
-  if (!checkSave(processing)) return SaveOutcome::Refused;
+  // The checks tell an outage themselves, before any message of their own.
+  // A check that could not read refuses nothing: the save failed, and the
+  // document stays in the window as typed.
+  OutageWatch outage;
+  if (!checkSave(processing)) return outage.met() ? SaveOutcome::Failed : SaveOutcome::Refused;
 
   std::string status = processing ? kStatusProcessed : kStatusHeld;
   if (!processing && d_.holdKeepsShownStatus && hasStatus) status = shown;
 
   const std::string table = FormTable(db_, d_.formName);
+  if (outage.told()) return SaveOutcome::Failed;
   return Globals().documentStored == 0 ? storeNewDocument(table, status, processing)
                                        : updateStoredDocument(table, status, processing);
 }
@@ -132,8 +142,10 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
   const std::string previewed = fieldText(d_.numberField);
   long long id = 0;
   QueryResult written;
-  const std::optional<std::string> number =
-      SaveWithClaimedNumber(db_, d_.formName, [&](const ClaimedNumber& claim) {
+  StoredCheck unsettled;
+  const std::optional<std::string> number = SaveWithClaimedNumber(
+      db_, d_.formName, d_.numberColumn,
+      [&](const ClaimedNumber& claim) {
         std::string columns, values;
         for (const auto& [column, value] : documentValues(claim.number, status)) {
           if (!columns.empty()) columns += ",";
@@ -151,12 +163,29 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
         // The row as the engine keeps it is what the next save compares with.
         written = ReadRecord(db_, table, id);
         return WriteStep::Written(written.ok());
-      });
+      },
+      &unsettled);
   if (!number) {
-    setFieldText(d_.numberField, previewed);
+    // A document that may be stored keeps its claimed number in the window.
+    if (unsettled)
+      leaveUnsettled(unsettled, [this, processing, id, written] { saved(processing, id, written); });
+    else
+      setFieldText(d_.numberField, previewed);
     return SaveOutcome::Failed;
   }
   return saved(processing, id, written);
+}
+
+StoredCheck BusinessWindow::storedAsWritten(const std::string& table, long long id,
+                                            const QueryResult& written) {
+  return [this, table, id, written]() -> std::optional<bool> {
+    const QueryResult now = ReadRecord(db_, table, id);
+    if (!now.ok()) return std::nullopt;
+    if (now.atEnd()) return false;
+    for (const DocumentColumn& c : d_.columns)
+      if (now.field(c.column) != written.field(c.column)) return false;
+    return true;
+  };
 }
 
 // A stored document is rewritten through its row ID, never through its
@@ -191,7 +220,10 @@ SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
       if (WriteStep effects = applySideEffects(); !effects.kept()) return effects;
     written = ReadRecord(db_, table, id);
     return WriteStep::Written(written.ok());
-  });
+  }, [&] { return storedAsWritten(table, id, written)(); });
+  if (result == WriteActionResult::Unsettled)
+    leaveUnsettled(storedAsWritten(table, id, written),
+                   [this, processing, id, written] { saved(processing, id, written); });
   if (result != WriteActionResult::Committed) return SaveOutcome::Failed;
   return saved(processing, id, written);
 }

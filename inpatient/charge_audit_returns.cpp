@@ -17,6 +17,7 @@
 #include "shared/messages.h"
 #include "shared/number_text.h"
 #include "shared/qt_message_port.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -41,8 +42,10 @@ void InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) 
   ListView* returns = list("退药框");
   if (!returns) return;
   DatabaseRef& db = database();
+  OutageWatch outage;
   const std::string d = FormDetailTable(db, kChargeAuditForm);
   const std::string patient = fieldText("住院号");
+  if (readFailed(outage)) return;
   if (d.empty()) {
     returns->clearRows();
     return;
@@ -81,6 +84,7 @@ void InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) 
     SetCellByCaption(*returns, r, "数量", ReturnQuantityText(left));
   }
   returnPatient_ = patient;
+  readFailed(outage);
 }
 
 void InpatientChargeAuditWindow::loadPrescriptionReturnList() {
@@ -119,11 +123,14 @@ void InpatientChargeAuditWindow::askReturnQuantity() {
 void InpatientChargeAuditWindow::returnItems() {
   ListView* returns = list("退药框");
   if (!returns) return;
+  if (!shownDataComplete()) return;
   DatabaseRef& db = database();
   const std::string patient = fieldText("住院号");
-  if (SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号", patient) !=
-      kStatusProcessed)
-    return ShowMessage(kRegistrationNotAdmittedText);
+  OutageWatch outage;
+  const std::string registered =
+      SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号", patient);
+  if (outage.told()) return;
+  if (registered != kStatusProcessed) return ShowMessage(kRegistrationNotAdmittedText);
   for (int r = 0; r < returns->rowCount(); ++r) {
     if (TextToNumber(CellByCaption(*returns, r, "数量")) <= 1e-07) {
       returns->selectRow(r);

@@ -27,6 +27,7 @@
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -167,6 +168,7 @@ void InpatientChargeAuditWindow::patientFound(const std::string&) { loadChargeAu
 
 void InpatientChargeAuditWindow::loadChargeAuditPatient() {
   DatabaseRef& db = database();
+  OutageWatch outage;
   const std::string patient = fieldText("住院号");
   setFieldText("病人姓名", SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "病人姓名",
                                             "住院号", patient));
@@ -200,6 +202,9 @@ void InpatientChargeAuditWindow::loadChargeAuditPatient() {
     FillListFromQuery(db, *l, sql);
     ShowTicks(*l, std::vector<bool>(static_cast<size_t>(l->rowCount()), true));
   }
+  // Lists the database could not be reached for build no accounting (and
+  // say nothing of what is pending): the lookup or opening tells the outage.
+  if (outage.met()) return;
   buildChargeAuditList();
 }
 
@@ -248,6 +253,7 @@ void InpatientChargeAuditWindow::processAccounting() {
   ListView* accounting = list("清单框");
   if (!accounting) return;
   if (Globals().documentStored == 1) return ShowMessage(kAlreadyProcessed);
+  if (!shownDataComplete() || settleEarlierSave()) return;
   if (accounting->rowCount() == 0) return ShowMessage(kNothingToProcess);
   if (!requiredFieldsPresent({{"住院费用核算号", kNumberMissing}, {"住院号", kPatientMissing}}))
     return;
@@ -257,8 +263,10 @@ void InpatientChargeAuditWindow::processAccounting() {
   if (!lookedUpPatientStillShown()) return;
 
   DatabaseRef& db = database();
+  OutageWatch outage;
   const std::string table = FormTable(db, kChargeAuditForm);
   const std::string detail = FormDetailTable(db, kChargeAuditForm);
+  if (outage.told()) return;
   // Rows without a detail table cannot be stored (SaveGridRows says so):
   // said before anything is written.
   if (detail.empty()) return ShowMessage("错误的标记！", 0);
@@ -274,8 +282,10 @@ void InpatientChargeAuditWindow::processAccounting() {
   // the document, its rows and the charge lines are one transaction: each
   // listed posting line goes from "记" to "结" as it was shown, or nothing
   // is stored.
-  const std::optional<std::string> stored =
-      SaveWithClaimedNumber(db, kChargeAuditForm, [&](const ClaimedNumber& claim) {
+  StoredCheck unsettled;
+  const std::optional<std::string> stored = SaveWithClaimedNumber(
+      db, kChargeAuditForm, "住院费用核算号",
+      [&](const ClaimedNumber& claim) {
         const std::string& number = claim.number;
         setFieldText("住院费用核算号", number);
         for (int r = 0; r < accounting->rowCount(); ++r) {
@@ -301,14 +311,22 @@ void InpatientChargeAuditWindow::processAccounting() {
             PostChargeLines(db, *accounting, kBusinessAccounting, number, patient,
                             kChargeAccounted, 0)
                     .written == accounting->rowCount());
-      });
-  // Nothing was stored: the lists stay as they are, nothing selected is lost.
+      },
+      &unsettled);
+  auto shownStored = [this] {
+    ShowMessage(kProcessedText);
+    reset();
+  };
+  // Nothing was stored: the lists stay as they are, nothing selected is
+  // lost. One that may be stored keeps its claimed number in the window.
   if (!stored) {
-    setFieldText("住院费用核算号", previewed);
+    if (unsettled)
+      leaveUnsettled(unsettled, shownStored);
+    else
+      setFieldText("住院费用核算号", previewed);
     return;
   }
-  ShowMessage(kProcessedText);
-  reset();
+  shownStored();
 }
 
 void InpatientChargeAuditWindow::loadDocument(long long) {

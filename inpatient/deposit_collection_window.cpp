@@ -11,6 +11,7 @@
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -82,9 +83,10 @@ void DepositCollectionWindow::pickAdmissionNotice() {
   if (id <= 0 || notice.empty()) return;
 
   DatabaseRef& db = database();
+  OutageWatch outage;
   const std::string r = FormTable(db, kAdmissionRegistrationForm);
   const std::string n = FormTable(db, kAdmissionNoticeForm);
-  if (r.empty() || n.empty()) return;
+  if (readFailed(outage) || r.empty() || n.empty()) return;
   // The processed registration made from this notice: the same notice and
   // the same outpatient number.
   const std::string patient = SelectRowsWhere(
@@ -92,6 +94,8 @@ void DepositCollectionWindow::pickAdmissionNotice() {
       n + ".[住院通知号]=" + Quote(notice) + " and " + r + ".[住院通知号]=" + n +
           ".[住院通知号] and " + r + ".[门诊号]=" + n + ".[门诊号] and " + r +
           ".[状态]=" + Quote(kStatusProcessed));
+  // A notice whose registration could not be read is not one without a patient.
+  if (readFailed(outage)) return;
   if (patient.empty()) {
     // Another notice, of no admitted patient: the stored collection of the
     // patient shown stays as it is, the notice goes into a new one.
@@ -103,6 +107,7 @@ void DepositCollectionWindow::pickAdmissionNotice() {
   setFieldText("病人姓名", SelectField(db, r, "病人姓名", condition));
   setFieldText("科室", SelectField(db, r, "科室", condition));
   showFigures(patient);
+  setPartlyRead(outage.told());
 }
 
 bool DepositCollectionWindow::checkSave(int processing) {

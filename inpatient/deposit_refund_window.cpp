@@ -11,6 +11,7 @@
 #include "shared/date_text.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -86,13 +87,17 @@ void DepositRefundWindow::pickDischargeNotice() {
   if (id <= 0 || notice.empty()) return;
 
   DatabaseRef& db = database();
+  OutageWatch outage;
   const std::string notices = FormTable(db, kDischargeNoticeForm);
-  if (SelectFieldByKey(db, notices, "状态", "出院通知号", notice) == kStatusHeld) {
+  const std::string state = SelectFieldByKey(db, notices, "状态", "出院通知号", notice);
+  const std::string patient = SelectFieldByKey(db, notices, "住院号", "出院通知号", notice);
+  // A notice that could not be read is neither held nor of no patient.
+  if (readFailed(outage)) return;
+  if (state == kStatusHeld) {
     ShowMessage(kDischargeNoticeNotProcessedText);
     setFieldText("出院通知号", shown);
     return;
   }
-  const std::string patient = SelectFieldByKey(db, notices, "住院号", "出院通知号", notice);
   takePatient(patient, {"出院通知号"});
   setFieldText("病人姓名", SelectFieldByKey(db, notices, "病人姓名", "出院通知号", notice));
   // Only a processed registration gives its department; this path has no
@@ -101,6 +106,7 @@ void DepositRefundWindow::pickDischargeNotice() {
                                    "[住院号]=" + Quote(patient) + " and [状态]=" +
                                        Quote(kStatusProcessed)));
   showBalance(patient);
+  setPartlyRead(outage.told());
 }
 
 bool DepositRefundWindow::checkSave(int processing) {

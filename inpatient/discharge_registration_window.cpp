@@ -17,6 +17,7 @@
 #include "shared/list_loader.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -120,10 +121,12 @@ void DischargeRegistrationWindow::patientFound(const std::string& patientNumber)
   }
 
   // A notice that is missing or not processed only warns: the discharge can
-  // still be written, and processing then locks no notice.
+  // still be written, and processing then locks no notice. One that could
+  // not be read warns of nothing (the lookup tells the outage).
+  OutageWatch outage;
   const std::string notices = FormTable(db, kDischargeNoticeForm);
-  if (SelectField(db, notices, "状态", condition) != kStatusProcessed)
-    ShowMessage(kNoticeNotProcessed);
+  const std::string noticeState = SelectField(db, notices, "状态", condition);
+  if (!outage.met() && noticeState != kStatusProcessed) ShowMessage(kNoticeNotProcessed);
   setFieldText("出院通知号", SelectField(db, notices, "出院通知号", condition));
 
   showFigure("押金合计", SumDepositReceived(db, patientNumber));
@@ -193,14 +196,17 @@ void DischargeRegistrationWindow::pickOutpatient() {
   const std::string outpatient = fieldText("门诊号");
   if (picked <= 0 || outpatient.empty()) return;
   DatabaseRef& db = database();
+  OutageWatch outage;
   // Another patient's outpatient registration is not written into the
   // stored discharge of the patient looked up.
-  if (SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "门诊号", "住院号",
-                       lookedUpPatient()) != outpatient)
-    startNewDocumentKeeping({"门诊号"});
+  const std::string registered = SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm),
+                                                  "门诊号", "住院号", lookedUpPatient());
+  if (readFailed(outage)) return;
+  if (registered != outpatient) startNewDocumentKeeping({"门诊号"});
   const std::string table = FormTable(db, kOutpatientForm);
   setFieldText("科室", SelectFieldByKey(db, table, "科室", "门诊号", outpatient));
   setFieldText("病人姓名", SelectFieldByKey(db, table, "病人姓名", "门诊号", outpatient));
+  readFailed(outage);
 }
 
 WriteStep DischargeRegistrationWindow::applySideEffects() {
@@ -227,7 +233,7 @@ WriteStep DischargeRegistrationWindow::applySideEffects() {
 
 void DischargeRegistrationWindow::processDischarge() {
   if (!window()) return;
-  if (!requiredFieldsPresent(descriptor().required)) return;
+  if (!shownDataComplete() || !requiredFieldsPresent(descriptor().required)) return;
   const std::string patient = fieldText("住院号");
   // The discharge, the notice and the bed belong to the patient that was
   // looked up; a 住院号 typed over afterwards is refused before anything is
@@ -245,9 +251,11 @@ void DischargeRegistrationWindow::processDischarge() {
 
 void DischargeRegistrationWindow::askDepositQuestion(const std::string& patientNumber) {
   DatabaseRef& db = database();
+  OutageWatch outage;
   const DepositQuestion q = DischargeDepositQuestion(
       patientNumber, DepositBalance(db, patientNumber), UnsettledCharges(db, patientNumber));
-  if (q.followUp == DepositFollowUp::None || !AskConfirm(q.text)) return;
+  // Figures the database could not be reached for ask nothing.
+  if (outage.told() || q.followUp == DepositFollowUp::None || !AskConfirm(q.text)) return;
   const int stored = Globals().documentStored;
   OpenBusinessWindowForPatient(q.followUp == DepositFollowUp::Collection
                                    ? kDepositCollectionForm

@@ -2,16 +2,19 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "inpatient/module_globals.h"
+#include "inpatient/record_access.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/write_action.h"
@@ -271,6 +274,7 @@ NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
 std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim) {
   ModuleGlobals& g = Globals();
   g.numberRetry.database = &db;
+  OutageWatch outage;
   // The login takes the lock and names the role's group: read once.
   const std::string login = ReadUserInfoFile();
   if (claim != 0) {
@@ -278,7 +282,7 @@ std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int
     g_lastOutcome = lock;
     if (lock == NumberLockOutcome::NoServerTime) {
       // Claiming anyway could hand out a number another workstation holds.
-      ShowMessage("您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
+      if (!outage.told()) ShowMessage("您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
       return "";
     }
     if (lock == NumberLockOutcome::WriteFailed) return "";
@@ -308,6 +312,7 @@ std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int
     built.hasSerialRow = serialRow.ok() && !serialRow.atEnd();
     built.serial = built.hasSerialRow ? serialRow.text("流水") : std::string();
   }
+  if (claim != 0 ? outage.told() : outage.met()) return "";
   built.number = ComposeDocumentNumber(group, rule, built.serial, today);
   built.lockTime = g_lastLockTime;
   if (claim != 0) g_lastClaim = built;
@@ -353,29 +358,64 @@ void CommitDocumentSerial(DatabaseRef& db, const std::string& formName) {
   }
 }
 
+namespace {
+
+// How many rows of the form's table hold `number`; nullopt when that cannot
+// be read.
+std::optional<long long> RowsNumbered(DatabaseRef& db, const std::string& formName,
+                                      const std::string& numberColumn, const std::string& number) {
+  const std::string table = FormTable(db, formName);
+  if (table.empty() || !IsSafeIdentifier(numberColumn)) return std::nullopt;
+  const QueryResult counted = RunQuery(
+      db, "select count(*) from " + table + " where [" + numberColumn + "]=" + Quote(number), 1);
+  if (!counted.ok() || counted.atEnd()) return std::nullopt;
+  return ParseCount(counted.text(size_t{0}));
+}
+
+}  // namespace
+
 std::optional<std::string> SaveWithClaimedNumber(
-    DatabaseRef& db, const std::string& formName,
-    const std::function<WriteStep(const ClaimedNumber& claim)>& writes) {
+    DatabaseRef& db, const std::string& formName, const std::string& numberColumn,
+    const std::function<WriteStep(const ClaimedNumber& claim)>& writes, StoredCheck* unsettled) {
   for (int attempt = 0; attempt < kNumberClaimAttempts; ++attempt) {
     const std::optional<ClaimedNumber> claim = ClaimDocumentNumber(db, formName);
     // No number could be claimed (said so already): nothing is stored.
     if (!claim || claim->number.empty()) return std::nullopt;
     bool serialMoved = false;
-    const WriteActionResult result = RunWriteAction(db, [&] {
-      if (WriteStep written = writes(*claim); !written.kept()) return written;
-      switch (AdvanceClaimedSerial(db, formName, *claim)) {
-        case SerialAdvance::Advanced:
-        case SerialAdvance::NoRow:
-          return WriteStep::Keep();
-        case SerialAdvance::Moved:
-          serialMoved = true;
+    // A number from a serial row is the only one of its kind; a group
+    // without its row repeats numbers, and its document is told from the
+    // others by how many rows hold the number once it is written.
+    const auto expected = std::make_shared<long long>(1);
+    const StoredCheck stored = [&db, formName, numberColumn, number = claim->number,
+                                expected]() -> std::optional<bool> {
+      const std::optional<long long> rows = RowsNumbered(db, formName, numberColumn, number);
+      if (!rows) return std::nullopt;
+      return *rows >= *expected;
+    };
+    const WriteActionResult result = RunWriteAction(
+        db,
+        [&] {
+          if (WriteStep written = writes(*claim); !written.kept()) return written;
+          if (!claim->hasSerialRow) {
+            const std::optional<long long> rows = RowsNumbered(db, formName, numberColumn, claim->number);
+            if (!rows) return WriteStep::Fail();
+            *expected = *rows;
+          }
+          switch (AdvanceClaimedSerial(db, formName, *claim)) {
+            case SerialAdvance::Advanced:
+            case SerialAdvance::NoRow:
+              return WriteStep::Keep();
+            case SerialAdvance::Moved:
+              serialMoved = true;
+              return WriteStep::Fail();
+            case SerialAdvance::Failed:
+              break;
+          }
           return WriteStep::Fail();
-        case SerialAdvance::Failed:
-          break;
-      }
-      return WriteStep::Fail();
-    });
+        },
+        stored);
     if (result == WriteActionResult::Committed) return claim->number;
+    if (result == WriteActionResult::Unsettled && unsettled) *unsettled = stored;
     if (!serialMoved) return std::nullopt;
   }
   ShowMessage(kNumberTakenText);

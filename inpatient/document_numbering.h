@@ -110,7 +110,10 @@ NumberLockOutcome LastNumberLockOutcome();
 // claim 0: the previewed number, nothing written. claim != 0: the number
 // lock first; while another claim holds it the lock waiter runs (the
 // countdown window) and its result is returned. "" when no number could be
-// claimed (an unreadable server time is said so in a message).
+// claimed (an unreadable server time is said so in a message) and when a
+// read it needs could not reach the database (a claim says so,
+// shared/outage.h): a number built without its rule or group would be
+// another one's.
 std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim = 0);
 
 // Advances the serial the form's numbers come from (the group's row when the
@@ -165,9 +168,15 @@ inline constexpr const char* kNumberTakenText =
 // number is claimed, at most kNumberClaimAttempts times. The number when the
 // action was committed; nullopt when nothing was stored (what stopped it has
 // been said).
+// When the connection goes at the commit, the document is looked for by its
+// number in `numberColumn` of the form's table (by how many rows hold that
+// number where the group's numbers repeat) and counts as stored when it is
+// there. When that cannot be read, nullopt is returned and `unsettled`
+// (when given) receives the check that looks again.
 std::optional<std::string> SaveWithClaimedNumber(
-    DatabaseRef& db, const std::string& formName,
-    const std::function<WriteStep(const ClaimedNumber& claim)>& writes);
+    DatabaseRef& db, const std::string& formName, const std::string& numberColumn,
+    const std::function<WriteStep(const ClaimedNumber& claim)>& writes,
+    StoredCheck* unsettled = nullptr);
 
 // ---- seams
 

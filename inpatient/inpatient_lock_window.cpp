@@ -5,6 +5,7 @@
 #include "inpatient/registration_lock.h"
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
+#include "shared/outage.h"
 #include "shared/messages.h"
 
 namespace vx {
@@ -50,7 +51,10 @@ void InpatientLockWindow::bindHandlers() {
 void InpatientLockWindow::resetDocument() { setFieldText("锁定原因", ""); }
 
 bool InpatientLockWindow::checkSave(int /*processing*/) {
+  OutageWatch outage;
   seenState_ = RegistrationState(database(), fieldText("住院号"));
+  // A state that could not be read is none the lock could keep.
+  if (outage.told()) return false;
   if (seenState_ == kStatusLocked) {
     ShowMessage(kAlreadyLockedText);
     return false;

@@ -6,6 +6,7 @@
 #include "inpatient/registration_lock.h"
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
+#include "shared/outage.h"
 #include "shared/messages.h"
 
 namespace vx {
@@ -60,10 +61,12 @@ void InpatientUnlockWindow::loadDocument(long long /*id*/) {
 }
 
 void InpatientUnlockWindow::showLockOf(const std::string& patientNumber) {
+  OutageWatch outage;
   const LockRecord lock = LatestLockOf(database(), patientNumber);
   setFieldText("锁定日期", lock.date);
   setFieldText("锁定原因", lock.reason);
-  shownPatient_ = patientNumber;
+  // A lock that could not be read is shown again at the save.
+  shownPatient_ = outage.told() ? std::string() : patientNumber;
 }
 
 void InpatientUnlockWindow::lookUpLockedRegistration() {
@@ -72,7 +75,11 @@ void InpatientUnlockWindow::lookUpLockedRegistration() {
   const std::string patient = fieldText("住院号");
   if (id <= 0 || patient.empty()) return;
   takePatient(patient);
-  if (RegistrationState(database(), patient) != kStatusLocked) {
+  OutageWatch outage;
+  const std::string state = RegistrationState(database(), patient);
+  if (readFailed(outage)) return;
+  setPartlyRead(false);
+  if (state != kStatusLocked) {
     // The lock of a patient looked up before must not stay beside this one.
     setFieldText("锁定日期", "");
     setFieldText("锁定原因", "");
@@ -85,14 +92,17 @@ void InpatientUnlockWindow::lookUpLockedRegistration() {
 
 bool InpatientUnlockWindow::checkSave(int /*processing*/) {
   const std::string patient = fieldText("住院号");
-  if (RegistrationState(database(), patient) != kStatusLocked) {
+  OutageWatch outage;
+  const std::string state = RegistrationState(database(), patient);
+  if (outage.told()) return false;
+  if (state != kStatusLocked) {
     ShowMessage(kNotLockedText);
     return false;
   }
   // A 住院号 typed or changed after the lookup: the document records that
   // patient's own lock, never the one shown for another.
   if (patient != shownPatient_) showLockOf(patient);
-  return true;
+  return !outage.met();
 }
 
 WriteStep InpatientUnlockWindow::applySideEffects() {

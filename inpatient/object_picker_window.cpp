@@ -16,6 +16,7 @@
 #include "shared/database_connection.h"
 #include "shared/list_loader.h"
 #include "shared/messages.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -178,10 +179,14 @@ std::string OpenObjectPicker(const std::string& kind, const std::string& typedTe
 
 void EnterBedNumber(QLineEdit* bedField, QWidget* nameField) {
   if (!bedField || bedField->text().isEmpty()) return;
+  OutageWatch outage;
   const std::string result = OpenObjectPicker("病床", bedField->text().toStdString());
   std::string number;
   std::string name;
   SplitObjectPickerResult(result, &number, &name);
+  // Beds the database could not be reached for are not "no such bed": the
+  // typed number stays.
+  if (outage.told()) return;
   if (number.empty()) {
     ShowMessage(kNoSuchBedText, 0);
     bedField->clear();

@@ -27,6 +27,7 @@
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -173,6 +174,7 @@ void SettlementWindow::loadDocument(long long /*id*/) {
 
 void SettlementWindow::continueWithPatient() {
   const std::string patient = fieldText("住院号");
+  OutageWatch outage;
   reset();
   setFieldText("住院号", patient);
   if (patient.empty()) return;
@@ -180,6 +182,7 @@ void SettlementWindow::continueWithPatient() {
   fillRegistration(patient);
   fillLists(patient);
   updateTotals();
+  setPartlyRead(outage.told());
 }
 
 void SettlementWindow::removeSelectedLine() {
@@ -197,6 +200,7 @@ void SettlementWindow::processSettlement() {
     ShowMessage(kSettlementAlreadyStored);
     return;
   }
+  if (!shownDataComplete() || settleEarlierSave()) return;
   if (!requiredFieldsPresent({{"住院费用结帐号", "您好，住院费用结帐号不能为空！谢谢！"}})) return;
   auto* list = FindComponentAs<ListView>(window(), kAccountedList);
   if (!list || list->rowCount() == 0) {
@@ -221,8 +225,11 @@ void SettlementWindow::processSettlement() {
   DatabaseRef& db = database();
   const std::string n = "住院号：" + patient;
 
+  // A balance the database could not be reached for asks nothing.
+  OutageWatch outage;
   double balance = DepositBalance(db, patient);
   const double unsettled = UnsettledCharges(db, patient);
+  if (outage.told()) return;
   if (MoreThan(unsettled, balance) && MoreThan(collected, balance)) {
     if (AskConfirm(n + "\r\n住院押金余额不足，请及时催费！\r\n是否立即处理住院押金催费？")) {
       OpenBusinessWindowForPatient(kDepositReminderForm, patient);
@@ -231,6 +238,7 @@ void SettlementWindow::processSettlement() {
     }
   }
   balance = RoundToCents(DepositBalance(db, patient));
+  if (outage.told()) return;
   setFieldText("押金余额", FormatFixed(balance, amountDecimals()));
   if (MoreThan(collected, balance)) {
     if (AskConfirm(n + "\r\n住院押金余额不足，请及时催费！\r\n是否通过减少已核算项目来完成此次费用结帐？")) {
@@ -245,12 +253,16 @@ void SettlementWindow::processSettlement() {
   CloseBusyWindow();
   // A settlement that could not be written stays in the window, nothing
   // typed or removed is lost.
-  if (!stored) return;
+  if (stored) finishSettlement(patient);
+}
 
+void SettlementWindow::finishSettlement(const std::string& patient) {
+  DatabaseRef& db = database();
+  OutageWatch outage;
   const double after = DepositBalance(db, patient);
   const double owed = UnsettledCharges(db, patient);
-  if (MoreThan(owed, after) || AmountInCents(after) < 0) {
-    if (AskConfirm(n + "\r\n已欠住院费用：" + PlainNumberText(RoundToCents(owed - after)) +
+  if (!outage.told() && (MoreThan(owed, after) || AmountInCents(after) < 0)) {
+    if (AskConfirm("住院号：" + patient + "\r\n已欠住院费用：" + PlainNumberText(RoundToCents(owed - after)) +
                    "\r\n住院押金余额不足，请及时缴费！\r\n是否立即处理住院押金收取？"))
       OpenBusinessWindowForPatient(kDepositCollectionForm, patient);
   }
@@ -268,8 +280,10 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
   // workstations settling at once never store the same number. The
   // document, the lines and the deduction are one transaction: every listed
   // line is settled as it was shown, or nothing is stored.
-  const std::optional<std::string> stored =
-      SaveWithClaimedNumber(db, kSettlementForm, [&](const ClaimedNumber& claim) {
+  StoredCheck unsettled;
+  const std::optional<std::string> stored = SaveWithClaimedNumber(
+      db, kSettlementForm, "住院费用结帐号",
+      [&](const ClaimedNumber& claim) {
         const std::string& number = claim.number;
         setFieldText("住院费用结帐号", number);
         const std::vector<std::pair<std::string, std::string>> values = {
@@ -303,13 +317,24 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
         return WriteStep::Written(PostDepositLedger(db, patient, kDepositDeduction, collected,
                                                     settlementDate,
                                                     std::string(kSettlementText) + number) == 1);
-      });
+      },
+      &unsettled);
+  auto shownStored = [this] {
+    Globals().documentStored = 1;
+    ShowMessage(kSettlementProcessed);
+  };
   if (!stored) {
-    setFieldText("住院费用结帐号", previewed);
+    // A settlement that may be stored keeps its claimed number in the window.
+    if (unsettled)
+      leaveUnsettled(unsettled, [this, shownStored, patient] {
+        shownStored();
+        finishSettlement(patient);
+      });
+    else
+      setFieldText("住院费用结帐号", previewed);
     return false;
   }
-  Globals().documentStored = 1;
-  ShowMessage(kSettlementProcessed);
+  shownStored();
   return true;
 }
 

@@ -46,6 +46,9 @@ class SettlementWindow : public BusinessWindow {
   // Stores the settlement and applies its side effects; false when the
   // settlement itself could not be written (nothing after it ran).
   bool storeSettlement(const std::string& patientNumber);
+  // After a stored settlement: the question of a deposit that does not cover
+  // what is owed, then a new settlement.
+  void finishSettlement(const std::string& patientNumber);
 };
 
 void RunSettlementWindow();

@@ -8,6 +8,7 @@
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/settings.h"
 #include "shared/sql_text.h"
 
@@ -33,14 +34,15 @@ WriteHook& Hook() {
 
 // Runs a write; a refused table name fails like a statement the engine
 // rejected.
-bool RunWrite(DatabaseRef& ref, const std::string& table, const std::string& statement) {
+bool RunWrite(DatabaseRef& ref, const std::string& table, const std::string& statement,
+              Resend resend = Resend::IfNothingRan) {
   if (Hook()) Hook()(ref, table);
   if (!IsSafeIdentifier(table)) {
     ref.lastAffectedRows = -1;
     SetDatabaseMessage(ref, "refused table name: " + table);
     return false;
   }
-  return RunStatement(ref, statement).ok;
+  return RunStatement(ref, statement, resend).ok;
 }
 
 // The error dialog of the first write that failed inside a transaction, shown
@@ -114,6 +116,20 @@ int UpdateRecords(DatabaseRef& ref, const std::string& table, const std::string&
       "update " + table + " set " + assignments + " where " + condition + ";";
   if (RunWrite(ref, table, statement)) return 1;
   ReportFailedWrite(ref, "对数据表" + table + "改记录时操作错误！改数据记录", statement);
+  return 0;
+}
+
+int UpdateMarks(DatabaseRef& ref, const std::string& table, const std::string& assignments,
+                const std::string& condition) {
+  const std::string statement =
+      "update " + table + " set " + assignments + " where " + condition + ";";
+  if (RunWrite(ref, table, statement, Resend::Harmless)) return 1;
+  if (!ConnectionLost(ref)) {
+    ReportFailedWrite(ref, "对数据表" + table + "改记录时操作错误！改数据记录", statement);
+    return 0;
+  }
+  AppendErrorLog("对数据表" + table + "改记录时操作错误！改数据记录");
+  TellDatabaseUnreachable();
   return 0;
 }
 

@@ -33,6 +33,14 @@ int InsertRecordUnlessKeyTaken(DatabaseRef& ref, const std::string& table,
 int UpdateRecords(DatabaseRef& ref, const std::string& table, const std::string& assignments,
                   const std::string& condition);
 
+// UpdateRecords for the system's own marks, which a second run sets to what
+// the first set (a login's online state, its heartbeat): when the
+// connection went away under it, it is sent again on the connection opened
+// again. When the database cannot be reached it is logged and the user is
+// told so (shared/outage.h) instead of the error dialog.
+int UpdateMarks(DatabaseRef& ref, const std::string& table, const std::string& assignments,
+                const std::string& condition);
+
 // An update meant for one row (a row named by its ID, or a compare-and-swap):
 // 1 when it changed exactly one row, 0 when it changed none, -1 when it
 // failed or changed several rows; several rows count as a failed write,

@@ -18,7 +18,8 @@ WriteActionHook& Hook() {
 
 void SetWriteActionHook(WriteActionHook hook) { Hook() = std::move(hook); }
 
-WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep()>& writes) {
+WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep()>& writes,
+                                 const StoredCheck& stored) {
   if (Hook()) Hook()(db);
   if (!BeginTransaction(db)) {
     ReportFailedTransaction(db, "begin");
@@ -31,6 +32,17 @@ WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep(
   if (keep && !TransactionFailed(db)) {
     failedStep = "commit";
     result = CommitTransaction(db) ? WriteActionResult::Committed : WriteActionResult::Failed;
+    if (result == WriteActionResult::Failed && ConnectionLost(db)) {
+      // The answer went with the connection: what the server did is read
+      // on the connection opened again.
+      const std::optional<bool> kept = stored ? stored() : std::nullopt;
+      if (kept) {
+        if (*kept) return WriteActionResult::Committed;
+      } else {
+        ShowMessage(stored ? kSaveUnsettledText : kActionUnsettledText);
+        return WriteActionResult::Unsettled;
+      }
+    }
   } else {
     // An insert that failed on a key another workstation took meanwhile has
     // no report of its own: the action's refusal explains it. Any other

@@ -5,6 +5,7 @@
 // action that finds a row changed meanwhile, rolls the whole action back.
 // What failed is shown after the rollback, when no lock is held any more.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,7 +17,22 @@ enum class WriteActionResult {
   Committed,  // every write of the action is stored
   Refused,    // a check inside the action stopped it: nothing is stored
   Failed,     // a statement (or the transaction itself) failed: nothing is stored
+  Unsettled,  // the connection went at the commit and the database could not
+              // be reached again to see whether the server stored it
 };
+
+// Whether the writes of an action whose commit was never answered were
+// stored, read on the connection opened again: true or false, nullopt while
+// the database cannot be reached (or the answer cannot be read).
+using StoredCheck = std::function<std::optional<bool>()>;
+
+// Said when a save's result could not be seen: the next save looks first.
+inline constexpr const char* kSaveUnsettledText =
+    "您好，保存时与数据库的连接中断，暂时无法确认是否已保存。请稍后再按一次保存，"
+    "系统会先查看此单据是否已存入，不会重复保存！谢谢！";
+// Said for an action without a check of its own.
+inline constexpr const char* kActionUnsettledText =
+    "您好，保存时与数据库的连接中断，无法确认是否已保存，请重新查找后核对！谢谢！";
 
 // What the writes of one action end with, returned by every part of it:
 // kept, failed (a statement failed and has said so, or will when the action
@@ -50,7 +66,15 @@ class WriteStep {
 // (InsertRecordUnlessKeyTaken): the action then counts as refused; after
 // any other failure it counts as failed and the refusal is not shown.
 // `writes` must not show anything itself or wait for the user.
-WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep()>& writes);
+// When the connection goes at the commit, the server may have stored the
+// action before its answer was lost: `stored` then looks on the connection
+// opened again, and the action counts as committed (nothing is shown) or as
+// failed (reported as any failed commit). When it cannot tell, or the action
+// has no check, the action is Unsettled and says so (kSaveUnsettledText
+// with a check, which the caller runs again before its next save;
+// kActionUnsettledText without one).
+WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep()>& writes,
+                                 const StoredCheck& stored = nullptr);
 
 // Seam for tests: runs at the start of every write action, before its
 // transaction begins (a second workstation acts there). An empty function

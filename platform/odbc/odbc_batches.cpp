@@ -85,10 +85,12 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
   }
   if (!ReadyForRequest(ref)) {
     results.assign(statements.size(), FailedResult(ref, LastDatabaseMessage(ref)));
+    NoteReadEnd(ref, false);
     return results;
   }
   results = RunBatchOnce(ref, statements);
-  if (!results.front().ok() && ReopenedAfterLoss(ref)) results = RunBatchOnce(ref, statements);
+  if (!results.front().ok() && ReopenedToSendAgain(ref, statements)) results = RunBatchOnce(ref, statements);
+  NoteReadEnd(ref, results.front().ok());
   return results;
 }
 
@@ -107,6 +109,7 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
   if (!RunsQueriesInOneRequest(ref)) return apart();
   if (!ReadyForRequest(ref)) {
     const QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
+    NoteReadEnd(ref, false);
     between(failed);
     return failed;
   }

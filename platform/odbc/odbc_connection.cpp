@@ -146,8 +146,14 @@ void FreeConnection(DatabaseRef& ref) {
 bool Reopen(DatabaseRef& ref) {
   // Inside a transaction the connection stays lost: the rest of the
   // transaction was undone with the old one and must not run on a new one.
+  // The opening's own session set-up never opens again in turn.
+  static bool reopening = false;
   const ConnectionRecord* record = FindConnectionRecord(ref);
-  if (!record || ref.transaction != 0) return false;
+  if (!record || ref.transaction != 0 || reopening) return false;
+  struct Guard {
+    Guard() { reopening = true; }
+    ~Guard() { reopening = false; }
+  } guard;
   const std::string connectionString = record->connectionString;
   const std::string lostMessage = LastDatabaseMessage(ref);
   DatabaseRef fresh;
@@ -193,6 +199,17 @@ bool ReadyForRequest(DatabaseRef& ref) {
 
 bool ReopenedAfterLoss(DatabaseRef& ref) { return ConnectionLost(ref) && Reopen(ref); }
 
+namespace {
+unsigned long long g_unreachableReads = 0;
+}  // namespace
+
+unsigned long long UnreachableReadCount() { return g_unreachableReads; }
+
+bool NoteReadEnd(const DatabaseRef& ref, bool ok) {
+  if (!ok && ConnectionLost(ref) && ref.transaction == 0) ++g_unreachableReads;
+  return ok;
+}
+
 Dbms DatabaseDbms(const DatabaseRef& ref) { return static_cast<Dbms>(ref.dbms); }
 
 std::string LastDatabaseMessage(const DatabaseRef& ref) {
@@ -215,6 +232,22 @@ bool SetAutocommit(DatabaseRef& ref, bool on) {
                         reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
   if (SQL_SUCCEEDED(rc)) return true;
   NoteFailure(ref, SQL_HANDLE_DBC, ref.hdbc);
+  return false;
+}
+
+CommittedHook& Committed() {
+  static CommittedHook hook;
+  return hook;
+}
+
+// PostgreSQL's driver sends its begin together with the first statement of
+// a transaction: one statement sent now finds a connection that was lost
+// while idle.
+bool AskServerAtBegin(DatabaseRef& ref) {
+  Statement stmt(ref);
+  if (!stmt.handle()) return false;
+  if (SQL_SUCCEEDED(ExecuteText(stmt.handle(), "select 1"))) return true;
+  NoteFailure(ref, SQL_HANDLE_STMT, stmt.handle());
   return false;
 }
 
@@ -243,6 +276,10 @@ bool BeginTransaction(DatabaseRef& ref) {
       ObserveSent("begin");
       // Statements that went on committing one by one would be no transaction.
       begun = SetAutocommit(ref, false);
+      if (begun && DatabaseDbms(ref) == Dbms::PostgreSQL && !AskServerAtBegin(ref)) {
+        begun = false;
+        if (IsDatabaseOpen(ref)) SetAutocommit(ref, true);
+      }
     }
     if (begun) break;
     // Nothing is written yet: a connection that turns out lost here is
@@ -267,8 +304,15 @@ bool CommitTransaction(DatabaseRef& ref) {
     ObserveSent("commit");
     committed = EndServerTransaction(ref, SQL_COMMIT);
   }
+  if (committed && Committed() && Committed()(ref)) {
+    committed = false;
+    if (ref.hdbc) ref.connected = 0;
+    SetDatabaseMessage(ref, "[08S01] the connection was lost before the commit was answered");
+  }
   if (!committed) {
-    // Nothing of it is kept: the caller reports one failure, not half a write.
+    // A transaction the server refused to commit is undone whole; one whose
+    // connection went at the commit may be stored or not (ConnectionLost
+    // tells the caller to look).
     const std::string message = LastDatabaseMessage(ref);
     RollbackTransaction(ref);
     SetDatabaseMessage(ref, message);
@@ -296,6 +340,8 @@ bool RollbackTransaction(DatabaseRef& ref) {
   SetDatabaseMessage(ref, message);
   return rolledBack;
 }
+
+void SetCommittedHook(CommittedHook hook) { Committed() = std::move(hook); }
 
 bool InTransaction(const DatabaseRef& ref) { return ref.transaction != 0; }
 

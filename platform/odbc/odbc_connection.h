@@ -8,13 +8,17 @@
 // request that finds it so, and the copy of this code that opened it opens
 // it again in place, once per request, with the same text and the same
 // session set-up, dropping what belonged to the old one (its prepared
-// statements and handles). Outside a transaction a read that failed for the
-// lost connection then runs once more on the new one; a write is never sent
-// twice (whether the engine applied it cannot be told): it fails, and the
-// next request runs on the new connection. Inside a transaction nothing is
-// opened again or retried: the transaction fails (the server undid it with
-// the old session), and the next one begins on a new connection. While the
-// server stays away every request fails: reads give nothing, writes fail.
+// statements and handles). Outside a transaction the statement that failed
+// for the lost connection then runs once more on the new one where running
+// it twice is harmless or nothing of it ran (Resend, odbc_result.h); any
+// other (a write the server may have applied) fails, and the next request
+// runs on the new connection. Inside a transaction nothing is opened again
+// or retried: the transaction fails (the server undid it with the old
+// session), and the next one begins on a new connection. While the server
+// stays away every request fails: reads give nothing, writes fail, and each
+// read that found the server unreachable is counted
+// (UnreachableReadCount), so that no caller takes it for an answer.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,6 +52,12 @@ bool IsDatabaseOpen(const DatabaseRef& ref);
 bool ConnectionLost(const DatabaseRef& ref);
 Dbms DatabaseDbms(const DatabaseRef& ref);
 
+// How many reads (queries, outside a transaction) have failed so far in this
+// copy of the code because their connection was lost and could not be
+// opened again: the server could not be reached. A step that reads compares
+// the count before and after it.
+unsigned long long UnreachableReadCount();
+
 // The driver's message of the last failure on `ref` (never a password).
 std::string LastDatabaseMessage(const DatabaseRef& ref);
 
@@ -68,9 +78,21 @@ long long LastAffectedRows(const DatabaseRef& ref);
 // it back and returns false. Each returns false when the database refused
 // it (the message is in LastDatabaseMessage); Rollback always leaves `ref`
 // outside a transaction. A transaction begins on a lost connection only
-// after it was opened again.
+// after it was opened again; the begin asks the server once (on PostgreSQL,
+// whose driver would otherwise send its begin only with the first
+// statement), so that a connection lost while idle is found and opened
+// again before anything of the transaction is written.
+// A commit that failed because the connection went away (ConnectionLost is
+// true afterwards) may have been carried out by the server before its answer
+// was lost: only a read on the connection opened again can tell.
 bool BeginTransaction(DatabaseRef& ref);
 bool CommitTransaction(DatabaseRef& ref);
+// Seam for tests: runs right after the server committed a transaction on
+// `ref`. When it answers true, the commit counts as one whose answer was
+// lost with the connection (a test ends the session there), as when the
+// network drops before the answer arrives. An empty function removes it.
+using CommittedHook = std::function<bool(DatabaseRef& ref)>;
+void SetCommittedHook(CommittedHook hook);
 bool RollbackTransaction(DatabaseRef& ref);
 bool InTransaction(const DatabaseRef& ref);
 // True when a statement failed inside the open transaction.

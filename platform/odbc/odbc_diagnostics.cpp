@@ -14,8 +14,13 @@ bool SaysConnectionLost(std::string_view sqlstate, long nativeError) {
          nativeError == 2006 || nativeError == 2013 || nativeError == 2055;
 }
 
-std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, bool* lost) {
+bool SaysNothingRan(std::string_view sqlstate) {
+  return sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03" || sqlstate == "08003";
+}
+
+std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, bool* lost, bool* unrun) {
   if (lost) *lost = false;
+  if (unrun) *unrun = false;
   std::string out;
   for (SQLSMALLINT i = 1; i <= 20; ++i) {
     SQLCHAR state[8] = {};
@@ -25,6 +30,7 @@ std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, bool* lost)
     SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text, &len);
     if (!SQL_SUCCEEDED(rc)) break;
     if (lost && SaysConnectionLost(reinterpret_cast<char*>(state), native)) *lost = true;
+    if (unrun && SaysNothingRan(reinterpret_cast<char*>(state))) *unrun = true;
     if (!out.empty()) out += '\n';
     out += "[";
     out += reinterpret_cast<char*>(state);

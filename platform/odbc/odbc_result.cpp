@@ -18,13 +18,8 @@ StatementObserver& Observer() {
   return observer;
 }
 
-ExecResult Execute(DatabaseRef& ref, const std::string& sql) {
+ExecResult ExecuteOnce(DatabaseRef& ref, const std::string& sql) {
   ExecResult result;
-  ref.lastAffectedRows = -1;
-  if (!ReadyForRequest(ref)) {
-    result.message = LastDatabaseMessage(ref);
-    return result;
-  }
   Statement stmt(ref);
   if (!stmt.handle()) {
     result.message = stmt.message();
@@ -41,13 +36,24 @@ ExecResult Execute(DatabaseRef& ref, const std::string& sql) {
     SQLLEN rows = -1;
     if (SQL_SUCCEEDED(SQLRowCount(stmt.handle(), &rows))) result.affectedRows = rows;
   } else {
-    // A write is never sent twice: whether the engine applied it before the
-    // connection went away cannot be told. The connection is opened again
-    // for the next request.
     result.message = NoteFailure(ref, SQL_HANDLE_STMT, stmt.handle());
+  }
+  return result;
+}
+
+ExecResult Execute(DatabaseRef& ref, const std::string& sql, Resend resend) {
+  ref.lastAffectedRows = -1;
+  if (!ReadyForRequest(ref)) {
+    ExecResult result;
+    result.message = LastDatabaseMessage(ref);
     return result;
   }
-  ref.lastAffectedRows = result.affectedRows;
+  // A write whose connection went away is sent again only where that cannot
+  // apply it twice (Resend); otherwise the connection is opened again for
+  // the next request.
+  ExecResult result = ExecuteOnce(ref, sql);
+  if (!result.ok && ReopenedToSendAgain(ref, resend, sql)) result = ExecuteOnce(ref, sql);
+  if (result.ok) ref.lastAffectedRows = result.affectedRows;
   return result;
 }
 
@@ -113,30 +119,52 @@ bool SameColumnName(std::string_view a, std::string_view b) {
   return true;
 }
 
-ExecResult RunStatement(DatabaseRef& ref, std::string_view sql) {
-  return Execute(ref, AdaptStatement(sql, DatabaseDbms(ref)));
+bool ReadsOnly(std::string_view sql) {
+  size_t i = 0;
+  while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n' || sql[i] == '('))
+    ++i;
+  constexpr std::string_view kSelect = "select";
+  if (sql.size() - i < kSelect.size() || !SameColumnName(sql.substr(i, kSelect.size()), kSelect)) return false;
+  const size_t after = i + kSelect.size();
+  if (after == sql.size()) return true;
+  const char c = sql[after];
+  return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+}
+
+ExecResult RunStatement(DatabaseRef& ref, std::string_view sql, Resend resend) {
+  return Execute(ref, AdaptStatement(sql, DatabaseDbms(ref)), resend);
 }
 
 ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql) {
-  return Execute(ref, std::string(sql));
+  return Execute(ref, std::string(sql), Resend::IfNothingRan);
 }
 
-QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows) {
+QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows, Resend resend) {
   auto once = [&] {
     Statement stmt(ref);
     if (!stmt.handle()) return FailedResult(ref, stmt.message());
     return ReadCurrentResult(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows);
   };
-  if (!ReadyForRequest(ref)) return FailedResult(ref, LastDatabaseMessage(ref));
+  if (!ReadyForRequest(ref)) {
+    QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
+    NoteReadEnd(ref, false);
+    return failed;
+  }
   QueryResult result = once();
-  if (!result.ok() && ReopenedAfterLoss(ref)) result = once();
+  if (!result.ok() && ReopenedToSendAgain(ref, resend, sql)) result = once();
+  NoteReadEnd(ref, result.ok());
   return result;
 }
 
 QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
                         const std::function<void(std::vector<std::string>&& columns)>& columns,
-                        const std::function<bool(std::vector<FieldValue>& fields)>& row, size_t maxRows) {
-  if (!ReadyForRequest(ref)) return FailedResult(ref, LastDatabaseMessage(ref));
+                        const std::function<bool(std::vector<FieldValue>& fields)>& row, size_t maxRows,
+                        Resend resend) {
+  if (!ReadyForRequest(ref)) {
+    QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
+    NoteReadEnd(ref, false);
+    return failed;
+  }
   // Read again only when the reader has seen nothing of the failed read.
   bool seen = false;
   const ColumnsReader noted = [&](std::vector<std::string>&& names) {
@@ -144,7 +172,9 @@ QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
     if (columns) columns(std::move(names));
   };
   QueryResult result = StreamQueryOnce(ref, sql, noted, row, maxRows);
-  if (!result.ok() && !seen && ReopenedAfterLoss(ref)) result = StreamQueryOnce(ref, sql, noted, row, maxRows);
+  if (!result.ok() && !seen && ReopenedToSendAgain(ref, resend, sql))
+    result = StreamQueryOnce(ref, sql, noted, row, maxRows);
+  NoteReadEnd(ref, result.ok());
   return result;
 }
 

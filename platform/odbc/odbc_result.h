@@ -3,9 +3,10 @@
 // connection's engine before it runs. Query results are read whole into
 // memory (every field as text, long texts complete) and closed on the
 // driver's side before the call returns. A request that finds the connection
-// lost opens it again (odbc_connection.h); a query that failed for that
-// reason outside a transaction, before any of its rows were handed over,
-// runs once more on the new connection. Main thread only.
+// lost opens it again (odbc_connection.h); a statement that failed for that
+// reason outside a transaction, before any of its rows were handed over, is
+// sent once more on the new connection only where that cannot run it twice
+// (Resend). Main thread only.
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,14 +75,32 @@ struct ExecResult {
   std::string message;          // driver message on failure
 };
 
+// Whether a statement that failed because its connection went away is sent
+// again once the connection is open again (never inside a transaction: the
+// transaction fails). What the server may have run before the connection
+// went is never sent twice unless a second run is harmless; a statement of
+// which the driver reported that nothing ran (SaysNothingRan) is sent again
+// whatever it is.
+enum class Resend {
+  IfNothingRan,  // only then: writes, and any text an operator typed
+  IfRead,        // also when its text only reads (it begins with "select")
+  Harmless,      // also otherwise: a second run changes nothing the first did
+                 // not (the system's own marks, such as a login's online state)
+};
+
+// Whether `sql` only reads as Resend::IfRead judges it: its first word is
+// "select".
+bool ReadsOnly(std::string_view sql);
+
 // Runs a statement of the system's dialect (adapted to the engine). Also sets
 // ref.lastAffectedRows and, on failure, ref.lastMessage.
-ExecResult RunStatement(DatabaseRef& ref, std::string_view sql);
+ExecResult RunStatement(DatabaseRef& ref, std::string_view sql, Resend resend = Resend::IfNothingRan);
 // A reader that needs only the first rows says so: the engine is asked for no
 // more (a trailing limit where the statement takes one) and reading stops
 // there.
 constexpr size_t kAllRows = static_cast<size_t>(-1);
-QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows = kAllRows);
+QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows = kAllRows,
+                     Resend resend = Resend::IfRead);
 
 // Runs a query and hands its rows over one at a time as they are fetched,
 // instead of keeping them: `columns` sees the result's column names first,
@@ -92,7 +111,7 @@ QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows = kA
 QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
                         const std::function<void(std::vector<std::string>&& columns)>& columns,
                         const std::function<bool(std::vector<FieldValue>& fields)>& row,
-                        size_t maxRows = kAllRows);
+                        size_t maxRows = kAllRows, Resend resend = Resend::IfRead);
 
 // Runs a query prepared once per connection: the first call on `ref` with a
 // text prepares it (adapted to the engine) and keeps the prepared statement

@@ -36,8 +36,17 @@ std::string Adapted(std::string_view sql, Dbms dbms) {
   return r.adapted;
 }
 
+namespace {
+
+// Whether nothing of the last failed request took effect, as its driver
+// reported it (or because it was never sent).
+bool g_nothingRan = false;
+
+}  // namespace
+
 Statement::Statement(DatabaseRef& ref) {
   if (!IsDatabaseOpen(ref)) {
+    g_nothingRan = true;
     message_ = ConnectionLost(ref) ? LastDatabaseMessage(ref) : "the database connection is not open";
     return;
   }
@@ -72,7 +81,7 @@ SQLRETURN ExecuteText(SQLHSTMT stmt, const std::string& sql) {
 
 std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE handle) {
   bool lost = false;
-  std::string message = DiagnosticText(handleType, handle, &lost);
+  std::string message = DiagnosticText(handleType, handle, &lost, &g_nothingRan);
   if (message.empty()) message = "the request failed without a driver message";
   // A failure the diagnostics do not explain: the driver knows whether the
   // connection is still there (PostgreSQL's driver from its own state,
@@ -87,6 +96,21 @@ std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE hand
   message = ScrubSecrets(message);
   SetDatabaseMessage(ref, message);
   return message;
+}
+
+bool ReopenedToSendAgain(DatabaseRef& ref, Resend resend, std::string_view sql) {
+  if (!ConnectionLost(ref) || ref.transaction != 0) return false;
+  const bool harmless = resend == Resend::Harmless || (resend == Resend::IfRead && ReadsOnly(sql));
+  // What may have run stays as it is; the connection is opened again by the
+  // next request.
+  if (!harmless && !g_nothingRan) return false;
+  return ReopenedAfterLoss(ref);
+}
+
+bool ReopenedToSendAgain(DatabaseRef& ref, const std::vector<std::string>& statements) {
+  bool reads = true;
+  for (const std::string& sql : statements) reads = reads && ReadsOnly(sql);
+  return ReopenedToSendAgain(ref, reads ? Resend::Harmless : Resend::IfNothingRan, std::string_view());
 }
 
 QueryResult FailedResult(DatabaseRef& ref, const std::string& message) {

@@ -75,9 +75,20 @@ QueryResult ReadCurrentResult(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t
 // still lost); the reason is ref's last message.
 bool ReadyForRequest(DatabaseRef& ref);
 
-// After a read failed: true when it failed because the connection was gone,
-// no transaction is open, and the connection has been opened again, so that
-// the read may run once more.
+// After a request failed: true when the connection went away under it, no
+// transaction is open, the statement `sql` may be sent again as `resend`
+// allows (judged from the driver's report of the last failure), and the
+// connection has been opened again, so that it runs once more.
+bool ReopenedToSendAgain(DatabaseRef& ref, Resend resend, std::string_view sql);
+// The same for a request of several queries, each judged as Resend::IfRead.
+bool ReopenedToSendAgain(DatabaseRef& ref, const std::vector<std::string>& statements);
+// True when the connection was found lost, no transaction is open, and it
+// has been opened again.
 bool ReopenedAfterLoss(DatabaseRef& ref);
+
+// Notes the end of a read: one that failed with its connection lost (not
+// opened again) outside a transaction found the database unreachable
+// (UnreachableReadCount, odbc_connection.h). Returns `ok`.
+bool NoteReadEnd(const DatabaseRef& ref, bool ok);
 
 }  // namespace vx

@@ -167,7 +167,11 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
   // directly instead.
   if (when == PrepareWhen::Repeated && DatabaseDbms(ref) != Dbms::PostgreSQL && DatabaseDbms(ref) != Dbms::MariaDB)
     return StreamQuery(ref, sql, columns, row);
-  if (!ReadyForRequest(ref)) return FailedResult(ref, LastDatabaseMessage(ref));
+  if (!ReadyForRequest(ref)) {
+    QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
+    NoteReadEnd(ref, false);
+    return failed;
+  }
   const std::string adapted = Adapted(sql, DatabaseDbms(ref));
   // Read again only when the reader has seen nothing of the failed read.
   bool seen = false;
@@ -176,8 +180,9 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
     if (columns) columns(std::move(names));
   };
   QueryResult result = StreamPreparedOnce(ref, adapted, parameters, noted, row, when);
-  if (!result.ok() && !seen && ReopenedAfterLoss(ref))
+  if (!result.ok() && !seen && ReopenedToSendAgain(ref, Resend::IfRead, sql))
     result = StreamPreparedOnce(ref, adapted, parameters, noted, row, when);
+  NoteReadEnd(ref, result.ok());
   return result;
 }
 

@@ -10,11 +10,13 @@
 
 #include "desktop/account_check.h"
 #include "desktop/exit_and_logout.h"
+#include "desktop/module_launcher.h"
 #include "desktop/shell_globals.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
+#include "shared/outage.h"
 #include "shared/settings.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
@@ -141,6 +143,43 @@ TEST_F(AccountCheckOutage, AnOutageEndsNothingAndALockedAccountStillEndsTheProgr
   ASSERT_TRUE(folder_.RestartServer());
   EXPECT_EXIT(tick(), ::testing::ExitedWithCode(1), "对不起，您的帐号已被锁定，谢谢！");
   EXPECT_TRUE(port_.entries.empty());
+}
+
+// Quitting soon after the server restarted: the exit's offline mark finds
+// the connection lost, is sent again on the connection opened again, and
+// the login is offline at once for every other workstation. While the
+// server is stopped the exit says that the database cannot be reached.
+TEST_F(AccountCheckOutage, TheExitSignsTheLoginOffAfterTheServerRestarted) {
+  const std::string online = "[帐号]='tester' and [是否在线]='Y'";
+  vx::SessionCheckTick();
+  ASSERT_EQ(vx::CountRecords(db_, "system_user_zt", online), "1");
+  ASSERT_TRUE(folder_.RestartServer());
+  port_.answers = {false, true};  // no backup, then exit
+  EXPECT_TRUE(vx::ConfirmExit(&db_, 0));
+  ASSERT_EQ(port_.entries.size(), 2u);  // the two questions, nothing else
+  EXPECT_EQ(vx::CountRecords(db_, "system_user_zt", online), "0");
+
+  vx::SessionCheckTick();
+  ASSERT_EQ(vx::CountRecords(db_, "system_user_zt", online), "1");
+  ASSERT_TRUE(folder_.StopServer());
+  port_.entries.clear();
+  port_.answers = {false, true};
+  EXPECT_TRUE(vx::ConfirmExit(&db_, 0));
+  ASSERT_EQ(port_.entries.size(), 3u);
+  EXPECT_EQ(port_.entries[2].what, "message");
+  EXPECT_EQ(port_.entries[2].text, vx::kDatabaseUnreachableText);
+  ASSERT_TRUE(folder_.StartServer());
+}
+
+// A module launched from the desktop while the server is stopped: its
+// registration could not be read, which is no "no such module": the user is
+// told once that the database cannot be reached, and nothing is called.
+TEST_F(AccountCheckOutage, AModuleLaunchedDuringAnOutageSaysSo) {
+  ASSERT_TRUE(folder_.StopServer());
+  vx::LaunchModule(db_, "收取提醒", "1", 0, std::string("ref"));
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].text, vx::kDatabaseUnreachableText);
+  ASSERT_TRUE(folder_.StartServer());
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace vx::test {
 
 class DepositWindows : public MoneyDatabase {
  protected:
+  explicit DepositWindows(TestServer server = TestServer::Shared) : MoneyDatabase(server) {}
+
   void SetUp() override {
     MoneyDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;

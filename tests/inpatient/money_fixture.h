@@ -12,6 +12,8 @@ namespace vx::test {
 
 class MoneyDatabase : public WindowDatabase {
  protected:
+  explicit MoneyDatabase(TestServer server = TestServer::Shared) : WindowDatabase(server) {}
+
   void SetUp() override {
     WindowDatabase::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;

@@ -40,6 +40,9 @@ namespace vx::test {
 
 class WindowDatabase : public ::testing::Test {
  protected:
+  // A test that stops or restarts its server asks for the restartable one.
+  explicit WindowDatabase(TestServer server = TestServer::Shared) : folder_(server) {}
+
   void SetUp() override {
     VX_REQUIRE_ENGINE(folder_);
     ASSERT_EQ(ConnectDatabase(db_), 1) << LastDatabaseMessage(db_);

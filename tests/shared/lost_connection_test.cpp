@@ -6,6 +6,7 @@
 // throughout, as an open window's does.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
+#include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/write_action.h"
@@ -168,13 +171,155 @@ TEST_F(LostConnection, AStatementTheEngineRefusesLeavesTheConnectionAsItIs) {
 
 TEST_F(LostConnection, AWriteThatFindsTheConnectionLostFailsAndTheNextOneRunsOnANewConnection) {
   ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
-  // Whether a write reached the engine before its connection went away
-  // cannot be told: it is reported, never sent a second time.
-  EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('d','4')"), 0);
-  ASSERT_EQ(port_.entries.size(), 1u);
-  EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('d','4')"), 1);
+  // A write is sent again only when the driver said that nothing of it ran
+  // (PostgreSQL's "terminating connection", SQLite's "connection not open");
+  // when it may have reached the engine (MariaDB's "lost connection during
+  // query") it is reported, never sent a second time.
+  const bool nothingRanSaid = folder_.engine() != "mariadb";
+  EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('d','4')"), nothingRanSaid ? 1 : 0);
+  ASSERT_EQ(port_.entries.size(), nothingRanSaid ? 0u : 1u);
+  if (!nothingRanSaid) {
+    EXPECT_EQ(Stored("d"), "0:");
+    EXPECT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('d','4')"), 1);
+  }
   EXPECT_EQ(Stored("d"), "1:4");
+  EXPECT_EQ(port_.entries.size(), nothingRanSaid ? 0u : 1u);
+}
+
+// A statement an operator types goes through RunQuery as any query; one
+// that writes is never sent again when it may have run, whatever its text
+// (the count goes up once at most), and a read is read again.
+TEST_F(LostConnection, AQueryThatWritesIsNeverSentTwiceAndAReadIsReadAgain) {
+  ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('n','0')"), 1);
+  const std::string bump = "update system_info set [项目值]=" +
+                           std::string(OnServer() ? "cast(cast([项目值] as integer)+1 as varchar(10))"
+                                                  : "[项目值]+1") +
+                           " where [项目]='n'";
+  for (const vx::Resend resend : {vx::Resend::IfRead, vx::Resend::IfNothingRan}) {
+    const std::string before = Value("n");
+    ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
+    const bool ran = vx::RunQuery(db_, bump, vx::kAllRows, resend).ok();
+    EXPECT_EQ(vx::TextToNumber(Value("n")), vx::TextToNumber(before) + (ran ? 1 : 0));
+    EXPECT_EQ(ran, folder_.engine() != "mariadb");
+  }
+  ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
+  EXPECT_EQ(vx::RunQuery(db_, "\n  select [项目值] from system_info where [项目]='a'").text(size_t{0}), "1");
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+TEST(ReadsOnly, OnlyASelectCountsAsARead) {
+  EXPECT_TRUE(vx::ReadsOnly("select 1"));
+  EXPECT_TRUE(vx::ReadsOnly("\n ( SELECT * from t)"));
+  EXPECT_TRUE(vx::ReadsOnly("Select"));
+  EXPECT_FALSE(vx::ReadsOnly("selection"));
+  EXPECT_FALSE(vx::ReadsOnly("update t set x=x+1"));
+  EXPECT_FALSE(vx::ReadsOnly("insert into t select 1"));
+  EXPECT_FALSE(vx::ReadsOnly("-- select\nupdate t set x=1"));
+  EXPECT_FALSE(vx::ReadsOnly(""));
+}
+
+// The system's own marks (a login's online state, its heartbeat) are sent
+// again on the connection opened again after a restart; the exit's offline
+// mark is one of them.
+TEST_F(LostConnection, TheSystemsOwnMarksAreSentAgainAfterTheServerRestarted) {
+  if (!OnServer()) GTEST_SKIP() << "no server to restart";
+  for (const char* value : {"2", "3"}) {
+    ASSERT_TRUE(folder_.RestartServer());
+    EXPECT_EQ(vx::UpdateMarks(db_, "system_info", std::string("[项目值]='") + value + "'", "[项目]='a'"), 1);
+    EXPECT_EQ(Stored("a"), std::string("1:") + value);
+  }
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+// While the server is away every read is counted as unreachable, and a step
+// that watches its reads tells the user once, however many failed.
+TEST_F(LostConnection, ReadsDuringAnOutageAreToldOnceAsAnOutage) {
+  if (!OnServer()) GTEST_SKIP() << "no server to stop";
+  const unsigned long long before = vx::UnreachableReadCount();
+  {
+    vx::OutageWatch step;
+    EXPECT_EQ(Value("a"), "1");
+    EXPECT_FALSE(step.told());
+  }
+  ASSERT_TRUE(folder_.StopServer());
+  {
+    vx::OutageWatch step;
+    EXPECT_EQ(Value("a"), "");
+    {
+      vx::OutageWatch inner;
+      EXPECT_EQ(vx::CountRecords(db_, "system_info"), "");
+      EXPECT_TRUE(inner.told());
+    }
+    EXPECT_TRUE(step.told());
+  }
+  EXPECT_EQ(vx::UnreachableReadCount(), before + 2);
+  ASSERT_EQ(port_.entries.size(), 1u);
+  EXPECT_EQ(port_.entries[0].text, vx::kDatabaseUnreachableText);
+  ASSERT_TRUE(folder_.StartServer());
+  vx::OutageWatch after;
+  EXPECT_EQ(Value("a"), "1");
+  EXPECT_FALSE(after.told());
   EXPECT_EQ(port_.entries.size(), 1u);
+}
+
+// A write action whose connection went while the window was idle begins on
+// a new connection before anything is written (the begin asks the server),
+// so that its first press is stored on every engine.
+TEST_F(LostConnection, TheFirstSaveAfterAnIdleLossIsStored) {
+  ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
+  EXPECT_EQ(Save("e", "5"), vx::WriteActionResult::Committed);
+  EXPECT_EQ(Stored("e"), "1:5");
+  if (OnServer()) {
+    ASSERT_TRUE(folder_.RestartServer());
+    EXPECT_EQ(Save("f", "6"), vx::WriteActionResult::Committed);
+    EXPECT_EQ(Stored("f"), "1:6");
+  }
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+// The connection goes after the server committed, before its answer came:
+// the action looks for what it wrote on the connection opened again and
+// counts as stored. When the server cannot be reached to look, the action
+// says that its result is not known yet.
+TEST_F(LostConnection, ACommitWhoseAnswerWasLostIsLookedForAndCountsAsStored) {
+  auto saveChecked = [&](const std::string& item) {
+    return vx::RunWriteAction(
+        db_,
+        [&] {
+          return vx::WriteStep::Written(
+              vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values (" + Quote(item) + ",'7')") == 1);
+        },
+        [&]() -> std::optional<bool> {
+          const std::string n = vx::CountRecords(db_, "system_info", "[项目]=" + Quote(item));
+          if (n.empty()) return std::nullopt;
+          return n == "1";
+        });
+  };
+  bool lose = true;
+  vx::SetCommittedHook([&](vx::DatabaseRef& db) {
+    if (!lose || &db != &db_) return false;
+    lose = false;
+    EXPECT_TRUE(vx::test::LoseConnection(folder_, db));
+    return true;
+  });
+  EXPECT_EQ(saveChecked("g"), vx::WriteActionResult::Committed);
+  EXPECT_EQ(Stored("g"), "1:7");
+  EXPECT_TRUE(port_.entries.empty());
+  if (OnServer()) {
+    lose = true;
+    vx::SetCommittedHook([&](vx::DatabaseRef& db) {
+      if (!lose || &db != &db_) return false;
+      lose = false;
+      EXPECT_TRUE(folder_.StopServer());
+      return true;
+    });
+    EXPECT_EQ(saveChecked("h"), vx::WriteActionResult::Unsettled);
+    ASSERT_EQ(port_.entries.size(), 1u);
+    EXPECT_EQ(port_.entries[0].text, vx::kSaveUnsettledText);
+    ASSERT_TRUE(folder_.StartServer());
+    EXPECT_EQ(Stored("h"), "1:7");
+  }
+  vx::SetCommittedHook(nullptr);
 }
 
 TEST_F(LostConnection, AfterTheConnectionIsOpenedAgainTextsAreStoredVerbatim) {

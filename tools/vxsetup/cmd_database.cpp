@@ -103,9 +103,12 @@ int RunSql(const CommandArgs& args) {
   DatabaseRef db;
   if (!Connect(db, "sql")) return 1;
   // The statement as the splitter read it (without comments or a closing
-  // ";"), so that every engine's driver gets the same one statement.
+  // ";"), so that every engine's driver gets the same one statement. What
+  // the operator typed is never sent twice: after a lost connection only
+  // when nothing of it ran.
   QueryResult result = RunQuery(
-      db, DatabaseDbms(db) == Dbms::SQLite ? QuoteNamesHoldingSemicolons(split[0]) : split[0]);
+      db, DatabaseDbms(db) == Dbms::SQLite ? QuoteNamesHoldingSemicolons(split[0]) : split[0],
+      kAllRows, Resend::IfNothingRan);
   if (!result.ok()) {
     std::cerr << result.message() << "\n";
     return 1;
