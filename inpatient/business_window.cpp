@@ -147,6 +147,9 @@ void BusinessWindow::created() {
     reset();
     if (d_.presetLookup && !d_.patientField.empty())
       lookUpPatient(Globals().presetPatientNumber);
+    // The window opens with the keyboard in its first field (it takes it
+    // once the window is shown and active).
+    focusFirstField();
   }
   LayoutWindowFrame(window_.get());
 }
@@ -185,7 +188,7 @@ DateTime BusinessWindow::dateFieldOrNow(const std::string& name) const {
 }
 
 void BusinessWindow::bindCommonHandlers() {
-  bindButton(d_.newButton, [this] { reset(); });
+  bindButton(d_.newButton, [this] { startNewDocument(); });
   bindButton(d_.openButton, [this] { open(); });
   bindButton(d_.holdButton, [this] { hold(); });
   bindButton(d_.processButton, [this] { process(); });
@@ -257,6 +260,16 @@ void BusinessWindow::reset() {
   setFieldText(d_.numberField, NextDocumentNumber(db_, d_.formName, 0));
   for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatCents(0));
   resetDocument();
+}
+
+void BusinessWindow::startNewDocument() {
+  reset();
+  focusFirstField();
+}
+
+void BusinessWindow::focusFirstField() {
+  QWidget* first = component(d_.firstField.empty() ? d_.patientField : d_.firstField);
+  if (first && first->isEnabled()) first->setFocus(Qt::OtherFocusReason);
 }
 
 void BusinessWindow::open() {

@@ -79,7 +79,7 @@ SaveOutcome BusinessWindow::saveHandler(int processing) {
   CloseBusyWindow();
   // Processing starts a new document, also after a refusal; a failed write
   // keeps the document in the window so that nothing typed is lost.
-  if (processing && outcome != SaveOutcome::Failed) reset();
+  if (processing && outcome != SaveOutcome::Failed) startNewDocument();
   return outcome;
 }
 

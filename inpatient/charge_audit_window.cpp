@@ -308,7 +308,7 @@ void InpatientChargeAuditWindow::processAccounting() {
     return;
   }
   ShowMessage(kProcessedText);
-  reset();
+  startNewDocument();
 }
 
 void InpatientChargeAuditWindow::loadDocument(long long) {
