@@ -1,6 +1,7 @@
 // The start-up's order and the settings it reads: the lock before the login
-// and the window, the single-instance lock, the wizard setting, the stored console
-// page, the reminder statement and the caption rule.
+// and the window, the single-instance lock (let go for a logout's new
+// program), the wizard setting, the stored console page, the reminder
+// statement and the caption rule.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

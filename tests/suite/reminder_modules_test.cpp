@@ -164,7 +164,7 @@ TEST_F(ReminderModules, KeysNeverMarkRemindersReadByChance) {
       ASSERT_TRUE(QApplication::focusWidget() && popUp->isAncestorOf(QApplication::focusWidget()));
       if (c.key == Qt::Key_Space) popUp->findChild<QPushButton*>("知道了_按钮")->setFocus();
       if (c.modifiers & Qt::AltModifier)
-        vx::testing::PressMnemonic(c.key);
+        EXPECT_TRUE(vx::testing::PressMnemonic(c.key));
       else
         vx::testing::TypeIntoFocus(c.key, c.modifiers);
       vx::testing::ProcessEventsUntil([&] { return !popUp->isVisible(); });
