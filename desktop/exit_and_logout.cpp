@@ -2,6 +2,7 @@
 
 #include "desktop/module_launcher.h"
 #include "desktop/shell_globals.h"
+#include "desktop/single_instance.h"
 #include "platform/module/module_call.h"
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
@@ -54,7 +55,10 @@ void RunExitSequence(DatabaseRef* db, intptr_t window) {
 
 void Logout(const std::vector<std::string>& command) {
   if (AskConfirm("确定要注销吗？") != 1) return;
+  // The new program checks for a running one first of all.
+  ReleaseInstanceLock();
   if (!StartProgramDetached(command)) {
+    RetakeInstanceLock();
     ShowMessage("无法重新启动程序，请手动启动！", 2);
     return;
   }

@@ -1,5 +1,7 @@
-// The desktop program vx_his: the initialisers, the login, the single-instance
-// check, the main window, then the message loop until the program is ended.
+// The desktop program vx_his: the initialisers, the single-instance check,
+// the login, the main window, then the message loop until the program is
+// ended. The check comes before the login: a second start is refused before
+// anything of it reaches a file or a row.
 #include <QApplication>
 
 #include "desktop/program_hooks.h"

@@ -68,6 +68,17 @@ void MoveStoredItemData(QTreeWidget* tree) {
   }
 }
 
+// The window takes the keyboard in the control a user starts from: the tree
+// of the left panel's page shown (the window itself when there is none).
+void FocusStartControl(QMainWindow* w) {
+  auto* panel = FindComponentAs<QTabWidget>(w, "选择夹1");
+  QWidget* page = panel ? panel->currentWidget() : nullptr;
+  if (auto* tree = page ? page->findChild<QTreeWidget*>() : nullptr)
+    tree->setFocus(Qt::OtherFocusReason);
+  else
+    w->setFocus();
+}
+
 }  // namespace
 
 MainWindow* TheMainWindow() { return g_mainWindow; }
@@ -177,7 +188,8 @@ void MainWindow::WindowCreated() {
   if (auto* label = FindComponentAs<QLabel>(w, "标签3")) label->setText(Q(texts.platformLabel));
   w->setWindowTitle(Q(texts.caption));
 
-  w->setFocus();
+  // The keyboard focus (step 9) goes to a control of the window at the end,
+  // once the left panel shows its page.
   if (auto* welcome = FindComponentAs<QLabel>(w, "欢迎用户_标签"))
     welcome->setText(Q(WelcomeText(user.loginName)));
   if (auto* rows = FindComponentAs<QLineEdit>(w, "编辑框1")) rows->setText(Q(ReminderRowsText()));
@@ -243,6 +255,8 @@ void MainWindow::WindowCreated() {
 
   // The stored console page; the back button shows above the home page.
   RestoreConsolePage(w);
+
+  FocusStartControl(w);
 
   // The beginner's wizard: the setting is read (and written when missing)
   // here; the wizard opens once the window is on screen.

@@ -60,14 +60,17 @@ std::string ScreenshotPath() {
   return file ? file : "";
 }
 
-// Answers each modal window the start-up opens over the main window the way
-// a user who has seen it would: Esc, once it has painted its first frame.
+// Answers each window the start-up opens over the main window the way a user
+// who has seen it would: Esc, once it has painted its first frame. These are
+// the modal windows and the dialogs that come up without taking the keyboard
+// (the reminder pop-up).
 class StartupWindowCloser : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* window = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::Show && window && window->isWindow() &&
-        (window->isModal() || window->testAttribute(Qt::WA_ShowModal)))
+        (window->isModal() || window->testAttribute(Qt::WA_ShowModal) ||
+         window->windowType() == Qt::Dialog))
       new AfterFirstPaint(window, [window] {
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
           QCoreApplication::postEvent(window, new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier));

@@ -24,6 +24,9 @@ bool UsablePrivateFolder(const std::string& folder) {
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The descriptor holding this program's lock (-1 when it holds none).
+int g_heldLock = -1;
+
 }  // namespace
 
 std::string SingleInstanceLockPath() {
@@ -36,7 +39,7 @@ std::string SingleInstanceLockPath() {
   return folder + "/KtVextora.lock";
 }
 
-InstanceLock AcquireInstanceLock(const std::string& path) {
+InstanceLock AcquireInstanceLock(const std::string& path, int* descriptor) {
   // O_NOFOLLOW and the owner check keep another user's planted file or link
   // from standing in for ours.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -51,12 +54,13 @@ InstanceLock AcquireInstanceLock(const std::string& path) {
     ::close(fd);
     return held ? InstanceLock::HeldByOther : InstanceLock::Unavailable;
   }
-  return InstanceLock::Taken;  // the descriptor stays open: the lock lives as long as the process
+  if (descriptor) *descriptor = fd;
+  return InstanceLock::Taken;  // the descriptor stays open: the lock lives as long as it does
 }
 
 void EnsureSingleInstance() {
   const std::string path = SingleInstanceLockPath();
-  switch (AcquireInstanceLock(path)) {
+  switch (AcquireInstanceLock(path, &g_heldLock)) {
     case InstanceLock::Taken:
       return;
     case InstanceLock::Unavailable:
@@ -68,6 +72,18 @@ void EnsureSingleInstance() {
   }
   ShowMessage("本程序已经运行！", 0);
   EndProgram(kExitNormal);
+}
+
+void ReleaseInstanceLock() {
+  if (g_heldLock < 0) return;
+  ::close(g_heldLock);  // closing the only descriptor drops the lock
+  g_heldLock = -1;
+}
+
+void RetakeInstanceLock() {
+  if (g_heldLock >= 0) return;
+  if (AcquireInstanceLock(SingleInstanceLockPath(), &g_heldLock) != InstanceLock::Taken)
+    std::cerr << "vx_his: the single-instance lock could not be taken again" << std::endl;
 }
 
 }  // namespace vx

@@ -18,12 +18,20 @@ enum class InstanceLock {
 };
 
 // Takes the lock at `path`. The descriptor is close-on-exec, so a restarted
-// program can take it again.
-InstanceLock AcquireInstanceLock(const std::string& path);
+// program can take it again; it goes to `descriptor` when given (the lock
+// lives until it is closed), else it stays open for the process's life.
+InstanceLock AcquireInstanceLock(const std::string& path, int* descriptor = nullptr);
 
 // Returns only when no other instance runs; otherwise "本程序已经运行！" and the
 // program ends with 0. A lock that cannot be used at all does not keep the
 // user out: the program starts and says so on standard error.
 void EnsureSingleInstance();
+
+// Logout: the program started in this one's place checks for a running
+// program at once (before its login), so this one lets go of the lock it
+// took in EnsureSingleInstance just before it starts the new one, and takes
+// it again when that start failed and it keeps running.
+void ReleaseInstanceLock();
+void RetakeInstanceLock();
 
 }  // namespace vx

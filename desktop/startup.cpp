@@ -11,8 +11,8 @@
 namespace vx {
 
 int RunStartup(const StartupSteps& steps) {
-  if (steps.login() == 0) return 0;
   steps.ensureSingleInstance();
+  if (steps.login() == 0) return 0;
   steps.loadMainWindow();
   return 1;
 }
@@ -34,8 +34,8 @@ int CallLoginModule() {
 
 StartupSteps ProgramStartupSteps() {
   return {
-      CallLoginModule,
       EnsureSingleInstance,
+      CallLoginModule,
       [] {
         MainWindow* shell = MainWindow::Load();
         shell->ShowMaximised();

@@ -6,17 +6,20 @@ namespace vx {
 
 // The steps RunStartup takes, replaceable for tests.
 struct StartupSteps {
-  // The outside login; non-zero: lib/userinfo.dat holds the signed-in user.
-  std::function<int()> login;
   // Returns only when no other instance runs.
   std::function<void()> ensureSingleInstance;
+  // The outside login; non-zero: lib/userinfo.dat holds the signed-in user.
+  std::function<int()> login;
   // Loads the main window (its created handler runs inside) and shows it.
   std::function<void()> loadMainWindow;
 };
 
-// The login first, then the single-instance check, then the main window: 1
-// when the main window was loaded, 0 when the login was refused (nothing else
-// ran then: no window, no lock).
+// The single-instance check first, then the login, then the main window:
+// the login writes lib/userinfo.dat and reaches the database, so a start
+// refused because the program runs already must be refused before it, and
+// then leaves the running session's user, files and rows as they were.
+// 1 when the main window was loaded, 0 when the login was refused (no
+// window then; the lock goes with the process).
 int RunStartup(const StartupSteps& steps);
 
 // The real steps.

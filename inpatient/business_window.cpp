@@ -148,6 +148,9 @@ void BusinessWindow::created() {
     reset();
     if (d_.presetLookup && !d_.patientField.empty())
       lookUpPatient(Globals().presetPatientNumber);
+    // The window opens with the keyboard in its first field (it takes it
+    // once the window is shown and active).
+    focusFirstField();
   }
   LayoutWindowFrame(window_.get());
 }
@@ -186,7 +189,7 @@ DateTime BusinessWindow::dateFieldOrNow(const std::string& name) const {
 }
 
 void BusinessWindow::bindCommonHandlers() {
-  bindButton(d_.newButton, [this] { reset(); });
+  bindButton(d_.newButton, [this] { startNewDocument(); });
   bindButton(d_.openButton, [this] { open(); });
   bindButton(d_.holdButton, [this] { hold(); });
   bindButton(d_.processButton, [this] { process(); });
@@ -271,6 +274,16 @@ void BusinessWindow::reset() {
   for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatCents(0));
   resetDocument();
   outage.told();
+}
+
+void BusinessWindow::startNewDocument() {
+  reset();
+  focusFirstField();
+}
+
+void BusinessWindow::focusFirstField() {
+  QWidget* first = component(d_.firstField.empty() ? d_.patientField : d_.firstField);
+  if (first && first->isEnabled()) first->setFocus(Qt::OtherFocusReason);
 }
 
 void BusinessWindow::open() {

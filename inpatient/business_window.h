@@ -85,6 +85,12 @@ class BusinessWindow : public QObject {
 
   // ---- the steps (each is also what its button runs)
   void reset();
+  // 新建, and the end of 处理: a new document (reset) that the user fills
+  // next, from its first field, which takes the keyboard.
+  void startNewDocument();
+  // The first field a user fills takes the keyboard (firstField, else the
+  // patient field).
+  void focusFirstField();
   void open();
   SaveOutcome hold() { return saveHandler(0); }
   SaveOutcome process() { return saveHandler(1); }

@@ -80,8 +80,11 @@ SaveOutcome BusinessWindow::saveHandler(int processing) {
   // only the error dialog, so it is closed here in any case.
   CloseBusyWindow();
   // Processing starts a new document, also after a refusal; a failed write
-  // keeps the document in the window so that nothing typed is lost.
-  if (processing && outcome != SaveOutcome::Failed) reset();
+  // keeps the document in the window so that nothing typed is lost. After a
+  // stored document the next starts from the first field; a refusal leaves
+  // the keyboard on the field it named.
+  if (processing && outcome == SaveOutcome::Saved) startNewDocument();
+  if (processing && outcome == SaveOutcome::Refused) reset();
   return outcome;
 }
 

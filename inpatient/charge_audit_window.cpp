@@ -315,7 +315,7 @@ void InpatientChargeAuditWindow::processAccounting() {
       &unsettled);
   auto shownStored = [this] {
     ShowMessage(kProcessedText);
-    reset();
+    startNewDocument();
   };
   // Nothing was stored: the lists stay as they are, nothing selected is
   // lost. One that may be stored keeps its claimed number in the window.

@@ -120,7 +120,7 @@ void DischargeNoticeWindow::processNotice() {
   // so does a write that failed, so that nothing typed is lost.
   if (Globals().documentStored == 1 && fieldText("状态框") == kStatusProcessed &&
       !fieldText("出院通知号").empty() && !fieldText("住院号").empty()) {
-    if (hold() != SaveOutcome::Failed) reset();
+    if (hold() != SaveOutcome::Failed) startNewDocument();
     return;
   }
   process();

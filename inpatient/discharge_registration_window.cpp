@@ -246,7 +246,7 @@ void DischargeRegistrationWindow::processDischarge() {
   // no deposit question follows what was not stored.
   if (outcome == SaveOutcome::Failed) return;
   askDepositQuestion(patient);
-  reset();
+  startNewDocument();
 }
 
 void DischargeRegistrationWindow::askDepositQuestion(const std::string& patientNumber) {

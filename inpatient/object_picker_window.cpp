@@ -13,6 +13,7 @@
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/window_frame.h"
+#include "platform/ui/window_placement.h"
 #include "shared/database_connection.h"
 #include "shared/list_loader.h"
 #include "shared/messages.h"
@@ -148,6 +149,8 @@ ObjectPickerWindow::~ObjectPickerWindow() = default;
 
 void ObjectPickerWindow::exec() {
   if (!window_ || closedAtCreation_) return;
+  // Over the window whose field opened it (the window in use).
+  if (QWidget* over = WindowInUse(); over != window_.get()) CentreOver(window_.get(), over);
   window_->setModal(true);
   window_->exec();
 }

@@ -266,7 +266,7 @@ void SettlementWindow::finishSettlement(const std::string& patient) {
                    "\r\n住院押金余额不足，请及时缴费！\r\n是否立即处理住院押金收取？"))
       OpenBusinessWindowForPatient(kDepositCollectionForm, patient);
   }
-  reset();
+  startNewDocument();
 }
 
 bool SettlementWindow::storeSettlement(const std::string& patient) {

@@ -53,6 +53,18 @@ void DateBox::mousePressEvent(QMouseEvent* event) {
 namespace vx {
 
 void DateBox::keyPressEvent(QKeyEvent* event) {
+  // Ctrl with Left or Right goes to the part before or after, within the
+  // box (the base class would leave it, as Tab now does).
+  if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
+      (event->modifiers() & Qt::ControlModifier) && !isEmpty()) {
+    const int section = currentSectionIndex() + (event->key() == Qt::Key_Right ? 1 : -1);
+    if (section >= 0 && section < sectionCount()) {
+      setCurrentSectionIndex(section);
+      setSelectedSection(sectionAt(section));
+    }
+    event->accept();
+    return;
+  }
   // Typing into an empty box starts a date from today and overwrites its
   // first part, as if the box had held a date all along.
   if (isEmpty() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
@@ -61,6 +73,12 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     setSelectedSection(sectionAt(0));
   }
   QDateTimeEdit::keyPressEvent(event);
+}
+
+bool DateBox::focusNextPrevChild(bool next) {
+  // Past QDateTimeEdit's own, which moves to the next part of the date
+  // while there is one: Tab goes on to the next field at once.
+  return QAbstractSpinBox::focusNextPrevChild(next);
 }
 
 }  // namespace vx

@@ -2,7 +2,9 @@
 // A date box that can also hold no date at all. Empty, it shows nothing and
 // its text is ""; choosing or typing a date fills it again. It keeps a full
 // date and time even when it shows only the date, so a stored date-time reads
-// back unchanged.
+// back unchanged. It is one stop of its window's Tab order: Tab and
+// Shift+Tab leave it (the base class walks its year, month and day first);
+// the arrow keys move among its parts and step them.
 #include <QDateTimeEdit>
 
 namespace vx {
@@ -28,6 +30,7 @@ class DateBox : public QDateTimeEdit {
   void stepBy(int steps) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // The lowest value stands for "no date": it is shown as the special text.

@@ -25,4 +25,13 @@ void TabBar::showEvent(QShowEvent* event) {
 
 TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new TabBar(this)); }
 
+void TabWidget::setTabBarShown(bool shown) {
+  tabBar()->setVisible(shown);
+  // The tab bar is the control's focus proxy: a hidden one that still took
+  // the focus would hold Tab there (the focus can go to no hidden control,
+  // so it stayed where it was).
+  tabBar()->setFocusPolicy(shown ? Qt::TabFocus : Qt::NoFocus);
+  setFocusPolicy(shown ? Qt::TabFocus : Qt::NoFocus);
+}
+
 }  // namespace vx

@@ -23,7 +23,8 @@ class TabBar : public QTabBar {
 
 // The stored windows' tab control (VxTabWidget): a QTabWidget whose headers a
 // window may hide from the start, for pages it chooses with controls of its
-// own.
+// own. Hidden headers are no stop of the window's Tab order: Tab goes on
+// into the page shown, as if the control were a plain frame.
 class TabWidget : public QTabWidget {
   Q_OBJECT
   Q_PROPERTY(bool tabBarShown READ tabBarShown WRITE setTabBarShown)
@@ -32,7 +33,7 @@ class TabWidget : public QTabWidget {
   explicit TabWidget(QWidget* parent = nullptr);
 
   bool tabBarShown() const { return !tabBar()->isHidden(); }
-  void setTabBarShown(bool shown) { tabBar()->setVisible(shown); }
+  void setTabBarShown(bool shown);
 };
 
 }  // namespace vx

@@ -47,6 +47,8 @@ std::string Pick(vx::DatabaseRef& db, intptr_t window, const std::string& form) 
   for (int c = 0; c < static_cast<int>(result.columns().size()); ++c)
     if (c != idField && c != numberField) shown.push_back(c);
   for (int c : shown) rows.titles.push_back(result.columns()[static_cast<std::size_t>(c)]);
+  // The number and the patient's name show whole, whatever else gives way.
+  rows.keptWhole = {"病人姓名"};
   std::vector<std::string> ids;
   for (; !result.atEnd(); result.moveNext()) {
     ids.push_back(result.text(static_cast<std::size_t>(idField)));

@@ -20,8 +20,10 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QLineEdit>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "desktop/account_check.h"
 #include "desktop/form_components.h"
@@ -29,7 +31,9 @@
 #include "desktop/shell_globals.h"
 #include "desktop/splash_window.h"
 #include "desktop/startup.h"
+#include "platform/datafile/protected_value_file.h"
 #include "platform/os/ini_file.h"
+#include "platform/os/program_folder.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "shared/number_text.h"
@@ -41,6 +45,7 @@
 #include "shared/sql_text.h"
 #include "shared/text_cipher.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -293,6 +298,118 @@ TEST_F(MainWindowTest, LongTreeTextsScrollSidewaysInsteadOfBeingCut) {
     EXPECT_GT(tree->header()->sectionSize(0), tree->viewport()->width());
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
   }
+  delete w;
+}
+
+// The demo as vxsetup makes it, signed in as the ward clerk, without the
+// reminder pop-up (its keys are tested with the suite's modules).
+class MainWindowKeyboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    demo = folder.file("demo");
+    ASSERT_EQ(std::system(("'" + std::string(std::getenv("VX_BIN_DIR")) + "/vxsetup' init '" + demo +
+                           "' --demo >/dev/null").c_str()),
+              0);
+    std::filesystem::remove(demo + "/alertpop.so");
+    vx::SetProgramFolder(demo);
+    ::setenv("VX_PROGRAM_FOLDER", demo.c_str(), 1);
+    vx::IniWrite(demo + "/sysset.ini", "vextoraset", "nostepwin", "Y");
+    ASSERT_EQ(vx::WriteProtectedValues(demo + "/lib/userinfo.dat", vx::LoadSecuritySettings().datafilePassword,
+                                       {{vx::DataValue::Text, ""}, {vx::DataValue::Text, ""},
+                                        {vx::DataValue::Text, "clerk"}, {vx::DataValue::Text, "住院收费员"},
+                                        {vx::DataValue::Text, ""}},
+                                       false),
+              vx::DataFileStatus::Ok);
+    vx::InitMessageCaption();
+  }
+
+  // Tab until `name` has the focus; whether it came.
+  static bool TabTo(const char* name) {
+    for (int i = 0; i < 100; ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      if (focus && focus->objectName() == QString::fromUtf8(name)) return true;
+      vx::testing::TypeIntoFocus(Qt::Key_Tab);
+    }
+    return false;
+  }
+
+  // Walks the window both ways from the control with the focus: Tab comes
+  // back round, Shift+Tab walks the same chain backwards, and every control
+  // on screen that takes the focus by Tab is on it. The forward walk's names.
+  static std::string WalkRound(QWidget* window) {
+    const std::vector<QWidget*> forward = vx::testing::FocusWalk(true);
+    EXPECT_FALSE(forward.empty()) << "Tab never came back round: "
+                                  << vx::testing::FocusNames(vx::testing::FocusWalk(true, 30));
+    std::vector<QWidget*> backward = vx::testing::FocusWalk(false);
+    EXPECT_FALSE(backward.empty()) << "Shift+Tab never came back round";
+    if (!backward.empty()) std::reverse(backward.begin() + 1, backward.end());
+    EXPECT_EQ(vx::testing::FocusNames(backward), vx::testing::FocusNames(forward));
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      if (!control->isVisible() || !control->isEnabled() || control->focusProxy() ||
+          (control->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+        continue;
+      EXPECT_NE(std::find(forward.begin(), forward.end(), control), forward.end())
+          << control->objectName().toStdString() << " (" << control->metaObject()->className()
+          << ") is on screen but not reached by Tab: " << vx::testing::FocusNames(forward);
+    }
+    return vx::testing::FocusNames(forward);
+  }
+
+  vx::test::TestProgramFolder folder{"main_window_keys"};
+  std::string demo;
+  vx::ScriptedMessagePort port;
+  vx::ScopedMessagePort scoped{port};
+};
+
+// From start-up a control on screen has the keyboard; Tab and Shift+Tab walk
+// one chain through every control and come back, on each page of the left
+// panel (its three trees, the reminder area) and on the workbench.
+TEST_F(MainWindowKeyboard, TabFromStartUpReachesEveryTreeAndTheWorkbenchAndComesBack) {
+  vx::MainWindow* shell = vx::MainWindow::Load();
+  QMainWindow* w = shell->window();
+  shell->ShowMaximised();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::qWait(50);  // the end of the start-up, after the first frame
+
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard after start-up";
+  EXPECT_NE(focus, w);
+  EXPECT_TRUE(focus->isVisible() && w->isAncestorOf(focus));
+  EXPECT_EQ(focus->objectName().toStdString(), "业务_树型框");
+
+  const auto has = [](const std::string& walk, const char* name) {
+    return walk.find(std::string(name) + " ") != std::string::npos;
+  };
+  std::string walk = WalkRound(w);
+  for (const char* name : {"业务_超级按钮", "管理_超级按钮", "协作_超级按钮", "业务_树型框", "工作台_超级按钮",
+                           "模块设置_超级按钮", "报表刷新_超级按钮", "模块_超级框", "报表_超级框"})
+    EXPECT_TRUE(has(walk, name)) << name << " is not on the walk: " << walk;
+
+  // Each button of the left panel, pressed by keyboard, shows its page,
+  // whose tree (and reminder area) Tab then reaches.
+  struct Page {
+    const char* button;
+    std::vector<const char*> reached;
+  } pages[] = {{"管理_超级按钮", {"管理_树型框"}},
+               {"协作_超级按钮", {"协作_树型框", "编辑框1", "选择框1", "提醒_超级框"}},
+               {"业务_超级按钮", {"业务_树型框"}}};
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.button);
+    ASSERT_TRUE(TabTo(page.button));
+    vx::testing::TypeIntoFocus(Qt::Key_Space);
+    walk = WalkRound(w);
+    for (const char* name : page.reached) EXPECT_TRUE(has(walk, name)) << name << ": " << walk;
+  }
+
+  // The workbench: its buttons and the way back are on the walk.
+  ASSERT_TRUE(TabTo("工作台_超级按钮"));
+  vx::testing::TypeIntoFocus(Qt::Key_Space);
+  EXPECT_EQ(vx::FindComponentAs<QTabWidget>(w, "选择夹2")->currentIndex(), 1);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  walk = WalkRound(w);
+  for (const char* name : {"真_工作台", "主_返回_超级按钮", "业务_树型框"})
+    EXPECT_TRUE(has(walk, name)) << name << ": " << walk;
   delete w;
 }
 

@@ -1,11 +1,13 @@
 // The program itself, run as a process on a prepared program folder with the
-// scripted login: a refused login ends silently without the lock, a second
-// instance signs in first and then says it is already running, and a good
-// start shows the main window (saved as a picture once the start-up has
-// finished) and ends 0.
+// scripted login: a refused login ends silently and leaves the lock free, a
+// second start while the program runs says so before its login and changes
+// nothing of the running session, and a good start shows the main
+// window (saved as a picture once the start-up has finished) and ends 0.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,10 @@
 #include <functional>
 
 #include "desktop/single_instance.h"
+#include "platform/odbc/odbc_result.h"
 #include "platform/os/ini_file.h"
+#include "shared/local_files.h"
+#include "shared/sql_operations.h"
 #include "tests/desktop/test_program_folder.h"
 
 namespace fs = std::filesystem;
@@ -68,16 +73,77 @@ class ProgramRunTest : public ::testing::Test {
 
   std::string LockPath() const { return runtime + "/KtVextora.lock"; }
 
+  // Starts the program of the folder in the background, signed in by its own
+  // login file, and waits until its start-up is through (the lock held, the
+  // account online); its process id, or -1.
+  pid_t StartRunning(const std::string& login, const std::string& password) {
+    const std::string loginFile = folder.file("running-login.txt");
+    std::ofstream(loginFile) << login << "\n" << password << "\n";
+    ::chmod(loginFile.c_str(), 0600);
+    const std::string command = "cd / && exec env -u VX_PROGRAM_FOLDER VX_LOGIN_FILE='" + loginFile +
+                                "' VX_MESSAGES=stderr QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + runtime +
+                                "' '" + folder.path() + "/vx_his' 2>'" + folder.file("running-stderr.txt") + "'";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; pid > 0 && i < 600; ++i) {
+      if (vx::AcquireInstanceLock(LockPath(), &probe_) == vx::InstanceLock::Taken) {
+        ::close(probe_);  // not held yet: let go at once
+      } else if (vx::SelectField(folder.db(), "system_user_zt", "是否在线",
+                                 "[帐号]='" + login + "'") == "Y") {
+        return pid;
+      }
+      ::usleep(100000);
+    }
+    StopRunning(pid);
+    return -1;
+  }
+
+  static void StopRunning(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+
+  // Every row of every table of the folder's database, as text.
+  std::string Rows() {
+    std::string all;
+    vx::QueryResult tables =
+        vx::RunQuery(folder.db(), "select name from sqlite_master where type='table' order by name");
+    std::vector<std::string> names;
+    for (tables.moveFirst(); !tables.atEnd(); tables.moveNext()) names.push_back(tables.text(size_t{0}));
+    for (const std::string& table : names) {
+      vx::QueryResult rows = vx::RunQuery(folder.db(), "select * from " + table);
+      all += table + ":";
+      for (size_t r = 0; r < rows.rowCount(); ++r) {
+        for (const vx::FieldValue& field : rows.row(r)) all += field.value_or("(null)") + "|";
+        all += ";";
+      }
+      all += "\n";
+    }
+    return all;
+  }
+
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  int probe_ = -1;
+
   vx::test::TestProgramFolder folder{"program_run"};
   std::string runtime;
 };
 
-TEST_F(ProgramRunTest, RefusedLoginEndsSilentlyWithoutTheLock) {
+TEST_F(ProgramRunTest, RefusedLoginEndsSilentlyAndLeavesTheLockFree) {
   const ProgramResult run = Start("admin", "wrong");
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err.find("message"), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(LockPath()));
   EXPECT_FALSE(fs::exists(folder.file("lib/userinfo.dat")));
+  // The lock went with the process: the next start passes the check.
+  EXPECT_EQ(vx::AcquireInstanceLock(LockPath()), vx::InstanceLock::Taken);
 }
 
 TEST_F(ProgramRunTest, MissingSystemFileEndsBeforeTheLogin) {
@@ -138,12 +204,46 @@ TEST_F(ProgramRunTest, MissingEmbeddedDatabaseIsAFailedConnection) {
   EXPECT_FALSE(fs::exists(demo + "/data/his.db"));
 }
 
-TEST_F(ProgramRunTest, SecondInstanceSignsInFirstThenEnds) {
+// Two processes on one workstation: the clerk's session runs; a second start
+// signing in as the administrator is refused before its login, so the
+// clerk's session keeps its user file, its connection file and every row.
+TEST_F(ProgramRunTest, ASecondStartIsRefusedBeforeItsLoginAndChangesNothing) {
+  vx::test::AddAccount(folder, "clerk", "demo-clerk", "住院收费员");
+  const pid_t running = StartRunning("clerk", "demo-clerk");
+  ASSERT_GT(running, 0) << Bytes(folder.file("running-stderr.txt"));
+  const std::string userFile = Bytes(folder.file("lib/userinfo.dat"));
+  const std::string connectionFile = Bytes(folder.file("lib/Connect.dat"));
+  const auto userFileTime = fs::last_write_time(folder.file("lib/userinfo.dat"));
+  const auto connectionFileTime = fs::last_write_time(folder.file("lib/Connect.dat"));
+  const std::string rows = Rows();
+  EXPECT_EQ(vx::ReadUserInfoFile(), "clerk");
+
+  const ProgramResult second = Start("admin", "demo-admin");
+  EXPECT_EQ(second.code, 0);
+  EXPECT_NE(second.err.find("message [提示] 本程序已经运行！"), std::string::npos) << second.err;
+
+  EXPECT_EQ(vx::ReadUserInfoFile(), "clerk");
+  EXPECT_EQ(Bytes(folder.file("lib/userinfo.dat")), userFile);
+  EXPECT_EQ(fs::last_write_time(folder.file("lib/userinfo.dat")), userFileTime);
+  EXPECT_EQ(Bytes(folder.file("lib/Connect.dat")), connectionFile);
+  EXPECT_EQ(fs::last_write_time(folder.file("lib/Connect.dat")), connectionFileTime);
+  EXPECT_FALSE(fs::exists(folder.file("lib/errorlog.dat")));
+  EXPECT_EQ(Rows(), rows);
+  // The running session is still there, holding the lock.
+  EXPECT_EQ(::kill(running, 0), 0);
+  EXPECT_EQ(vx::AcquireInstanceLock(LockPath()), vx::InstanceLock::HeldByOther);
+  StopRunning(running);
+}
+
+// A wrong password in the second start changes nothing either: it is
+// refused before the login dialog would have said so.
+TEST_F(ProgramRunTest, TheSecondStartIsRefusedWhateverItsLogin) {
   ASSERT_EQ(vx::AcquireInstanceLock(LockPath()), vx::InstanceLock::Taken);  // "the first instance"
-  const ProgramResult run = Start("admin", "demo-admin");
+  const ProgramResult run = Start("admin", "wrong");
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.err.find("message [提示] 本程序已经运行！"), std::string::npos) << run.err;
-  EXPECT_TRUE(fs::exists(folder.file("lib/userinfo.dat")));  // the login ran before
+  EXPECT_EQ(run.err.find("login refused"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(folder.file("lib/userinfo.dat")));
 }
 
 TEST_F(ProgramRunTest, GoodStartShowsTheMainWindow) {

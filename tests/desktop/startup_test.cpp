@@ -1,6 +1,7 @@
-// The start-up's order and the settings it reads: login before the lock and
-// the window, the single-instance lock, the wizard setting, the stored console
-// page, the reminder statement and the caption rule.
+// The start-up's order and the settings it reads: the lock before the login
+// and the window, the single-instance lock (let go for a logout's new
+// program), the wizard setting, the stored console page, the reminder
+// statement and the caption rule.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "desktop/exit_and_logout.h"
 #include "desktop/main_window_texts.h"
 #include "desktop/single_instance.h"
 #include "desktop/startup.h"
@@ -25,18 +27,20 @@ namespace {
 
 std::string RunOrder(int loginResult, int* result) {
   std::string order;
-  vx::StartupSteps steps{[&] { order += "login "; return loginResult; },
-                         [&] { order += "lock "; },
+  vx::StartupSteps steps{[&] { order += "lock "; },
+                         [&] { order += "login "; return loginResult; },
                          [&] { order += "window "; }};
   *result = vx::RunStartup(steps);
   return order;
 }
 
-TEST(Startup, RefusedLoginTakesNoLockAndOpensNoWindow) {
+// The check for a running program comes before the login writes anything;
+// a refused login opens no window.
+TEST(Startup, TheLockComesBeforeTheLoginAndARefusedLoginOpensNoWindow) {
   int result = -1;
-  EXPECT_EQ(RunOrder(0, &result), "login ");
+  EXPECT_EQ(RunOrder(0, &result), "lock login ");
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(RunOrder(1, &result), "login lock window ");
+  EXPECT_EQ(RunOrder(1, &result), "lock login window ");
   EXPECT_EQ(result, 1);
 }
 
@@ -89,6 +93,35 @@ TEST(SingleInstanceDeathTest, SecondInstanceSaysSoAndEnds) {
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "\\[提示\\] 本程序已经运行！");
+}
+
+// Logout starts the program anew, and the new one checks for a running
+// program before anything else: this one lets go of its lock just before,
+// and takes it back when the new one could not be started.
+TEST(SingleInstance, LogoutLetsGoOfTheLockAndTakesItBackWhenTheStartFails) {
+  const std::string runtime = ::testing::TempDir() + "logout_lock";
+  std::filesystem::create_directories(runtime);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string path = vx::SingleInstanceLockPath();
+  std::remove(path.c_str());
+  vx::EnsureSingleInstance();
+  EXPECT_EQ(vx::AcquireInstanceLock(path), vx::InstanceLock::HeldByOther);
+
+  vx::ScriptedMessagePort port;
+  vx::ScopedMessagePort scoped{port};
+  port.answers = {true};
+  vx::Logout({runtime + "/no-such-program"});
+  ASSERT_EQ(port.entries.size(), 2u);
+  EXPECT_EQ(port.entries[1].text, "无法重新启动程序，请手动启动！");
+  EXPECT_EQ(vx::AcquireInstanceLock(path), vx::InstanceLock::HeldByOther);  // still ours
+
+  vx::ReleaseInstanceLock();
+  int descriptor = -1;
+  EXPECT_EQ(vx::AcquireInstanceLock(path, &descriptor), vx::InstanceLock::Taken);  // free for the new one
+  ::close(descriptor);
+  vx::RetakeInstanceLock();
+  EXPECT_EQ(vx::AcquireInstanceLock(path), vx::InstanceLock::HeldByOther);
+  vx::ReleaseInstanceLock();
 }
 
 TEST(StartupSettings, WizardSettingTable) {

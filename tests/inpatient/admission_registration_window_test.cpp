@@ -354,6 +354,7 @@ TEST_F(AdmissionRegistration, BothExportsOpenTheWindowThroughTheBuiltLibrary) {
     EXPECT_EQ(seen.number.rfind("ZY", 0), 0u) << seen.number;
     EXPECT_EQ(seen.number.substr(8), "0001") << seen.number;
     EXPECT_EQ(seen.status, "未处理");
+    EXPECT_EQ(seen.focus, "门诊号");  // the keyboard in the first field a user fills
     EXPECT_EQ(seen.columns,
               (std::vector<std::string>{"*", "预收金额", "收取日期", "押金收取号", "状态"}));
   }

@@ -291,6 +291,7 @@ TEST_F(BedTransfer, ExportOpensTheWindowThroughTheBuiltLibrary) {
   EXPECT_EQ(seen.number.rfind("CT", 0), 0u) << seen.number;
   EXPECT_EQ(seen.number.substr(8), "0001") << seen.number;
   EXPECT_EQ(seen.status, "未处理");
+  EXPECT_EQ(seen.focus, "住院号");  // the keyboard in the first field a user fills
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ TEST_F(DepositCollection, PresetPatientHeldThenProcessedPostsOneReceipt) {
 
   w.setFieldText("预收金额", "1000.456");
   w.setFieldText("备注", "现金");
+  vx::FindComponent(w.window(), "备注")->setFocus();
   Click(w, "按钮4");
   EXPECT_EQ(TakeMessages(), Messages{kDone});
   const std::string n = "YS2603050001";
@@ -107,9 +108,11 @@ TEST_F(DepositCollection, PresetPatientHeldThenProcessedPostsOneReceipt) {
   EXPECT_EQ(Receipts(), std::vector<std::string>{"ZY1|1000.46|2026-3-5|预收押金 - " + n + "|JT07"});
   EXPECT_DOUBLE_EQ(vx::DepositBalance(db_, "ZY1"), 2000.46);
 
-  // 处理 reset the window to a new document; a second 处理 stops at 住院号.
+  // 处理 reset the window to a new document, to be filled from 住院号 on; a
+  // second 处理 stops at 住院号.
   EXPECT_EQ(vx::Globals().documentStored, 0);
   EXPECT_EQ(w.fieldText("住院号"), "");
+  EXPECT_EQ(w.window()->focusWidget(), vx::FindComponent(w.window(), "住院号"));
   EXPECT_EQ(w.fieldText("预收金额"), "0.00");
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{kNoPatient});

@@ -130,6 +130,23 @@ TEST_F(ObjectPicker, SeveralPartialMatchesShowThePickerOrderedByNumber) {
   EXPECT_EQ(Name(), "内科102床");
 }
 
+// The picker comes up centred over the window whose bed field opened it.
+TEST_F(ObjectPicker, ThePickerComesUpCentredOverTheWindowThatOpenedIt) {
+  QDialog opener;
+  opener.setGeometry(40, 60, 500, 400);
+  opener.show();
+  opener.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+  QPoint offset(1000, 1000);
+  WhenPickerShows([&](QDialog* w) {
+    offset = w->geometry().center() - opener.geometry().center();
+    w->reject();
+  });
+  Enter("NK");
+  EXPECT_TRUE(shown_);
+  EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+}
+
 // The picker by keyboard: it opens with the first row current and the list
 // taking the keys; Down and Enter choose the second row, Esc cancels.
 TEST_F(ObjectPicker, EnterOnARowChoosesItAndEscCancels) {

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QTableWidget>
 #include <QTimer>
 #include <cstdlib>
@@ -214,6 +217,61 @@ TEST_F(PickerModules, BusinessPickerAnswersWithTheDocumentsIdAndNumber) {
   EXPECT_EQ(vx::PickBusiness(0, "住院通知"), Id("list_zytz", "住院通知号", "ZT1") + "|ZT1");
   WhenModuleShows([&](QDialog* w) { Cancel(w); });
   EXPECT_EQ(vx::PickBusiness(0, "住院登记"), "");
+}
+
+// The business picker over the window that opened it: every column as wide
+// as its texts, the picker as wide as its columns within the screen (the
+// offscreen one is 800 x 800), centred over that window; where the columns
+// cannot all be whole, the number and 病人姓名 still are.
+TEST_F(PickerModules, BusinessPickerShowsEveryColumnCentredOverItsWindow) {
+  Exec("insert into setup_biaodan ([表单名称],[库],[索引]) values ('挂号','list_gh','门诊号'),"
+       "('住院通知','list_zytz','')");
+  Exec("insert into list_gh ([门诊号],[状态],[挂号日期],[科室],[病人姓名],[医生]) values "
+       "('MZ0001','已处理','2026-12-1','内科','赵一','李明'),"
+       "('MZ0002','已处理','2026-12-2','外科','欧阳长名','王芳')");
+  Exec("insert into list_zytz ([住院通知号],[状态],[通知日期],[门诊号],[科室],[操作人],[病人姓名],"
+       "[医生],[通知说明],[预计住院费用],[最低住院押金],[最低押金],[押金警戒金额]) values "
+       "('ZT2612050001','已锁定','2026-12-5','MZ0002','外科','admin','欧阳长名','王芳',"
+       "'术前观察，需空腹并于次日晨八点前到外科护士站报到','6000.00','3000.00','2000.00','500.00')");
+  QDialog opener;
+  opener.setGeometry(120, 60, 640, 480);
+  opener.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&opener));
+  struct Case {
+    const char* form;
+    bool everyTextWhole;
+  } cases[] = {{"挂号", true}, {"住院通知", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    WhenModuleShows([&](QDialog* w) {
+      QTableWidget* table = Table(w);
+      const QRect screen = w->screen()->availableGeometry();
+      EXPECT_TRUE(screen.contains(w->frameGeometry())) << "off the screen";
+      // Centred over the opener, as far as the screen lets it.
+      const QPoint offset = w->frameGeometry().center() - opener.frameGeometry().center();
+      if (w->width() <= screen.width() - 2 * (opener.x() - screen.x()))
+        EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+      // Every column within the list's width: none past its right edge.
+      const int last = table->columnCount() - 1;
+      EXPECT_LE(table->columnViewportPosition(last) + table->columnWidth(last),
+                table->viewport()->width());
+      EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+      for (int col = 0; col < table->columnCount(); ++col) {
+        const QString title = table->horizontalHeaderItem(col)->text();
+        bool whole = true;
+        for (int r = 0; r < table->rowCount(); ++r)
+          whole = whole && table->columnWidth(col) >
+                               table->fontMetrics().horizontalAdvance(table->item(r, col)->text());
+        // A column cut short still shows a part of its texts.
+        EXPECT_TRUE(whole || table->columnWidth(col) >= 40) << title.toStdString();
+        if (c.everyTextWhole || col == 0 || title == QStringLiteral("病人姓名"))
+          EXPECT_TRUE(whole) << title.toStdString() << " is cut short";
+      }
+      Cancel(w);
+    });
+    EXPECT_EQ(vx::PickBusiness(vx::WindowHandleOf(&opener), c.form), "");
+    EXPECT_TRUE(seen_);
+  }
 }
 
 TEST_F(PickerModules, MissingModuleChoosesNothing) {

@@ -27,31 +27,16 @@
 #include "inpatient/inpatient_unlock_window.h"
 #include "inpatient/settlement_window.h"
 #include "shared/message_dialog.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/list_view.h"
 #include "tests/inpatient/window_test_fixture.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
 
-// The focus after each key, from the field that had it, until the walk is
-// back there; empty when it never came back in `limit` keys.
-std::vector<QWidget*> Walk(bool forward, int limit = 200) {
-  QWidget* start = QApplication::focusWidget();
-  std::vector<QWidget*> walk{start};
-  for (int i = 0; start && i < limit; ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-    QWidget* now = QApplication::focusWidget();
-    if (now == start) return walk;
-    walk.push_back(now);
-  }
-  return {};
-}
-
-std::string Names(const std::vector<QWidget*>& walk) {
-  std::string names;
-  for (const QWidget* w : walk) names += (w ? w->objectName().toStdString() : "<none>") + " ";
-  return names;
-}
+using vx::testing::FocusNames;
+using vx::testing::FocusWalk;
 
 // Shows `window` active, walks it both ways and checks the walks; the fields
 // Tab reached go to `reached`.
@@ -59,26 +44,25 @@ void WalkBothWays(QWidget* window, std::string* reached = nullptr) {
   window->show();
   QApplication::setActiveWindow(window);
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  if (!QApplication::focusWidget()) window->nextInFocusChain()->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QApplication::focusWidget()) << "nothing takes the keyboard";
 
   std::map<QPlainTextEdit*, QString> texts;
   for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) texts[box] = box->toPlainText();
 
-  const std::vector<QWidget*> forward = Walk(true);
-  ASSERT_FALSE(forward.empty()) << "Tab never came back round; it stays at " << Names(Walk(true, 30));
+  const std::vector<QWidget*> forward = FocusWalk(true);
+  ASSERT_FALSE(forward.empty()) << "Tab never came back round; it stays at " << FocusNames(FocusWalk(true, 30));
   for (const auto& [box, text] : texts) {
     if (box->isVisibleTo(window) && box->isEnabled()) {
       EXPECT_NE(std::find(forward.begin(), forward.end(), box), forward.end())
-          << box->objectName().toStdString() << " is not reached by Tab: " << Names(forward);
+          << box->objectName().toStdString() << " is not reached by Tab: " << FocusNames(forward);
     }
     EXPECT_EQ(box->toPlainText(), text) << box->objectName().toStdString();
   }
-  std::vector<QWidget*> backward = Walk(false);
+  std::vector<QWidget*> backward = FocusWalk(false);
   ASSERT_FALSE(backward.empty()) << "Shift+Tab never came back round";
   std::reverse(backward.begin() + 1, backward.end());
-  EXPECT_EQ(Names(backward), Names(forward));
-  if (reached) *reached = Names(forward);
+  EXPECT_EQ(FocusNames(backward), FocusNames(forward));
+  if (reached) *reached = FocusNames(forward);
   window->hide();
 }
 
@@ -119,6 +103,65 @@ TEST_F(TabOrder, EveryBusinessWindowIsWalkedRoundBothWays) {
   for (const auto& [name, walk] : windows) {
     SCOPED_TRACE(name);
     walk();
+  }
+}
+
+// The keys a user types into a window that has just opened go into the
+// field a user fills first, and so do those after 新建 (by its mnemonic);
+// from there a date box is one Tab stop.
+template <class Window>
+std::function<void()> FirstFieldOf(const char* first) {
+  return [first] {
+    Window w;
+    ASSERT_TRUE(w.create());
+    QWidget* window = w.window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "the window opens with no focus";
+    EXPECT_EQ(focus->objectName().toStdString(), first);
+    ASSERT_TRUE(vx::testing::TypeTextIntoFocus(QStringLiteral("M0001")));
+    EXPECT_EQ(w.fieldText(first), "M0001");
+
+    // Each date box on the walk once, whatever its parts.
+    const std::vector<QWidget*> walk = FocusWalk(true);
+    ASSERT_FALSE(walk.empty());
+    for (vx::DateBox* date : window->findChildren<vx::DateBox*>()) {
+      if (!date->isVisibleTo(window) || !date->isEnabled()) continue;
+      EXPECT_EQ(std::count(walk.begin(), walk.end(), date), 1)
+          << date->objectName().toStdString() << ": " << FocusNames(walk);
+    }
+
+    // Away from the first field, then 新建 by its mnemonic: a new document,
+    // typed into from its first field again.
+    for (int i = 0; i < 4; ++i) vx::testing::TypeIntoFocus(Qt::Key_Tab);
+    ASSERT_TRUE(vx::testing::PressMnemonic(Qt::Key_N));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), first);
+    EXPECT_EQ(w.fieldText(first), "");
+    window->hide();
+  };
+}
+
+TEST_F(TabOrder, EveryBusinessWindowOpensWithTheKeyboardInItsFirstField) {
+  const std::pair<const char*, std::function<void()>> windows[] = {
+      {"AdmissionNotice", FirstFieldOf<vx::AdmissionNoticeWindow>("门诊号")},
+      {"AdmissionRegistration", FirstFieldOf<vx::AdmissionRegistrationWindow>("门诊号")},
+      {"BedTransfer", FirstFieldOf<vx::BedTransferWindow>("住院号")},
+      {"ChargeAudit", FirstFieldOf<vx::InpatientChargeAuditWindow>("住院号")},
+      {"DepositCollection", FirstFieldOf<vx::DepositCollectionWindow>("住院号")},
+      {"DepositRefund", FirstFieldOf<vx::DepositRefundWindow>("住院号")},
+      {"DepositReminder", FirstFieldOf<vx::DepositReminderWindow>("住院号")},
+      {"DischargeNotice", FirstFieldOf<vx::DischargeNoticeWindow>("住院号")},
+      {"DischargeRegistration", FirstFieldOf<vx::DischargeRegistrationWindow>("住院号")},
+      {"InpatientLock", FirstFieldOf<vx::InpatientLockWindow>("住院号")},
+      {"InpatientUnlock", FirstFieldOf<vx::InpatientUnlockWindow>("住院号")},
+      {"Settlement", FirstFieldOf<vx::SettlementWindow>("住院号")},
+  };
+  for (const auto& [name, check] : windows) {
+    SCOPED_TRACE(name);
+    check();
   }
 }
 

@@ -198,10 +198,11 @@ inline bool SavePicture(QWidget* w, const std::string& path, const std::string& 
 }
 
 // What a window opened through an export looked like: its frame, its number
-// field, its 状态框 and the columns of its 框1.
+// field, its 状态框, the columns of its 框1 and the field that has its
+// keyboard focus.
 struct SeenWindow {
   bool found = false;
-  std::string objectName, frameTitle, number, status;
+  std::string objectName, frameTitle, number, status, focus;
   QSize size;
   std::vector<std::string> columns;
 };
@@ -223,6 +224,7 @@ inline SeenWindow OpenThroughExport(const std::string& folder, const std::string
     if (auto* status = w->findChild<QComboBox*>(QStringLiteral("状态框")))
       seen.status = status->currentText().toStdString();
     seen.columns = ColumnTitles(w, "框1");
+    if (QWidget* focus = w->focusWidget()) seen.focus = focus->objectName().toStdString();
     SavePicture(w, folder + "/" + picture, picture);
   });
   return seen;

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <memory>
+#include <QTest>
 
 #include "platform/ui/date_box.h"
 #include "platform/ui/drawing_panel.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/shape_box.h"
 #include "platform/ui/tab_widget.h"
 #include "platform/ui/transparent_label.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
 namespace vx {
@@ -224,6 +227,55 @@ TEST(DateBox, EmptyStateAndValues) {
     QApplication::sendEvent(&box, &key);
   }
   EXPECT_EQ(box.text(), QStringLiteral("2024-05-06"));
+}
+
+// A date box is one stop of the Tab order; its parts are reached by the
+// arrow keys (Ctrl with Left or Right moves a whole part) and stepped by Up
+// and Down.
+TEST(DateBox, IsOneTabStopWithItsPartsByTheArrowKeys) {
+  std::string error;
+  std::unique_ptr<QWidget> window(LoadFormFromBytes(R"(<ui version="4.0">
+   <widget class="QDialog" name="窗口">
+    <widget class="QLineEdit" name="门诊号"/>
+    <widget class="VxDateBox" name="登记日期"/>
+    <widget class="QLineEdit" name="住院号"/>
+   </widget></ui>)", nullptr, &error));
+  ASSERT_TRUE(window) << error;
+  auto* date = FindComponentAs<DateBox>(window.get(), "登记日期");
+  date->setValue(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  FindComponent(window.get(), "门诊号")->setFocus(Qt::TabFocusReason);
+
+  std::string walk;
+  for (int i = 0; i < 3; ++i) {
+    vx::testing::TypeIntoFocus(Qt::Key_Tab);
+    walk += QApplication::focusWidget()->objectName().toStdString() + " ";
+  }
+  EXPECT_EQ(walk, "登记日期 住院号 门诊号 ");
+  walk.clear();
+  for (int i = 0; i < 3; ++i) {
+    vx::testing::TypeIntoFocus(Qt::Key_Tab, Qt::ShiftModifier);
+    walk += QApplication::focusWidget()->objectName().toStdString() + " ";
+  }
+  EXPECT_EQ(walk, "住院号 登记日期 门诊号 ");
+
+  // In the box: the year first; Ctrl+Right to the month, Up steps it, and
+  // the focus stays in the box.
+  vx::testing::TypeIntoFocus(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), date);
+  date->setSelectedSection(QDateTimeEdit::YearSection);
+  vx::testing::TypeIntoFocus(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(date->currentSection(), QDateTimeEdit::MonthSection);
+  vx::testing::TypeIntoFocus(Qt::Key_Up);
+  EXPECT_EQ(date->text(), QStringLiteral("2026-04-05"));
+  vx::testing::TypeIntoFocus(Qt::Key_Right, Qt::ControlModifier);
+  vx::testing::TypeIntoFocus(Qt::Key_Right, Qt::ControlModifier);  // the last part: stays
+  EXPECT_EQ(date->currentSection(), QDateTimeEdit::DaySection);
+  vx::testing::TypeIntoFocus(Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(date->currentSection(), QDateTimeEdit::MonthSection);
+  EXPECT_EQ(QApplication::focusWidget(), date);
 }
 
 QByteArray PngOf(QColor color) {

@@ -1,19 +1,25 @@
 // The reminder viewer and pop-up of the suite, loaded from the build's
 // program folder and called as the desktop calls them, on the test folder's
-// connection.
+// connection. The pop-up is typed at through the keyboard's focus, as a user
+// types while it comes up over the window in use.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 
 #include "platform/module/module_call.h"
 #include "platform/ui/message_port.h"
 #include "shared/sql_operations.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -39,6 +45,17 @@ class ReminderModules : public ::testing::Test {
   int Call(const char* library, const char* function, intptr_t first, const std::string& ref) {
     return vx::CallModuleFunction(std::getenv("VX_BIN_DIR"), library, function, first, ref, "",
                                   "");
+  }
+  int CallPopUp() { return Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&folder.db()), ""); }
+  // The pop-up on screen, once it is.
+  static QDialog* PopUp() {
+    QDialog* shown = nullptr;
+    vx::testing::ProcessEventsUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("提醒弹窗") && w->isVisible()) shown = qobject_cast<QDialog*>(w);
+      return shown != nullptr;
+    });
+    return shown;
   }
 
   vx::test::TestProgramFolder folder{"reminder_modules"};
@@ -68,22 +85,23 @@ TEST_F(ReminderModules, ViewerListsTheUsersRemindersAndMarksThemRead) {
 TEST_F(ReminderModules, PopUpShowsOnlyDueRemindersAndNeedsADatabaseReference) {
   int shown = -1;
   QTimer::singleShot(0, [&] {
-    QWidget* popUp = QApplication::activeModalWidget();
+    QWidget* popUp = PopUp();
     ASSERT_NE(popUp, nullptr);
     shown = popUp->findChild<QListWidget*>("提醒列表")->count();
     popUp->findChild<QPushButton*>("全部已读_按钮")->click();
   });
-  EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&folder.db()), ""), 1);
+  EXPECT_EQ(CallPopUp(), 1);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(Receipts(), "Y,,Y,");
 
   // Nothing due any more, or no database reference: no window at all.
   bool windowSeen = false;
   QTimer::singleShot(0, [&] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      windowSeen = true;
-      w->close();
-    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) {
+        windowSeen = true;
+        w->close();
+      }
   });
   EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&folder.db()), ""), 0);
   int notADatabase = 0;
@@ -92,6 +110,122 @@ TEST_F(ReminderModules, PopUpShowsOnlyDueRemindersAndNeedsADatabaseReference) {
   EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", 4096, ""), 0);
   QApplication::processEvents();
   EXPECT_FALSE(windowSeen);
+}
+
+// The pop-up comes up over the window the user types in without taking the
+// keyboard: what is typed goes on into that window, an Alt key meant for it
+// too. Clicked into, Enter and Esc on the pop-up close it as "知道了" and
+// leave the reminders unread; "全部已读" by its mnemonic marks them read.
+TEST_F(ReminderModules, KeysNeverMarkRemindersReadByChance) {
+  QDialog window;
+  window.setObjectName("住院登记");
+  auto* patient = new QLineEdit(&window);
+  patient->setObjectName("住院号");
+  int entered = 0;
+  QObject::connect(patient, &QLineEdit::returnPressed, [&] { ++entered; });
+  window.show();
+  const struct {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* receipts;
+  } cases[] = {{"Enter", Qt::Key_Return, Qt::NoModifier, ",,Y,"},
+               {"keypad Enter", Qt::Key_Enter, Qt::NoModifier, ",,Y,"},
+               {"Esc", Qt::Key_Escape, Qt::NoModifier, ",,Y,"},
+               {"Space on 知道了", Qt::Key_Space, Qt::NoModifier, ",,Y,"},
+               {"全部已读 by its mnemonic", Qt::Key_A, Qt::AltModifier, "Y,,Y,"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Exec("update list_tx_js set [接收状态]='' where [提醒编号]='1'");
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    patient->clear();
+    patient->setFocus();
+    entered = 0;
+    bool closedByKey = false;
+    QTimer::singleShot(0, [&] {
+      QDialog* popUp = PopUp();
+      ASSERT_NE(popUp, nullptr);
+      // Shown and painted, and the window in use active with its focus.
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+      ASSERT_TRUE(vx::testing::ProcessEventsUntil([&] { return QApplication::activeWindow() == &window; }));
+      ASSERT_EQ(QApplication::focusWidget(), patient);
+      vx::testing::TypeTextIntoFocus(QStringLiteral("ZY1"));
+      vx::testing::TypeIntoFocus(Qt::Key_Return);
+      vx::testing::TypeIntoFocus(Qt::Key_A, Qt::AltModifier);
+      EXPECT_EQ(patient->text().toStdString(), "ZY1a");
+      EXPECT_EQ(entered, 1);
+      EXPECT_TRUE(popUp->isVisible());
+      EXPECT_EQ(Receipts(), ",,Y,");
+
+      // The user clicks into the pop-up, and the window system makes it the
+      // active window: it takes the keyboard.
+      QTest::mouseClick(popUp->findChild<QListWidget*>("提醒列表")->viewport(), Qt::LeftButton);
+      popUp->windowHandle()->requestActivate();
+      ASSERT_TRUE(vx::testing::ProcessEventsUntil([&] { return QApplication::activeWindow() == popUp; }));
+      ASSERT_TRUE(QApplication::focusWidget() && popUp->isAncestorOf(QApplication::focusWidget()));
+      if (c.key == Qt::Key_Space) popUp->findChild<QPushButton*>("知道了_按钮")->setFocus();
+      if (c.modifiers & Qt::AltModifier)
+        EXPECT_TRUE(vx::testing::PressMnemonic(c.key));
+      else
+        vx::testing::TypeIntoFocus(c.key, c.modifiers);
+      vx::testing::ProcessEventsUntil([&] { return !popUp->isVisible(); });
+      closedByKey = !popUp->isVisible();
+      if (!closedByKey) popUp->reject();
+    });
+    EXPECT_EQ(CallPopUp(), 1);
+    EXPECT_TRUE(closedByKey);
+    EXPECT_EQ(Receipts(), c.receipts);
+  }
+}
+
+// The pop-up over a window that is done (closed while the pop-up is up)
+// closes with it, as "知道了": the code that waits for that window goes on.
+TEST_F(ReminderModules, ThePopUpClosesWithTheWindowItCameUpOver) {
+  QDialog window;
+  bool popUpSeen = false;
+  int result = -1;
+  QTimer::singleShot(0, [&] {
+    result = CallPopUp();  // from inside the window's own loop, as a timer of the program does
+  });
+  QTimer::singleShot(0, [&] {
+    // Runs inside the pop-up's loop.
+    QTimer::singleShot(0, [&] {
+      popUpSeen = PopUp() != nullptr;
+      window.reject();
+    });
+  });
+  window.exec();
+  EXPECT_TRUE(popUpSeen);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Receipts(), ",,Y,");
+}
+
+// Over a modal window (a business window, a question) the pop-up still
+// takes the user's click: "全部已读" clicked on screen marks the reminders.
+TEST_F(ReminderModules, ThePopUpTakesClicksOverAModalWindow) {
+  QDialog window;
+  int result = -1;
+  QTimer::singleShot(0, [&] {
+    result = CallPopUp();
+    window.reject();
+  });
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      QDialog* popUp = PopUp();
+      ASSERT_NE(popUp, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+      // Through the window system, where a blocked window's clicks are dropped.
+      auto* markAll = popUp->findChild<QPushButton*>("全部已读_按钮");
+      const QPoint at = markAll->mapTo(popUp, markAll->rect().center());
+      QTest::mouseClick(popUp->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+      vx::testing::ProcessEventsUntil([&] { return !popUp->isVisible(); });
+      if (popUp->isVisible()) popUp->reject();
+    });
+  });
+  window.exec();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Receipts(), "Y,,Y,");
 }
 
 }  // namespace
