@@ -188,7 +188,7 @@ void MainWindow::WindowCreated() {
   if (auto* label = FindComponentAs<QLabel>(w, "标签3")) label->setText(Q(texts.platformLabel));
   w->setWindowTitle(Q(texts.caption));
 
-  // The keyboard focus (step 9) goes to a control of the window at the end,
+  // The keyboard focus goes to a control of the window at the end,
   // once the left panel shows its page.
   if (auto* welcome = FindComponentAs<QLabel>(w, "欢迎用户_标签"))
     welcome->setText(Q(WelcomeText(user.loginName)));

@@ -370,7 +370,9 @@ TEST_F(MainWindowKeyboard, TabFromStartUpReachesEveryTreeAndTheWorkbenchAndComes
   shell->ShowMaximised();
   QApplication::setActiveWindow(w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-  QTest::qWait(50);  // the end of the start-up, after the first frame
+  // The end of the start-up: its first frame, and what that frame set off.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QCoreApplication::processEvents();
 
   QWidget* focus = QApplication::focusWidget();
   ASSERT_NE(focus, nullptr) << "nothing has the keyboard after start-up";
