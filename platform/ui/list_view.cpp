@@ -24,6 +24,13 @@ Qt::Alignment ToQt(ColumnAlignment alignment) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// The alignment as the model hands it to the views: a plain int, which the
+// views read as well as a Qt::Alignment. A Qt::Alignment in a QVariant would
+// enter its type, defined in whichever library holds this code, in Qt's
+// process-wide type registry; a module library is unloaded after each call,
+// and the registry would then point into memory that is gone.
+QVariant AlignmentData(ColumnAlignment alignment) { return QVariant(static_cast<int>(ToQt(alignment))); }
+
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A row as the list keeps it: at least the caption and, where blank marks
@@ -67,7 +74,7 @@ class ListModel : public QAbstractTableModel {
         }
         return {};
       case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ToQt(alignment(index.column())));
+        return AlignmentData(alignment(index.column()));
       default:
         return {};
     }
@@ -76,7 +83,7 @@ class ListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     if (role == Qt::DisplayRole) return Q(columns_[static_cast<size_t>(section)].title);
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ToQt(alignment(section)));
+    if (role == Qt::TextAlignmentRole) return AlignmentData(alignment(section));
     return {};
   }
 

@@ -64,6 +64,17 @@ class VxsetupTest : public ::testing::Test {
   }
   void TearDown() override { vx::SetProgramFolder(""); }
 
+  // A copy of vxsetup beside a small desktop program of its own (`name` in
+  // the scratch folder), for a folder on a small disk: the tool puts only
+  // what lies beside it into the folders it makes.
+  std::string ToolBesideSmallProgram(const std::string& name, const std::string& program) {
+    const std::string bin = tmp_.file(name);
+    fs::create_directory(bin);
+    fs::copy_file(tool_, bin + "/vxsetup");
+    vx::testing::WriteFile(bin + "/vx_his", program);
+    return bin + "/vxsetup";
+  }
+
   // Runs vxsetup (or another copy of it) with `args`.
   RunResult Run(std::vector<std::string> args, const std::string& tool = std::string()) {
     args.insert(args.begin(), tool.empty() ? tool_ : tool);
@@ -205,12 +216,7 @@ TEST_F(VxsetupTest, AFailedForcedInitLeavesTheFolderAsItWas) {
   SmallDisk disk(at, 32u << 20);
   if (!disk.mounted()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
   // Two releases, each beside its own copy of the tool.
-  for (const std::string release : {"1", "2"}) {
-    const std::string bin = tmp_.file("release" + release);
-    fs::create_directory(bin);
-    fs::copy_file(tool_, bin + "/vxsetup");
-    vx::testing::WriteFile(bin + "/vx_his", "release " + release);
-  }
+  for (const std::string release : {"1", "2"}) ToolBesideSmallProgram("release" + release, "release " + release);
   const std::string dir = at + "/his";
   ASSERT_EQ(Run({"init", dir, "--demo"}, tmp_.file("release1/vxsetup")).code, 0);
   ASSERT_EQ(Run({"sql", dir, "insert into system_info ([项目],[项目值]) values ('本院','数据')"}).code, 0);
@@ -578,9 +584,10 @@ TEST_F(VxsetupTest, CommandsSayWhatIsWrongWithTheFolder) {
   fs::create_directory(at);
   SmallDisk disk(at, 32u << 20);
   if (!disk.mounted()) GTEST_SKIP() << "no file system of the test's own can be mounted here";
-  ASSERT_EQ(Run({"init", at + "/his"}).code, 0);
+  const std::string tool = ToolBesideSmallProgram("small", "program");
+  ASSERT_EQ(Run({"init", at + "/his"}, tool).code, 0);
   ASSERT_TRUE(disk.ReadOnly());
-  RunResult r = Run({"init", at + "/his", "--force"});
+  RunResult r = Run({"init", at + "/his", "--force"}, tool);
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("cannot make a staging folder in " + at + "/his: Read-only file system"), std::string::npos)
       << r.err;
