@@ -254,27 +254,50 @@ long SleepingIn(pid_t pid) {
   return std::atol(first.c_str());
 }
 
+// Whether a session of this database other than `observer`'s waits for a row
+// lock on MariaDB. Its table of transactions (information_schema.innodb_trx)
+// is a copy that the server renews only once nobody has read it for a tenth
+// of a second, so that tests polling it side by side would read a stale copy
+// for ever; the engine's status report is made afresh on every request.
+bool MariaDbSessionWaitsForALock(DatabaseRef& observer) {
+  QueryResult sessions = RunQuery(observer,
+                                  "select id from information_schema.processlist "
+                                  "where db=database() and id<>connection_id()");
+  std::vector<std::string> ids;
+  for (; !sessions.atEnd(); sessions.moveNext()) ids.push_back(sessions.text(size_t{0}));
+  const QueryResult status = RunQuery(observer, "show engine innodb status");
+  const std::string report = status.text(size_t{2});
+  // One block a transaction: "---TRANSACTION …", then "LOCK WAIT …" while it
+  // waits, and "… thread id N, …" naming its session.
+  for (size_t at = report.find("---TRANSACTION"); at != std::string::npos;) {
+    const size_t next = report.find("---TRANSACTION", at + 1);
+    const std::string block = report.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    at = next;
+    if (block.find("\nLOCK WAIT") == std::string::npos) continue;
+    for (const std::string& id : ids)
+      if (block.find("thread id " + id + ",") != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool WaitUntilWaitingForALock(const EngineFolder& folder, OtherWorkstation& other) {
   std::string waiting;
   DatabaseRef observer;
-  if (folder.engine() == "postgresql") {
+  const bool server = folder.engine() == "postgresql" || folder.engine() == "mariadb";
+  if (folder.engine() == "postgresql")
     waiting = "select count(*) from pg_stat_activity where datname=current_database() and wait_event_type='Lock'";
-  } else if (folder.engine() == "mariadb") {
-    waiting =
-        "select count(*) from information_schema.innodb_trx t join information_schema.processlist p "
-        "on p.id=t.trx_mysql_thread_id where t.trx_state='LOCK WAIT' and p.db=database()";
-  }
-  if (!waiting.empty() && !OpenDatabase(observer, ServerConnectionString(folder.engine(), folder.settings())))
+  if (server && !OpenDatabase(observer, ServerConnectionString(folder.engine(), folder.settings())))
     return false;
   for (int i = 0; i < 60000; ++i) {
     if (::waitpid(other.pid(), nullptr, WNOHANG) != 0) return false;
-    if (waiting.empty()) {
+    if (!server) {
       // The SQLite driver waits for a lock in a sleep of its own.
       const long call = SleepingIn(other.pid());
       if (call == SYS_nanosleep || call == SYS_clock_nanosleep) return true;
-    } else if (RunQuery(observer, waiting).text(size_t{0}) != "0") {
+    } else if (waiting.empty() ? MariaDbSessionWaitsForALock(observer)
+                               : RunQuery(observer, waiting).text(size_t{0}) != "0") {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
