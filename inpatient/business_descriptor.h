@@ -89,10 +89,6 @@ struct BusinessWindowDescriptor {
   // shared handlers list it, Enter there runs the patient lookup, which at
   // creation also runs with the preset 住院号 when presetLookup is set.
   std::string patientField;
-  // The field a user fills first; it has the keyboard when the window opens
-  // and whenever it starts a new document for the user (新建, after 处理).
-  // "" for the patient field.
-  std::string firstField;
   bool presetLookup = false;
   // The lookup admits only a patient whose registration is processed.
   bool registrationGate = false;

@@ -282,7 +282,7 @@ void BusinessWindow::startNewDocument() {
 }
 
 void BusinessWindow::focusFirstField() {
-  QWidget* first = component(d_.firstField.empty() ? d_.patientField : d_.firstField);
+  QWidget* first = component(d_.patientField);
   if (first && first->isEnabled()) first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -417,6 +417,14 @@ bool BusinessWindow::shownDataComplete() {
 
 void BusinessWindow::leaveUnsettled(StoredCheck stored, std::function<void()> showStored) {
   unsettled_ = UnsettledSave{std::move(stored), std::move(showStored)};
+}
+
+void BusinessWindow::claimNotStored(const StoredCheck& unsettled, const std::string& numberField,
+                                    const std::string& previewed, std::function<void()> showStored) {
+  if (unsettled)
+    leaveUnsettled(unsettled, std::move(showStored));
+  else
+    setFieldText(numberField, previewed);
 }
 
 std::optional<SaveOutcome> BusinessWindow::settleEarlierSave() {

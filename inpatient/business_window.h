@@ -88,8 +88,7 @@ class BusinessWindow : public QObject {
   // 新建, and the end of 处理: a new document (reset) that the user fills
   // next, from its first field, which takes the keyboard.
   void startNewDocument();
-  // The first field a user fills takes the keyboard (firstField, else the
-  // patient field).
+  // The first field a user fills, the patient field, takes the keyboard.
   void focusFirstField();
   void open();
   SaveOutcome hold() { return saveHandler(0); }
@@ -190,6 +189,12 @@ class BusinessWindow : public QObject {
   // (the database could not be reached again): the next save of the window
   // looks with `stored` first, and runs `showStored` when it was stored.
   void leaveUnsettled(StoredCheck stored, std::function<void()> showStored);
+  // After a save under a claimed number that is not known stored: one that
+  // may be (`unsettled`, from SaveWithClaimedNumber) keeps the claimed number
+  // in the window and is left unsettled; one that is not shows `previewed`
+  // in `numberField` again.
+  void claimNotStored(const StoredCheck& unsettled, const std::string& numberField, const std::string& previewed,
+                      std::function<void()> showStored);
   // Runs first in every save. nullopt when no save was left unsettled, or
   // the one left was not stored: the save goes on. Saved when it was stored
   // (shown so); Failed while that still cannot be read (said so).

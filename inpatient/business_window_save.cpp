@@ -169,11 +169,8 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
       },
       &unsettled);
   if (!number) {
-    // A document that may be stored keeps its claimed number in the window.
-    if (unsettled)
-      leaveUnsettled(unsettled, [this, processing, id, written] { saved(processing, id, written); });
-    else
-      setFieldText(d_.numberField, previewed);
+    claimNotStored(unsettled, d_.numberField, previewed,
+                   [this, processing, id, written] { saved(processing, id, written); });
     return SaveOutcome::Failed;
   }
   return saved(processing, id, written);

@@ -318,12 +318,9 @@ void InpatientChargeAuditWindow::processAccounting() {
     startNewDocument();
   };
   // Nothing was stored: the lists stay as they are, nothing selected is
-  // lost. One that may be stored keeps its claimed number in the window.
+  // lost.
   if (!stored) {
-    if (unsettled)
-      leaveUnsettled(unsettled, shownStored);
-    else
-      setFieldText("住院费用核算号", previewed);
+    claimNotStored(unsettled, "住院费用核算号", previewed, shownStored);
     return;
   }
   shownStored();

@@ -324,14 +324,10 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
     ShowMessage(kSettlementProcessed);
   };
   if (!stored) {
-    // A settlement that may be stored keeps its claimed number in the window.
-    if (unsettled)
-      leaveUnsettled(unsettled, [this, shownStored, patient] {
-        shownStored();
-        finishSettlement(patient);
-      });
-    else
-      setFieldText("住院费用结帐号", previewed);
+    claimNotStored(unsettled, "住院费用结帐号", previewed, [this, shownStored, patient] {
+      shownStored();
+      finishSettlement(patient);
+    });
     return false;
   }
   shownStored();

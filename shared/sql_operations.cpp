@@ -110,27 +110,36 @@ int InsertRecordUnlessKeyTaken(DatabaseRef& ref, const std::string& table,
   return 0;
 }
 
-int UpdateRecords(DatabaseRef& ref, const std::string& table, const std::string& assignments,
-                  const std::string& condition) {
+namespace {
+
+// An update; a mark (sent again after a lost connection, harmless twice)
+// that still finds no database is logged and told as an outage, not as a
+// failed write.
+int Update(DatabaseRef& ref, const std::string& table, const std::string& assignments,
+           const std::string& condition, Resend resend) {
   const std::string statement =
       "update " + table + " set " + assignments + " where " + condition + ";";
-  if (RunWrite(ref, table, statement)) return 1;
-  ReportFailedWrite(ref, "对数据表" + table + "改记录时操作错误！改数据记录", statement);
+  if (RunWrite(ref, table, statement, resend)) return 1;
+  const std::string logMessage = "对数据表" + table + "改记录时操作错误！改数据记录";
+  if (resend == Resend::Harmless && ConnectionLost(ref)) {
+    AppendErrorLog(logMessage);
+    TellDatabaseUnreachable();
+  } else {
+    ReportFailedWrite(ref, logMessage, statement);
+  }
   return 0;
+}
+
+}  // namespace
+
+int UpdateRecords(DatabaseRef& ref, const std::string& table, const std::string& assignments,
+                  const std::string& condition) {
+  return Update(ref, table, assignments, condition, Resend::IfNothingRan);
 }
 
 int UpdateMarks(DatabaseRef& ref, const std::string& table, const std::string& assignments,
                 const std::string& condition) {
-  const std::string statement =
-      "update " + table + " set " + assignments + " where " + condition + ";";
-  if (RunWrite(ref, table, statement, Resend::Harmless)) return 1;
-  if (!ConnectionLost(ref)) {
-    ReportFailedWrite(ref, "对数据表" + table + "改记录时操作错误！改数据记录", statement);
-    return 0;
-  }
-  AppendErrorLog("对数据表" + table + "改记录时操作错误！改数据记录");
-  TellDatabaseUnreachable();
-  return 0;
+  return Update(ref, table, assignments, condition, Resend::Harmless);
 }
 
 int UpdateOneRecord(DatabaseRef& ref, const std::string& table, const std::string& assignments,

@@ -160,6 +160,14 @@ bool EqualsNoCase(std::string_view word, std::string_view lower) {
 
 }  // namespace
 
+bool ReadsOnly(std::string_view sql) {
+  const size_t at = sql.find_first_not_of(" \t\r\n(");
+  constexpr std::string_view kSelect = "select";
+  if (at == std::string_view::npos || !StartsWithNoCase(sql, at, kSelect)) return false;
+  const size_t after = at + kSelect.size();
+  return after == sql.size() || !IsWordChar(sql[after]);
+}
+
 bool TakesTrailingLimit(std::string_view statement) {
   int depth = 0;
   bool first = true, refused = false;

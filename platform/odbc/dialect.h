@@ -47,6 +47,11 @@ bool HasLimitClause(Dbms dbms);
 // limit or offset, fetch, for, into, lock, procedure).
 bool TakesTrailingLimit(std::string_view statement);
 
+// Whether `sql` only reads, as a statement sent again after a lost
+// connection is judged: its first word (after blanks and opening
+// parentheses) is "select".
+bool ReadsOnly(std::string_view sql);
+
 // `statement` asking the engine for no more than `rows` rows: its closing ";"
 // and blanks taken off and " limit " + rows appended, where the engine and the
 // statement's shape allow it (the rows that come back are the first `rows` of

@@ -84,8 +84,7 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
     return results;
   }
   if (!ReadyForRequest(ref)) {
-    results.assign(statements.size(), FailedResult(ref, LastDatabaseMessage(ref)));
-    NoteReadEnd(ref, false);
+    results.assign(statements.size(), UnsentRead(ref));
     return results;
   }
   results = RunBatchOnce(ref, statements);
@@ -108,8 +107,7 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
   };
   if (!RunsQueriesInOneRequest(ref)) return apart();
   if (!ReadyForRequest(ref)) {
-    const QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
-    NoteReadEnd(ref, false);
+    const QueryResult failed = UnsentRead(ref);
     between(failed);
     return failed;
   }

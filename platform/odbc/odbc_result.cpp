@@ -119,18 +119,6 @@ bool SameColumnName(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool ReadsOnly(std::string_view sql) {
-  size_t i = 0;
-  while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n' || sql[i] == '('))
-    ++i;
-  constexpr std::string_view kSelect = "select";
-  if (sql.size() - i < kSelect.size() || !SameColumnName(sql.substr(i, kSelect.size()), kSelect)) return false;
-  const size_t after = i + kSelect.size();
-  if (after == sql.size()) return true;
-  const char c = sql[after];
-  return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
-}
-
 ExecResult RunStatement(DatabaseRef& ref, std::string_view sql, Resend resend) {
   return Execute(ref, AdaptStatement(sql, DatabaseDbms(ref)), resend);
 }
@@ -145,11 +133,7 @@ QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows, Res
     if (!stmt.handle()) return FailedResult(ref, stmt.message());
     return ReadCurrentResult(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows);
   };
-  if (!ReadyForRequest(ref)) {
-    QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
-    NoteReadEnd(ref, false);
-    return failed;
-  }
+  if (!ReadyForRequest(ref)) return UnsentRead(ref);
   QueryResult result = once();
   if (!result.ok() && ReopenedToSendAgain(ref, resend, sql)) result = once();
   NoteReadEnd(ref, result.ok());
@@ -160,11 +144,7 @@ QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
                         const std::function<void(std::vector<std::string>&& columns)>& columns,
                         const std::function<bool(std::vector<FieldValue>& fields)>& row, size_t maxRows,
                         Resend resend) {
-  if (!ReadyForRequest(ref)) {
-    QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
-    NoteReadEnd(ref, false);
-    return failed;
-  }
+  if (!ReadyForRequest(ref)) return UnsentRead(ref);
   // Read again only when the reader has seen nothing of the failed read.
   bool seen = false;
   const ColumnsReader noted = [&](std::vector<std::string>&& names) {

@@ -83,14 +83,10 @@ struct ExecResult {
 // whatever it is.
 enum class Resend {
   IfNothingRan,  // only then: writes, and any text an operator typed
-  IfRead,        // also when its text only reads (it begins with "select")
+  IfRead,        // also when its text only reads (ReadsOnly, dialect.h)
   Harmless,      // also otherwise: a second run changes nothing the first did
                  // not (the system's own marks, such as a login's online state)
 };
-
-// Whether `sql` only reads as Resend::IfRead judges it: its first word is
-// "select".
-bool ReadsOnly(std::string_view sql);
 
 // Runs a statement of the system's dialect (adapted to the engine). Also sets
 // ref.lastAffectedRows and, on failure, ref.lastMessage.

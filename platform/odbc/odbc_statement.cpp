@@ -98,6 +98,12 @@ std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE hand
   return message;
 }
 
+QueryResult UnsentRead(DatabaseRef& ref) {
+  QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
+  NoteReadEnd(ref, false);
+  return failed;
+}
+
 bool ReopenedToSendAgain(DatabaseRef& ref, Resend resend, std::string_view sql) {
   if (!ConnectionLost(ref) || ref.transaction != 0) return false;
   const bool harmless = resend == Resend::Harmless || (resend == Resend::IfRead && ReadsOnly(sql));

@@ -90,5 +90,8 @@ bool ReopenedAfterLoss(DatabaseRef& ref);
 // opened again) outside a transaction found the database unreachable
 // (UnreachableReadCount, odbc_connection.h). Returns `ok`.
 bool NoteReadEnd(const DatabaseRef& ref, bool ok);
+// The result of a read that ReadyForRequest kept from being sent, its end
+// noted as NoteReadEnd notes a failed one.
+QueryResult UnsentRead(DatabaseRef& ref);
 
 }  // namespace vx

@@ -167,11 +167,7 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
   // directly instead.
   if (when == PrepareWhen::Repeated && DatabaseDbms(ref) != Dbms::PostgreSQL && DatabaseDbms(ref) != Dbms::MariaDB)
     return StreamQuery(ref, sql, columns, row);
-  if (!ReadyForRequest(ref)) {
-    QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
-    NoteReadEnd(ref, false);
-    return failed;
-  }
+  if (!ReadyForRequest(ref)) return UnsentRead(ref);
   const std::string adapted = Adapted(sql, DatabaseDbms(ref));
   // Read again only when the reader has seen nothing of the failed read.
   bool seen = false;

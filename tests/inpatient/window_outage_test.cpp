@@ -156,8 +156,7 @@ class FirstSaveAfterIdleLoss : public WindowOutage,
                                public ::testing::WithParamInterface<std::tuple<size_t, bool>> {};
 
 // The first press of a saving window after its connection was lost while it
-// stood idle: the session ended (on SQLite the connection dropped under the
-// window), or the server restarted. The save begins on a new connection and
+// stood idle: the session ended, or the server restarted. The save begins on a new connection and
 // stores its document at that press, with nothing but its own messages.
 TEST_P(FirstSaveAfterIdleLoss, IsStoredAtThatPress) {
   const SavingWindow& c = SavingWindows()[std::get<0>(GetParam())];

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/dialect.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/message_port.h"

@@ -49,11 +49,6 @@ bool ConnectionFileOpens(const char* command) {
 }  // namespace
 
 bool TakeDatabaseFolder(const char* command, FolderLock& lock, const std::string& dir) {
-  std::error_code ec;
-  if (!fs::is_directory(dir + "/lib", ec)) {
-    std::cerr << "vxsetup " << command << ": " << dir << " is not a program folder (no lib/)\n";
-    return false;
-  }
   return TakeFolderForCommand(command, lock, dir) && ConnectionFileOpens(command);
 }
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/datafile/file_key.h"
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
 #include "platform/os/program_folder.h"
@@ -134,18 +133,12 @@ int RunSetUser(const CommandArgs& args) {
     std::cerr << "vxsetup set-user: " << *refusal << "\n";
     return 1;
   }
-  std::error_code ec;
-  if (!fs::is_directory(dir + "/lib", ec)) {
-    std::cerr << "vxsetup set-user: " << dir << " is not a program folder (no lib/)\n";
-    return 1;
-  }
   FolderLock lock;
   if (!TakeFolderForCommand("set-user", lock, dir)) return 1;
   SetProgramFolder(dir);
   const WipedText secret(std::move(LoadSecuritySettings().datafilePassword));
-  if (const std::optional<std::string> fault = datafile::SecretFault(secret.text)) {
-    std::cerr << "vxsetup set-user: datafile_password in section [security] of " << ProgramPath("sysset.ini") << " "
-              << *fault << "\n";
+  if (const std::optional<std::string> fault = SecretSettingFault(secret.text, ProgramPath("sysset.ini"))) {
+    std::cerr << "vxsetup set-user: " << *fault << "\n";
     return 1;
   }
   const std::vector<DataValue> values = {{DataValue::Text, kDemoPlatformLabel},

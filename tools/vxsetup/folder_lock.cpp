@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/datafile/file_key.h"
 #include "platform/os/file_access.h"
 #include "tools/vxsetup/folder_reseal.h"
 #include "tools/vxsetup/staged_folder.h"
@@ -119,7 +120,18 @@ bool EndCutShortCommands(const std::string& dir, std::vector<std::string>& notes
 
 bool TakeProgramFolder(FolderLock& lock, const std::string& dir, std::vector<std::string>& notes,
                        std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(dir + "/lib", ec)) {
+    error = dir + " is not a program folder (no lib/)";
+    return false;
+  }
   return lock.Take(dir, false, error) && EndCutShortCommands(dir, notes, error);
+}
+
+std::optional<std::string> SecretSettingFault(const std::string& secret, const std::string& sysset) {
+  const std::optional<std::string> fault = datafile::SecretFault(secret);
+  if (!fault) return std::nullopt;
+  return "datafile_password in section [security] of " + sysset + " " + *fault;
 }
 
 void PrintNotes(const char* command, const std::vector<std::string>& notes) {

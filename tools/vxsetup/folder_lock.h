@@ -3,6 +3,7 @@
 // folder's lock (an exclusive flock of the folder itself, which goes with
 // the process however it ends) and is refused while another holds it; then
 // it ends whatever a command cut short left in the folder.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,16 @@ class FolderLock {
 // False with a message in `error` when something left cannot be ended.
 bool EndCutShortCommands(const std::string& dir, std::vector<std::string>& notes, std::string& error);
 
-// Takes the lock of the program folder `dir` (without making it), then ends
-// what a command cut short left there (EndCutShortCommands).
+// Takes the lock of the program folder `dir` (without making it; a folder
+// without lib/ is none), then ends what a command cut short left there
+// (EndCutShortCommands).
 bool TakeProgramFolder(FolderLock& lock, const std::string& dir, std::vector<std::string>& notes,
                        std::string& error);
+
+// Why the data-file secret `secret`, the setting of the settings file
+// `sysset`, seals nothing, said for the folder's operator; nullopt when it
+// seals.
+std::optional<std::string> SecretSettingFault(const std::string& secret, const std::string& sysset);
 
 // Writes the notes of what `command` ended before it began, one a line on
 // standard error (its standard output is its result).

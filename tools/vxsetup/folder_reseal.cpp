@@ -304,12 +304,7 @@ bool EndCutShortReseal(const std::string& dir, std::vector<std::string>& notes, 
 
 bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed, std::string& error,
                   std::vector<std::string>* notes) {
-  std::error_code ec;
   const std::string lib = options.dir + "/lib";
-  if (!fs::is_directory(lib, ec)) {
-    error = options.dir + " is not a program folder (no lib/)";
-    return false;
-  }
   FolderLock lock;
   std::vector<std::string> ended;
   const bool taken = TakeProgramFolder(lock, options.dir, ended, error);
@@ -317,8 +312,8 @@ bool ResealFolder(const ResealOptions& options, std::vector<std::string>& sealed
   if (!taken) return false;
   ScopedProgramFolder folder(options.dir);
   const WipedText current(std::move(LoadSecuritySettings().datafilePassword));
-  if (const std::optional<std::string> fault = datafile::SecretFault(current.text)) {
-    error = "datafile_password in section [security] of " + ProgramPath("sysset.ini") + " " + *fault;
+  if (const std::optional<std::string> fault = SecretSettingFault(current.text, ProgramPath("sysset.ini"))) {
+    error = *fault;
     return false;
   }
   std::vector<ProtectedFile> files;

@@ -182,9 +182,8 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error, st
   {
     const WipedText secret(ReadSetting(dir + "/sysset.ini", "security", "datafile_password", kAbsent));
     if (secret.text != kAbsent) {
-      if (const std::optional<std::string> fault = datafile::SecretFault(secret.text)) {
-        error = "datafile_password in section [security] of " + dir + "/sysset.ini " + *fault +
-                ": give the secret the folder's files are sealed under, or remove the line";
+      if (const std::optional<std::string> fault = SecretSettingFault(secret.text, dir + "/sysset.ini")) {
+        error = *fault + ": give the secret the folder's files are sealed under, or remove the line";
         return false;
       }
     }
