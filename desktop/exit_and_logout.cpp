@@ -1,6 +1,7 @@
 #include "desktop/exit_and_logout.h"
 
 #include "desktop/module_launcher.h"
+#include "desktop/program_folder_lock.h"
 #include "desktop/shell_globals.h"
 #include "desktop/single_instance.h"
 #include "platform/module/module_call.h"
@@ -55,10 +56,14 @@ void RunExitSequence(DatabaseRef* db, intptr_t window) {
 
 void Logout(const std::vector<std::string>& command) {
   if (AskConfirm("确定要注销吗？") != 1) return;
-  // The new program checks for a running one first of all.
-  ReleaseInstanceLock();
-  if (!StartProgramDetached(command)) {
-    RetakeInstanceLock();
+  // The new program starts with this one's locks, the program folder's and
+  // the single-instance lock: neither is free for a moment, so no vxsetup
+  // command and no second session comes in between. When it cannot be
+  // started, this one keeps both.
+  std::vector<int> locks;
+  for (const int fd : {ProgramFolderLockDescriptor(), InstanceLockDescriptor()})
+    if (fd >= 0) locks.push_back(fd);
+  if (!StartProgramDetached(command, nullptr, locks)) {
     ShowMessage("无法重新启动程序，请手动启动！", 2);
     return;
   }

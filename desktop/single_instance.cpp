@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "platform/os/end_program.h"
+#include "platform/os/start_program.h"
 #include "shared/messages.h"
 
 namespace vx {
@@ -42,12 +43,16 @@ std::string SingleInstanceLockPath() {
 InstanceLock AcquireInstanceLock(const std::string& path, int* descriptor) {
   // O_NOFOLLOW and the owner check keep another user's planted file or link
   // from standing in for ours.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return InstanceLock::Unavailable;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return InstanceLock::Unavailable;
+  }
+  if (const int handed = HandedOverDescriptor(fd); handed >= 0) {
+    ::close(fd);
+    fd = handed;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool held = errno == EWOULDBLOCK;
@@ -74,16 +79,6 @@ void EnsureSingleInstance() {
   EndProgram(kExitNormal);
 }
 
-void ReleaseInstanceLock() {
-  if (g_heldLock < 0) return;
-  ::close(g_heldLock);  // closing the only descriptor drops the lock
-  g_heldLock = -1;
-}
-
-void RetakeInstanceLock() {
-  if (g_heldLock >= 0) return;
-  if (AcquireInstanceLock(SingleInstanceLockPath(), &g_heldLock) != InstanceLock::Taken)
-    std::cerr << "vx_his: the single-instance lock could not be taken again" << std::endl;
-}
+int InstanceLockDescriptor() { return g_heldLock; }
 
 }  // namespace vx

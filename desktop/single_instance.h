@@ -17,9 +17,10 @@ enum class InstanceLock {
   Unavailable,  // the file cannot be used (not ours, not a plain file, no access)
 };
 
-// Takes the lock at `path`. The descriptor is close-on-exec, so a restarted
-// program can take it again; it goes to `descriptor` when given (the lock
-// lives until it is closed), else it stays open for the process's life.
+// Takes the lock at `path` (the one handed over by the program that started
+// this one at its logout, when there is one). The descriptor is
+// close-on-exec; it goes to `descriptor` when given (the lock lives until it
+// is closed), else it stays open for the process's life.
 InstanceLock AcquireInstanceLock(const std::string& path, int* descriptor = nullptr);
 
 // Returns only when no other instance runs; otherwise "本程序已经运行！" and the
@@ -27,11 +28,8 @@ InstanceLock AcquireInstanceLock(const std::string& path, int* descriptor = null
 // user out: the program starts and says so on standard error.
 void EnsureSingleInstance();
 
-// Logout: the program started in this one's place checks for a running
-// program at once (before its login), so this one lets go of the lock it
-// took in EnsureSingleInstance just before it starts the new one, and takes
-// it again when that start failed and it keeps running.
-void ReleaseInstanceLock();
-void RetakeInstanceLock();
+// The descriptor that holds the lock EnsureSingleInstance took; -1 while
+// none does.
+int InstanceLockDescriptor();
 
 }  // namespace vx

@@ -15,10 +15,13 @@ std::string& Override() {
 }  // namespace
 
 std::string ProgramFilePath() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return std::string();
-  return std::string(buf, static_cast<size_t>(n));
+  static const std::string path = [] {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    return std::string(buf, static_cast<size_t>(n));
+  }();
+  return path;
 }
 
 std::string ProgramFileName() {
@@ -36,6 +39,11 @@ std::string ProgramFolder() {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void FixProgramFolder() {
+  const char* env = std::getenv("VX_PROGRAM_FOLDER");
+  if (!env || !*env) setenv("VX_PROGRAM_FOLDER", ProgramFolder().c_str(), 1);
 }
 
 void SetProgramFolder(const std::string& folder) {

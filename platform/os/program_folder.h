@@ -10,7 +10,15 @@ namespace vx {
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder);
 
-// The running executable's full path and its file name without folder.
+// Names the program folder as ProgramFolder finds it now in
+// VX_PROGRAM_FOLDER, unless that names one already: every module of the
+// process (a library loaded later included) and every program it starts
+// then finds that folder, whatever becomes of the executable's file.
+void FixProgramFolder();
+
+// The running executable's full path and its file name without folder, as
+// they were at the first call: a file moved or replaced afterwards does not
+// change them.
 std::string ProgramFilePath();
 std::string ProgramFileName();
 

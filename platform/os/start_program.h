@@ -13,7 +13,16 @@ std::vector<std::string> RestartCommandLine();
 // arguments and this process's environment; true when it was started (its
 // process number in `child` when given). The child runs on without being
 // waited for and receives no descriptor of this process beyond standard
-// input, output and error: no lock, socket or connection passes to it.
-bool StartProgramDetached(const std::vector<std::string>& command, int* child = nullptr);
+// input, output and error, and the descriptors `handOver`: those become its
+// descriptors 3, 4, ... in order (the same open files, with any lock held
+// through them), and HandedOverDescriptor finds them there. No other lock,
+// socket or connection passes to it.
+bool StartProgramDetached(const std::vector<std::string>& command, int* child = nullptr,
+                          const std::vector<int>& handOver = {});
+
+// In a program started with descriptors handed over: the one that is open
+// on the same file as the descriptor `fd`; this process's own from then on
+// (close-on-exec), and given out once. -1 when there is none.
+int HandedOverDescriptor(int fd);
 
 }  // namespace vx

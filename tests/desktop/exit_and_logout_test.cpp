@@ -184,6 +184,37 @@ TEST(StartProgram, StartsWithoutAShellAndPassesNoDescriptor) {
   ::close(open);
 }
 
+// Descriptors handed over become the child's 3, 4, ... in the order given,
+// whatever numbers they have here (one at 3 and given second included), and
+// the child learns how many; no other descriptor passes.
+TEST(StartProgram, HandsOverTheGivenDescriptorsInOrder) {
+  vx::testing::TempDir dir("vx_hand_over");
+  const std::string first = dir.file("first"), second = dir.file("second"), seen = dir.file("seen");
+  vx::testing::WriteFile(first, "");
+  vx::testing::WriteFile(second, "");
+  const int kept = ::fcntl(3, F_DUPFD_CLOEXEC, 20);  // what this process has at 3, if anything
+  const int a = ::open(first.c_str(), O_RDONLY | O_CLOEXEC);
+  const int b = ::open(second.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(a, 0);
+  ASSERT_EQ(::dup3(b, 3, O_CLOEXEC), 3);
+  int child = 0;
+  ASSERT_TRUE(vx::StartProgramDetached(
+      {"/bin/sh", "-c",
+       "{ readlink /proc/self/fd/3 /proc/self/fd/4; test -e /proc/self/fd/5 || echo none; "
+       "echo \"$VX_HANDED_OVER\"; } > '" + seen + "'"},
+      &child, {a, 3}));
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(vx::testing::ReadFile(seen), first + "\n" + second + "\nnone\n2\n");
+  ::close(a);
+  ::close(b);
+  if (kept >= 0) {
+    ::dup3(kept, 3, O_CLOEXEC);
+    ::close(kept);
+  } else {
+    ::close(3);
+  }
+}
+
 TEST_F(ExitTest, HelpFilesOpenWhenPresentOtherwiseTheirErrors) {
   std::vector<std::string> opened;
   vx::SetAddressOpener([&](const std::string& address) {

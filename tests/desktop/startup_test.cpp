@@ -1,6 +1,6 @@
 // The start-up's order and the settings it reads: the lock before the login
-// and the window, the single-instance lock (let go for a logout's new
-// program), the wizard setting, the stored console page, the reminder
+// and the window, the single-instance lock (kept by a logout whose program
+// cannot start), the wizard setting, the stored console page, the reminder
 // statement and the caption rule.
 #include <gtest/gtest.h>
 
@@ -95,10 +95,10 @@ TEST(SingleInstanceDeathTest, SecondInstanceSaysSoAndEnds) {
       ::testing::ExitedWithCode(0), "\\[提示\\] 本程序已经运行！");
 }
 
-// Logout starts the program anew, and the new one checks for a running
-// program before anything else: this one lets go of its lock just before,
-// and takes it back when the new one could not be started.
-TEST(SingleInstance, LogoutLetsGoOfTheLockAndTakesItBackWhenTheStartFails) {
+// Logout hands the lock to the program it starts (see the one-writer test
+// for the hand-over itself); when that program cannot be started, this one
+// keeps the lock and says so.
+TEST(SingleInstance, ALogoutWhoseProgramCannotStartKeepsTheLock) {
   const std::string runtime = ::testing::TempDir() + "logout_lock";
   std::filesystem::create_directories(runtime);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -114,14 +114,6 @@ TEST(SingleInstance, LogoutLetsGoOfTheLockAndTakesItBackWhenTheStartFails) {
   ASSERT_EQ(port.entries.size(), 2u);
   EXPECT_EQ(port.entries[1].text, "无法重新启动程序，请手动启动！");
   EXPECT_EQ(vx::AcquireInstanceLock(path), vx::InstanceLock::HeldByOther);  // still ours
-
-  vx::ReleaseInstanceLock();
-  int descriptor = -1;
-  EXPECT_EQ(vx::AcquireInstanceLock(path, &descriptor), vx::InstanceLock::Taken);  // free for the new one
-  ::close(descriptor);
-  vx::RetakeInstanceLock();
-  EXPECT_EQ(vx::AcquireInstanceLock(path), vx::InstanceLock::HeldByOther);
-  vx::ReleaseInstanceLock();
 }
 
 TEST(StartupSettings, WizardSettingTable) {

@@ -1,7 +1,6 @@
 #include "tools/vxsetup/folder_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/datafile/file_key.h"
 #include "platform/os/file_access.h"
+#include "platform/os/folder_lock.h"
 #include "tools/vxsetup/folder_reseal.h"
 #include "tools/vxsetup/staged_folder.h"
 
@@ -77,7 +77,9 @@ bool FolderLock::Take(const std::string& dir, bool make, std::string& error) {
         if (p == p.parent_path()) break;
       }
       for (const fs::path& p : missing) {
-        if (::mkdir(p.c_str(), 0777) == 0) {
+        // Its owner's alone, whatever the umask, as the folders a set-up
+        // makes inside it.
+        if (::mkdir(p.c_str(), 0700) == 0) {
           made_.push_back(p.string());
         } else if (errno != EEXIST) {
           error = "cannot make the folder " + p.string() + ": " + std::strerror(errno);
@@ -92,13 +94,22 @@ bool FolderLock::Take(const std::string& dir, bool make, std::string& error) {
                                                    : "cannot open the folder " + dir + ": " + std::strerror(errno);
       return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const FolderLockState state = LockFolder(fd, true);
+    if (state != FolderLockState::Taken) {
       const int why = errno;
       ::close(fd);
       // The folders this one made are the other command's now.
       made_.clear();
-      error = why == EWOULDBLOCK ? "another vxsetup command is working on " + dir + " now: try again once it has ended"
-                                 : "cannot lock the folder " + dir + ": " + std::strerror(why);
+      switch (state) {
+        case FolderLockState::ProgramRuns:
+          error = "a program is running from " + dir + ": end it (every program running from the folder) first";
+          break;
+        case FolderLockState::CommandWorks:
+          error = "another vxsetup command is working on " + dir + " now: try again once it has ended";
+          break;
+        default:
+          error = "cannot lock the folder " + dir + ": " + std::strerror(why);
+      }
       return false;
     }
     struct stat held {}, named {};

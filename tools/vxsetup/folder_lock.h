@@ -1,8 +1,9 @@
 #pragma once
-// One vxsetup command that writes a program folder at a time. Each takes the
-// folder's lock (an exclusive flock of the folder itself, which goes with
-// the process however it ends) and is refused while another holds it; then
-// it ends whatever a command cut short left in the folder.
+// One writer of a program folder at a time. Each vxsetup command that writes
+// the folder takes its lock exclusively (see platform/os/folder_lock.h) and is
+// refused while another command holds it, or a program running from the
+// folder holds it shared; then it ends whatever a command cut short left in
+// the folder.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ class FolderLock {
 
   // Takes the lock of `dir`. With `make`, a missing `dir` is made first (and
   // the parents it lacks), so that two commands that make one folder meet at
-  // its lock. False with a message in `error`: another command holds the
-  // lock, or the folder is missing (without `make`) or cannot be made.
+  // its lock. False with a message in `error`: a program running from the
+  // folder or another command holds the lock, or the folder is missing
+  // (without `make`) or cannot be made.
   bool Take(const std::string& dir, bool make, std::string& error);
   void KeepMadeFolders() { made_.clear(); }
 
