@@ -46,13 +46,17 @@ class OperatorScenarios : public ::testing::Test {
     return vx::testing::RunProgram(std::move(args));
   }
 
-  // A new folder as an operator would have it, and what it holds then.
+  // A new folder as an operator would have it (with an error in its log),
+  // and what it holds then.
   std::map<std::string, std::string> MakeFolder() {
     std::map<std::string, std::string> none;
     fs::remove_all(folder_);
+    const vx::Record error = {
+        {vx::DataValue::Text, "clerk"}, {vx::DataValue::Text, "2024-1-1 8:00:00"}, {vx::DataValue::Text, "失败"}};
     if (Run({"init", folder_, "--demo"}).code != 0 ||
         Run({"sql", folder_, "insert into system_info ([项目],[项目值]) values ('marker','precious')"}).code != 0 ||
-        Run({"set-user", folder_, "zhangsan", "收费员"}).code != 0)
+        Run({"set-user", folder_, "clerk", "住院收费员"}).code != 0 ||
+        vx::AppendRecord(folder_ + "/lib/errorlog.dat", std::nullopt, error) != vx::DataFileStatus::Ok)
       return none;
     return Holds();
   }
@@ -155,7 +159,7 @@ TEST_F(OperatorScenarios, TheFolderKeepsWhatItHolds) {
              {"schema", folder_},
              {"sql", folder_, "insert into system_info ([项目],[项目值]) values ('intruder','x')"},
              {"add-user", folder_, "lisi", "护士"},
-             {"set-user", folder_, "lisi", "护士"},
+             {"set-user", folder_, "admin", "管理员"},
              {"reseal", folder_}};
          for (const auto& args : others) {
            const RunResult r = Run(args);
@@ -174,7 +178,7 @@ TEST_F(OperatorScenarios, TheFolderKeepsWhatItHolds) {
              {"schema", folder_},
              {"sql", folder_, "select count([ID]) from system_info"},
              {"add-user", folder_, "lisi", "护士"},
-             {"set-user", folder_, "zhangsan", "收费员"}};
+             {"set-user", folder_, "clerk", "住院收费员"}};
          for (const auto& args : others) {
            HeldCommand other(args, "", 1, cutShort_);
            ASSERT_TRUE(other.held()) << args[0] << " took no lock";
@@ -203,7 +207,7 @@ TEST_F(OperatorScenarios, TheFolderKeepsWhatItHolds) {
        [&](const auto& before) { EXPECT_GT(CutShortAtEachStep({"reseal", folder_, "--new-key"}, before), 6); }},
       {"set-user cut short, then another command",
        [&](const auto& before) {
-         ASSERT_EQ(vx::testing::CutShort({"set-user", folder_, "lisi", "护士"}, "", 1, cutShort_), 137);
+         ASSERT_EQ(vx::testing::CutShort({"set-user", folder_, "admin", "管理员"}, "", 1, cutShort_), 137);
          const RunResult next = Run({"sql", folder_, "select count([ID]) from system_info"});
          EXPECT_EQ(next.code, 0) << next.err;
        }},

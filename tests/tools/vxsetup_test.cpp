@@ -81,6 +81,14 @@ class VxsetupTest : public ::testing::Test {
     return vx::testing::RunProgram(std::move(args));
   }
 
+  // Adds the account `login` with `role` to the database of folder_.
+  void AddAccount(const std::string& login, const std::string& role) {
+    const RunResult r = Run({"sql", folder_,
+                             "insert into system_password ([登陆名],[角色策略],[帐号状态],[密码散列]) values ('" + login +
+                                 "','" + role + "','正常','')"});
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+
   vx::testing::TempDir tmp_{"vx_vxsetup"};
   std::string tool_, folder_;
 };
@@ -151,6 +159,25 @@ TEST_F(VxsetupTest, SyssetIniIsNeverOpenToOthers) {
   ASSERT_TRUE(made) << error;
   ASSERT_FALSE(g_syssetModes.empty());
   for (unsigned mode : g_syssetModes) EXPECT_EQ(mode, 0600u);
+}
+
+// What init makes is its owner's alone whatever the umask: the folders it
+// makes (the program folder and the parents it lacked included), and the
+// files that hold secrets, patients and passwords.
+TEST_F(VxsetupTest, InitMakesNothingOpenToOthers) {
+  const std::string dir = tmp_.file("parent/his");
+  vx::setup::FolderSetupOptions options;
+  options.dir = dir;
+  const mode_t umaskWas = ::umask(0);
+  std::string error;
+  const bool made = vx::setup::MakeProgramFolder(options, error);
+  ::umask(umaskWas);
+  ASSERT_TRUE(made) << error;
+  for (const std::string& folder : {tmp_.file("parent"), dir, dir + "/lib", dir + "/data", dir + "/help", dir + "/Recent"})
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  for (const std::string& file : {dir + "/sysset.ini", dir + "/data/his.db"})
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << file;
 }
 
 // A file system of the test's own, small enough to fill, in a mount
@@ -403,6 +430,31 @@ TEST_F(VxsetupTest, InitFillsOnlyAFolderOfItsOwn) {
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   }
+
+  // The folder's database is a plain file of its own: init leaves anything
+  // else in its place (and what a link names) as it is.
+  const std::string outside = tmp_.file("outside.db");
+  vx::testing::WriteFile(outside, "");
+  ::chmod(outside.c_str(), 0644);
+  const std::string db = folder_ + "/data/his.db";
+  const std::pair<const char*, std::function<void()>> notPlain[] = {
+      {"a link to a file elsewhere", [&] { fs::create_symlink(outside, db); }},
+      {"a link to a file of the folder", [&] { fs::create_symlink("../lib/Connect.dat", db); }},
+      {"a folder", [&] { fs::create_directory(db); }},
+      {"a pipe", [&] { ::mkfifo(db.c_str(), 0644); }},
+  };
+  for (const auto& [what, make] : notPlain) {
+    SCOPED_TRACE(what);
+    fs::remove(db);
+    make();
+    const std::map<std::string, std::string> before = Contents(folder_);
+    r = Run({"init", folder_, "--force"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(db + " is not a plain file"), std::string::npos) << r.err;
+    EXPECT_TRUE(Contents(folder_) == before);
+    EXPECT_EQ(fs::status(outside).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  }
 }
 
 // Every setting is checked before anything is written, and every database
@@ -512,6 +564,7 @@ TEST_F(VxsetupTest, CipherCommandsAgreeWithTheLibrary) {
 // it, before anything is written; a key's "key:" is one in any case.
 TEST_F(VxsetupTest, ASecretThatSealsNothingIsRefused) {
   ASSERT_EQ(Run({"init", folder_}).code, 0);
+  AddAccount("zhangsan", "收费员");
   ASSERT_EQ(Run({"set-user", folder_, "zhangsan"}).code, 0);
   const std::string sysset = folder_ + "/sysset.ini";
   const std::string key = vx::ReadSetting(sysset, "security", "datafile_password");
@@ -595,6 +648,7 @@ TEST_F(VxsetupTest, CommandsSayWhatIsWrongWithTheFolder) {
 
 TEST_F(VxsetupTest, SetUserAndShowFailures) {
   ASSERT_EQ(Run({"init", folder_}).code, 0);
+  AddAccount("zhangsan", "收费员");
   ASSERT_EQ(Run({"set-user", folder_, "zhangsan", "收费员"}).code, 0);
   vx::SetProgramFolder(folder_);
   vx::UserInfoValues user;
@@ -610,6 +664,10 @@ TEST_F(VxsetupTest, SetUserAndShowFailures) {
     EXPECT_EQ(r.code, 1) << role.size();
     EXPECT_NE(r.err.find("a role must be"), std::string::npos) << r.err;
   }
+  // Only an account of the database signs in.
+  RunResult unknown = Run({"set-user", folder_, "nosuchuser", "收费员"});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_NE(unknown.err.find("no account nosuchuser"), std::string::npos) << unknown.err;
   EXPECT_EQ(vx::ReadUserInfoFile(), "zhangsan");
 
   RunResult r = Run({"show", folder_ + "/lib/missing.dat"});

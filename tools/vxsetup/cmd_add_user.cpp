@@ -66,6 +66,15 @@ bool IsLoginForAccount(const std::string& login) {
   return IsAcceptableNewLogin(login) && Utf8ToCp936(login).has_value();
 }
 
+std::optional<bool> HasAccount(const char* command, DatabaseRef& db, const std::string& login) {
+  QueryResult rows = RunQuery(db, "select [登陆名] from system_password where [登陆名]=" + Quote(login), 1);
+  if (!rows.ok()) {
+    std::cerr << "vxsetup " << command << ": " << rows.message() << "\n";
+    return std::nullopt;
+  }
+  return !rows.atEnd();
+}
+
 int RunAddUser(const CommandArgs& args) {
   if (args.positional.size() != 3) return 2;
   const std::string& dir = args.positional[0];
@@ -95,17 +104,10 @@ int RunAddUser(const CommandArgs& args) {
   }
 
   DatabaseRef db;
-  if (ConnectDatabase(db) != 1) {
-    std::cerr << "vxsetup add-user: the database of " << dir << " cannot be opened\n";
-    return 1;
-  }
-  QueryResult existing =
-      RunQuery(db, "select [登陆名] from system_password where [登陆名]=" + Quote(login), 1);
-  if (!existing.ok()) {
-    std::cerr << "vxsetup add-user: " << existing.message() << "\n";
-    return 1;
-  }
-  if (!existing.atEnd()) {
+  if (!Connect(db, "add-user")) return 1;
+  const std::optional<bool> exists = HasAccount("add-user", db, login);
+  if (!exists) return 1;
+  if (*exists) {
     std::cerr << "vxsetup add-user: the account " << login << " exists already\n";
     return 1;
   }

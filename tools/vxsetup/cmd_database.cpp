@@ -8,8 +8,10 @@
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
 #include "shared/database_connection.h"
 #include "shared/local_files.h"
+#include "shared/settings.h"
 #include "tools/vxsetup/commands.h"
 #include "tools/vxsetup/folder_lock.h"
 #include "tools/vxsetup/init_database.h"
@@ -20,16 +22,13 @@ namespace fs = std::filesystem;
 namespace vx::setup {
 namespace {
 
-// Connects with the folder's settings, which ConnectionFileOpens found
-// readable.
-bool Connect(DatabaseRef& db, const char* command) {
-  if (!ConnectDatabase(db)) {
-    std::string message = LastDatabaseMessage(db);
-    std::cerr << "vxsetup " << command << ": the database does not open"
-              << (message.empty() ? "" : ": " + message) << "\n";
-    return false;
-  }
-  return true;
+// Whether the program folder's data-file secret seals; false with the
+// reason written.
+bool SecretSeals(const char* command) {
+  const WipedText secret(std::move(LoadSecuritySettings().datafilePassword));
+  const std::optional<std::string> fault = SecretSettingFault(secret.text, ProgramPath("sysset.ini"));
+  if (fault) std::cerr << "vxsetup " << command << ": " << *fault << "\n";
+  return !fault;
 }
 
 // Whether the program folder's lib/Connect.dat opens; false with the reason
@@ -49,7 +48,17 @@ bool ConnectionFileOpens(const char* command) {
 }  // namespace
 
 bool TakeDatabaseFolder(const char* command, FolderLock& lock, const std::string& dir) {
-  return TakeFolderForCommand(command, lock, dir) && ConnectionFileOpens(command);
+  return TakeFolderForCommand(command, lock, dir) && SecretSeals(command) && ConnectionFileOpens(command);
+}
+
+bool Connect(DatabaseRef& db, const char* command) {
+  if (!ConnectDatabase(db)) {
+    std::string message = LastDatabaseMessage(db);
+    std::cerr << "vxsetup " << command << ": the database does not open"
+              << (message.empty() ? "" : ": " + message) << "\n";
+    return false;
+  }
+  return true;
 }
 
 int RunSchema(const CommandArgs& args) {

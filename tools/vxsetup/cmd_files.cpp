@@ -1,5 +1,6 @@
 // Commands on the data files of a program folder: the text cipher, showing a
-// protected file, and writing the signed-in user's file.
+// protected file, and writing the signed-in user's file (for an account of
+// the folder's database).
 #include <filesystem>
 #include <iostream>
 
@@ -11,6 +12,7 @@
 #include "tools/vxsetup/commands.h"
 #include "tools/vxsetup/demo_identity.h"
 #include "tools/vxsetup/folder_lock.h"
+#include "tools/vxsetup/program_folder_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -133,14 +135,20 @@ int RunSetUser(const CommandArgs& args) {
     std::cerr << "vxsetup set-user: " << *refusal << "\n";
     return 1;
   }
+  ScopedProgramFolder folder(dir);
   FolderLock lock;
-  if (!TakeFolderForCommand("set-user", lock, dir)) return 1;
-  SetProgramFolder(dir);
-  const WipedText secret(std::move(LoadSecuritySettings().datafilePassword));
-  if (const std::optional<std::string> fault = SecretSettingFault(secret.text, ProgramPath("sysset.ini"))) {
-    std::cerr << "vxsetup set-user: " << *fault << "\n";
+  if (!TakeDatabaseFolder("set-user", lock, dir)) return 1;
+  // Only a login of an account signs in.
+  DatabaseRef db;
+  if (!Connect(db, "set-user")) return 1;
+  const std::optional<bool> exists = HasAccount("set-user", db, login);
+  if (!exists) return 1;
+  if (!*exists) {
+    std::cerr << "vxsetup set-user: there is no account " << login << " in the database of " << dir
+              << " (add-user makes one)\n";
     return 1;
   }
+  const WipedText secret(std::move(LoadSecuritySettings().datafilePassword));
   const std::vector<DataValue> values = {{DataValue::Text, kDemoPlatformLabel},
                                          {DataValue::Text, ""},
                                          {DataValue::Text, login},

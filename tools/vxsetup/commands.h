@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/odbc/database_ref.h"
 #include "tools/vxsetup/command_args.h"
 
 namespace vx::setup {
@@ -27,12 +28,21 @@ std::optional<std::string> RoleRefusal(const std::string& role);
 class FolderLock;
 
 // Takes the program folder `dir` for `command`, which works on its
-// database: `dir` must hold lib/, no other vxsetup command may be working on
-// it (what one cut short left is ended), and its lib/Connect.dat must open
-// (the connection would end the program with the desktop's message
-// otherwise). False with the reason written. The caller has made `dir` the
-// program folder. cmd_database.cpp
+// database: `dir` must hold lib/, no program may be running from it nor
+// another vxsetup command working on it (what one cut short left is ended),
+// its data-file secret must seal, and its lib/Connect.dat must open (the
+// connection would end the program with the desktop's message otherwise).
+// False with the reason written. The caller has made `dir` the program
+// folder. cmd_database.cpp
 bool TakeDatabaseFolder(const char* command, FolderLock& lock, const std::string& dir);
+
+// Connects `db` to the database of the folder TakeDatabaseFolder took; false
+// with the reason written. cmd_database.cpp
+bool Connect(DatabaseRef& db, const char* command);
+
+// Whether `login` has an account in the database `db`; nullopt, with the
+// reason written, when the accounts cannot be read. cmd_add_user.cpp
+std::optional<bool> HasAccount(const char* command, DatabaseRef& db, const std::string& login);
 
 // cmd_init.cpp
 int RunInit(const CommandArgs& args);

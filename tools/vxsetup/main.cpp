@@ -43,10 +43,10 @@ const std::vector<Command>& Commands() {
        {"password", "dir"}, {}, vx::setup::RunShow},
       {"add-user", "add-user DIR LOGIN ROLE\n    adds an active account; the password is read from standard input",
        {}, {}, vx::setup::RunAddUser},
-      {"set-user", "set-user DIR LOGIN [ROLE]\n    writes lib/userinfo.dat for LOGIN", {}, {},
+      {"set-user", "set-user DIR LOGIN [ROLE]\n    writes lib/userinfo.dat for LOGIN, an account of DIR's database", {}, {},
        vx::setup::RunSetUser},
       {"reseal", "reseal DIR [--new-key]\n    writes DIR's protected files of the earlier format in the current one; "
-       "--new-key\n    seals them all under a new random data-file key, or changes nothing (while no program uses DIR)",
+       "--new-key\n    seals them all under a new random data-file key, or changes nothing",
        {}, {"new-key"}, vx::setup::RunReseal},
   };
   return table;
@@ -55,6 +55,8 @@ const std::vector<Command>& Commands() {
 void PrintUsage(std::ostream& out) {
   out << "usage: vxsetup COMMAND [arguments]\n";
   for (const Command& c : Commands()) out << "  vxsetup " << c.usage << "\n";
+  out << "Every command given a DIR but encrypt, decrypt and show writes it: one at a time, and none while a "
+         "program runs from DIR.\n";
 }
 
 }  // namespace

@@ -207,6 +207,12 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error, st
       }
     }
   }
+  // The error log holds what befell the folder's users: one that is there
+  // stays, as the rows of the database do.
+  const bool makesErrorLog = !Exists(dir + "/lib/errorlog.dat");
+  std::vector<std::string> placed;
+  for (const std::string& f : files)
+    if (makesErrorLog || f != "lib/errorlog.dat") placed.push_back(f);
 
   {
     ScopedProgramFolder folder(dir);
@@ -230,7 +236,7 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error, st
   };
   for (const char* sub : {"lib", "data", "help"}) {
     errno = 0;
-    if (::mkdir((staged + "/" + sub).c_str(), 0777) != 0) return fail("cannot make the folder " + staged + "/" + sub);
+    if (::mkdir((staged + "/" + sub).c_str(), 0700) != 0) return fail("cannot make the folder " + staged + "/" + sub);
   }
   if (copyDeliverables) {
     for (const fs::path& p : deliverables) {
@@ -284,7 +290,8 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error, st
       return fail("cannot write the new " + dir + "/" + name);
   }
   errno = 0;
-  if (CreateRecordTable(staged + "/lib/errorlog.dat", ErrorLogFields(), std::nullopt) != DataFileStatus::Ok)
+  if (makesErrorLog &&
+      CreateRecordTable(staged + "/lib/errorlog.dat", ErrorLogFields(), std::nullopt) != DataFileStatus::Ok)
     return fail("cannot write the new " + dir + "/lib/errorlog.dat");
   errno = 0;
   if (!WriteNewFile(staged + "/help/helpme.htm", kHelpPage, 0666))
@@ -292,7 +299,7 @@ bool MakeProgramFolder(const FolderSetupOptions& options, std::string& error, st
 
   if (!SetUpDatabase(options, dir, staged, error)) return false;
   const bool inPlace = SetsUpDatabaseInPlace(options, dir);
-  if (stage.Commit(kFolders, files, DatabaseReplacedFiles(options, dir), error)) {
+  if (stage.Commit(kFolders, placed, DatabaseReplacedFiles(options, dir), error)) {
     lock.KeepMadeFolders();
     return true;
   }

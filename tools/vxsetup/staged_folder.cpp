@@ -78,7 +78,7 @@ bool RunSteps(const std::string& dir, const std::string& staging, const std::vec
     }
     if (s.kind == "folder") {
       if (Exists(path)) continue;
-      if (::mkdir(path.c_str(), 0777) != 0) {
+      if (::mkdir(path.c_str(), 0700) != 0) {
         error = "cannot make the folder " + path + ": " + Why();
         return false;
       }
