@@ -1,7 +1,8 @@
 #pragma once
 // One running copy per user: an exclusive lock on a file named after
 // KtVextora in the user's runtime folder, taken atomically and held until the
-// process ends (the system drops it then, also after a crash).
+// process ends (the system drops it then, also after a crash) or handed to the
+// program its logout starts.
 #include <string>
 
 namespace vx {

@@ -173,7 +173,8 @@ TEST_F(VxsetupTest, InitMakesNothingOpenToOthers) {
   const bool made = vx::setup::MakeProgramFolder(options, error);
   ::umask(umaskWas);
   ASSERT_TRUE(made) << error;
-  for (const std::string& folder : {tmp_.file("parent"), dir, dir + "/lib", dir + "/data", dir + "/help", dir + "/Recent"})
+  for (const std::string& folder :
+       {tmp_.file("parent"), dir, dir + "/lib", dir + "/data", dir + "/help", dir + "/Recent"})
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
   for (const std::string& file : {dir + "/sysset.ini", dir + "/data/his.db"})
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)

@@ -235,15 +235,16 @@ bool CheckDatabaseSetup(const FolderSetupOptions& o, const std::string& dir, std
       return Refuse(error, std::string("--") + name + " may not hold \";\", \"{\" or \"}\"");
   }
   if (MakesSqliteFile(o)) {
-    // Init works on the folder's own database file only: a link would have
-    // it work on (and close to others) a file elsewhere.
+    // Init works on the folder's own database file only: through a link it
+    // would work on a file elsewhere, and make that one private.
     const std::string path = dir + "/" + kSqliteFile;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      return Refuse(error, path + " is not a plain file (" +
-                               (S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISDIR(st.st_mode) ? "a folder" : "a special file") +
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      const char* what = S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISDIR(st.st_mode) ? "a folder" : "a special file";
+      return Refuse(error, path + " is not a plain file (" + what +
                                "): put the folder's database file in its place, or move it away to have a new one "
                                "made");
+    }
     if (dir.find_first_of(kConnectionStringSyntax) != std::string::npos)
       return Refuse(error, "the folder's path may not hold \";\", \"{\" or \"}\": it goes into the "
                            "connection string of the embedded database");

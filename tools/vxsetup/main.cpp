@@ -43,8 +43,8 @@ const std::vector<Command>& Commands() {
        {"password", "dir"}, {}, vx::setup::RunShow},
       {"add-user", "add-user DIR LOGIN ROLE\n    adds an active account; the password is read from standard input",
        {}, {}, vx::setup::RunAddUser},
-      {"set-user", "set-user DIR LOGIN [ROLE]\n    writes lib/userinfo.dat for LOGIN, an account of DIR's database", {}, {},
-       vx::setup::RunSetUser},
+      {"set-user", "set-user DIR LOGIN [ROLE]\n    writes lib/userinfo.dat for LOGIN, an account of DIR's database",
+       {}, {}, vx::setup::RunSetUser},
       {"reseal", "reseal DIR [--new-key]\n    writes DIR's protected files of the earlier format in the current one; "
        "--new-key\n    seals them all under a new random data-file key, or changes nothing",
        {}, {"new-key"}, vx::setup::RunReseal},
