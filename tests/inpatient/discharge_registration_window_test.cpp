@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "inpatient/deposit_ledger.h"
 #include "inpatient/discharge_registration_window.h"
@@ -103,6 +105,23 @@ class DischargeRegistration : public vx::test::MoneyDatabase {
     return Value("select * from dx_bc where [病床编号]='" + b + "'", "状态");
   }
   std::string Count() { return Value("select count(*) as n from list_cydj", "n"); }
+  // The library's own window of `form` in place of its stand-in: `act` runs
+  // on it once it is the active modal window, from the poll returned.
+  std::unique_ptr<QTimer> OnLibraryWindow(const char* form, const char* objectName,
+                                          std::function<void(QWidget*)> act) {
+    vx::RegisterBusinessWindow(form, {});
+    vx::RegisterBusinessWindows();  // the library's own window where no stand-in is
+    auto poll = std::make_unique<QTimer>();
+    QObject::connect(poll.get(), &QTimer::timeout, [poll = poll.get(), objectName, act] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || w->objectName() != QString::fromUtf8(objectName) || QApplication::activeWindow() != w)
+        return;
+      poll->stop();
+      act(w);
+    });
+    poll->start(20);
+    return poll;
+  }
   int Rows(vx::DischargeRegistrationWindow& w, const char* list) {
     auto* l = vx::FindComponentAs<vx::ListView>(w.window(), list);
     return l ? l->rowCount() : -1;
@@ -366,23 +385,17 @@ TEST_F(DischargeRegistration, OwedChargesOpenTheLibrarysCollectionWindowForThePa
   NumberedForm("押金收取", "list_yjsq", "YS");
   Ledger("ZY1", "200", "0");
   Charge("ZY1", "A1", "500", "结");
-  vx::RegisterBusinessWindow("押金收取", {});
-  vx::RegisterBusinessWindows();  // the library's own window where no stand-in is
   std::string shownPatient = "<not shown>";
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != QStringLiteral("DepositCollectionWindow")) return;
+  const auto poll = OnLibraryWindow("押金收取", "DepositCollectionWindow", [&](QWidget* w) {
     shownPatient = vx::BoundControlText(vx::FindComponent(w, "住院号"));
     w->close();
   });
-  poll.start(20);
   vx::DischargeRegistrationWindow w;
   ASSERT_TRUE(w.create());
   port_.answers = {false, true};  // settle now: no; collect the deposit: yes
   w.lookUpPatient("ZY1");
   Click(w, "按钮5");
-  poll.stop();
+  poll->stop();
   EXPECT_EQ(shownPatient, "ZY1");
   EXPECT_EQ(Discharge("CY2603050001", "状态"), "已处理");
   EXPECT_EQ(w.fieldText("住院号"), "");
@@ -397,28 +410,19 @@ TEST_F(DischargeRegistration, TheRefundItOpensTakesTheAmountTypedAtOnce) {
   Ledger("ZY1", "500", "0");
   Charge("ZY1", "A1", "200", "清");
   Ledger("ZY1", "0", "200");
-  vx::RegisterBusinessWindow("押金退费", {});
-  vx::RegisterBusinessWindows();  // the library's own window where no stand-in is
   std::string typedInto = "<not shown>";
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != QStringLiteral("DepositRefundWindow") ||
-        QApplication::activeWindow() != w)
-      return;
-    poll.stop();
+  const auto poll = OnLibraryWindow("押金退费", "DepositRefundWindow", [&](QWidget* w) {
     QWidget* focus = QApplication::focusWidget();
     typedInto = focus ? focus->objectName().toStdString() : "<none>";
     vx::testing::TypeTextIntoFocus(QStringLiteral("300"));
     EXPECT_TRUE(vx::testing::PressMnemonic(Qt::Key_T));
     w->close();
   });
-  poll.start(20);
   vx::DischargeRegistrationWindow w;
   ASSERT_TRUE(w.create());
   w.lookUpPatient("ZY1");
   Click(w, "按钮5");
-  poll.stop();
+  poll->stop();
   EXPECT_EQ(typedInto, "实退金额");
   EXPECT_EQ(TakeMessages(),
             (Messages{kDone,
