@@ -9,7 +9,10 @@ DatabaseComponent::DatabaseComponent(QWidget* parent) : QWidget(parent) { hide()
 
 TimerComponent::TimerComponent(QWidget* parent) : QWidget(parent) {
   hide();
-  connect(&timer_, &QTimer::timeout, this, &TimerComponent::tick);
+  // Queued: Qt starts no timer event while the same timer's earlier one
+  // still runs, so a tick raised inside it would hold every later one back
+  // for as long as its handler waits.
+  connect(&timer_, &QTimer::timeout, this, &TimerComponent::tick, Qt::QueuedConnection);
 }
 
 void TimerComponent::setInterval(int milliseconds) {

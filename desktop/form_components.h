@@ -23,7 +23,10 @@ class DatabaseComponent : public QWidget {
   DatabaseRef database_;
 };
 
-// A timer; an interval of 0 (as stored) means stopped.
+// A timer; an interval of 0 (as stored) means stopped. Each tick comes
+// through the message loop, also while a handler of an earlier tick still
+// waits in a nested loop (a window the user opened meanwhile): a handler
+// that must not run twice at once guards itself.
 class TimerComponent : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int interval READ interval WRITE setInterval)

@@ -1,5 +1,6 @@
 #include "desktop/reminders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -129,7 +130,17 @@ int ShowReminderCount(DatabaseRef& db, QLabel* countLabel) {
   return n;
 }
 
+bool ReminderPopUpOnScreen() {
+  const QString name = QString::fromUtf8(kReminderPopUpName);
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->objectName() == name) return true;
+  return false;
+}
+
 void OfferDueReminders(DatabaseRef& db) {
+  // One pop-up at a time, whoever offers it (a tick, the start-up, the
+  // count after the viewer).
+  if (ReminderPopUpOnScreen()) return;
   // The pop-up reads the connection through the address it is given, for the
   // length of the call only.
   CallModuleExport("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&db));
@@ -174,18 +185,17 @@ void BindReminderHandlers(QWidget* w) {
     QObject::connect(unread, &QCheckBox::clicked, w, [w] { LoadReminderList(w); });
   }
   if (auto* timer = FindComponentAs<TimerComponent>(w, "时钟2")) {
-    // The pop-up runs a nested loop; a tick that comes while an earlier one
-    // is still inside it is skipped.
-    auto busy = std::make_shared<bool>(false);
-    QObject::connect(timer, &TimerComponent::tick, w, [w, count, busy] {
-      if (*busy || !Shell().mainDatabase) return;
-      *busy = true;
+    // The pop-up's call runs a nested loop until the pop-up is closed; a
+    // tick while the pop-up is on screen is skipped. Once it is closed the
+    // ticks go on, also while a window the user opened over it keeps that
+    // earlier call from returning (it returns when the window is closed).
+    QObject::connect(timer, &TimerComponent::tick, w, [w, count] {
+      if (ReminderPopUpOnScreen() || !Shell().mainDatabase) return;
       // While the database cannot be reached the list keeps its rows too;
       // nobody asked, so nothing is said.
       OutageWatch outage;
       RefreshReminderCount(*Shell().mainDatabase, count);
       if (!outage.met()) LoadReminderList(w);
-      *busy = false;
     });
   }
   OnLeftRelease(FindComponent(w, "标签4"), [w, count] {

@@ -90,6 +90,10 @@ struct BusinessWindowDescriptor {
   // creation also runs with the preset 住院号 when presetLookup is set.
   std::string patientField;
   bool presetLookup = false;
+  // The field a user fills once the patient is known (the amount of a refund
+  // or a collection): a window opened with a preset patient that was found
+  // opens there. "" opens every window in the patient field.
+  std::string fieldAfterPatient;
   // The lookup admits only a patient whose registration is processed.
   bool registrationGate = false;
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -123,6 +124,7 @@ bool BusinessWindow::create() {
   // The frame (drag, close button) is bound before anything can be shown;
   // it is fitted again as the last step of the created handler.
   BindWindowFrame(window_.get());
+  window_->installEventFilter(this);
   if (!d_.frameOnly) bindCommonHandlers();
   bindHandlers();
   created();
@@ -153,6 +155,7 @@ void BusinessWindow::created() {
     focusFirstField();
   }
   LayoutWindowFrame(window_.get());
+  noteNothingTyped();
 }
 
 void BusinessWindow::limitBoxes() {
@@ -273,6 +276,7 @@ void BusinessWindow::reset() {
   setFieldText(d_.numberField, outage.met() ? shownNumber : number);
   for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatCents(0));
   resetDocument();
+  noteNothingTyped();
   outage.told();
 }
 
@@ -282,8 +286,32 @@ void BusinessWindow::startNewDocument() {
 }
 
 void BusinessWindow::focusFirstField() {
-  QWidget* first = component(d_.patientField);
-  if (first && first->isEnabled()) first->setFocus(Qt::OtherFocusReason);
+  const bool patientKnown = !lookedUpPatient_.empty() && !d_.fieldAfterPatient.empty();
+  QWidget* first = component(patientKnown ? d_.fieldAfterPatient : d_.patientField);
+  if (!first || !first->isEnabled()) return;
+  first->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(first)) edit->selectAll();
+}
+
+std::vector<std::string> BusinessWindow::shownTexts() const {
+  std::vector<std::string> texts;
+  if (!window_) return texts;
+  // Every box a user types or chooses in (the edit line inside a combo or a
+  // date box as well); the lists are filled by the window.
+  for (const QWidget* w : window_->findChildren<QWidget*>())
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w))
+      texts.push_back(BoundControlText(w));
+  return texts;
+}
+
+bool BusinessWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A key the focused control leaves alone comes up to the window, where
+  // the dialog would close on Esc.
+  if (watched == window_.get() && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && somethingTyped())
+    return true;
+  return QObject::eventFilter(watched, event);
 }
 
 void BusinessWindow::open() {
@@ -299,6 +327,7 @@ void BusinessWindow::open() {
   }
   loadDocument(id);
   partlyRead_ = outage.told();
+  noteNothingTyped();
 }
 
 bool BusinessWindow::loadStoredDocument(long long id, TagRange edits, TagRange combos,

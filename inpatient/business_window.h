@@ -88,7 +88,10 @@ class BusinessWindow : public QObject {
   // 新建, and the end of 处理: a new document (reset) that the user fills
   // next, from its first field, which takes the keyboard.
   void startNewDocument();
-  // The first field a user fills, the patient field, takes the keyboard.
+  // The first field a user fills takes the keyboard, with what it shows
+  // selected, so that what is typed replaces it: the patient field, or,
+  // once the patient is known, the field filled after it where the window
+  // has one.
   void focusFirstField();
   void open();
   SaveOutcome hold() { return saveHandler(0); }
@@ -145,6 +148,10 @@ class BusinessWindow : public QObject {
       const std::string& number, const std::string& status) const;
   // Binds handlers of the window's own controls; runs once after loading.
   virtual void bindHandlers() {}
+  // Esc closes the window only while nothing was typed since its document
+  // was new, opened or saved; with typed data it does nothing (关闭 and the
+  // close box close it whatever it holds).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // A lookup that found no stored document of its own starts a new one:
   // when the window holds a stored document, it is left as it was stored and
@@ -231,6 +238,11 @@ class BusinessWindow : public QObject {
   WriteStep rewriteStoredRow(const std::string& table, long long id,
                              const std::string& assignments, int processing);
   SaveOutcome saved(int processing, long long id, const QueryResult& row);
+  // What the window's boxes show, one text each.
+  std::vector<std::string> shownTexts() const;
+  // What they show now is untyped: the document is new, opened or saved.
+  void noteNothingTyped() { untyped_ = shownTexts(); }
+  bool somethingTyped() const { return shownTexts() != untyped_; }
   // Whether the row `id` of `table` holds what the save wrote there
   // (`written`, read inside its transaction) in every column it writes.
   StoredCheck storedAsWritten(const std::string& table, long long id, const QueryResult& written);
@@ -241,6 +253,7 @@ class BusinessWindow : public QObject {
   int amountDecimals_ = 0;
   std::string lookedUpPatient_;
   bool partlyRead_ = false;
+  std::vector<std::string> untyped_;
   struct UnsettledSave {
     StoredCheck stored;
     std::function<void()> showStored;

@@ -79,6 +79,7 @@ SaveOutcome BusinessWindow::saveHandler(int processing) {
   // Every message closes the busy window; a failed write may have shown
   // only the error dialog, so it is closed here in any case.
   CloseBusyWindow();
+  if (outcome == SaveOutcome::Saved) noteNothingTyped();
   // Processing starts a new document, also after a refusal; a failed write
   // keeps the document in the window so that nothing typed is lost. After a
   // stored document the next starts from the first field; a refusal leaves

@@ -32,6 +32,7 @@ BusinessWindowDescriptor DepositCollectionWindowDescriptor() {
   d.dictionaries = {{"科室", "科室"}};
   d.patientField = "住院号";
   d.presetLookup = true;
+  d.fieldAfterPatient = "预收金额";
   d.registrationGate = true;
   d.editRange = {401002, 401011};
   d.comboRange = {501001, 501002};

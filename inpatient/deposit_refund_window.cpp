@@ -34,6 +34,7 @@ BusinessWindowDescriptor DepositRefundWindowDescriptor() {
   d.dictionaries = {{"科室", "科室"}};
   d.patientField = "住院号";
   d.presetLookup = true;
+  d.fieldAfterPatient = "实退金额";
   d.registrationGate = true;
   d.editRange = {401002, 401010};
   d.comboRange = {501001, 501002};

@@ -32,6 +32,7 @@ BusinessWindowDescriptor DepositReminderWindowDescriptor() {
   d.dictionaries = {{"科室", "科室"}};
   d.patientField = "住院号";
   d.presetLookup = true;
+  d.fieldAfterPatient = "催缴金额";
   d.registrationGate = true;
   d.editRange = {401002, 401008};
   d.comboRange = {501001, 501002};

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyleOption>
 #include <algorithm>
 #include <iterator>
 
@@ -190,6 +191,19 @@ ListView::ListView(QWidget* parent) : QTableView(parent), model_(new ListModel(t
 }
 
 ListView::~ListView() = default;
+
+void ListView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  // A current row shows the focus itself; without one (an empty list) the
+  // area of the rows does, the way the style frames a focused control.
+  if (!hasFocus() || currentIndex().isValid()) return;
+  QPainter painter(viewport());
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+  option.backgroundColor = palette().color(QPalette::Base);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
 
 int ListView::columnCount() const { return model_->columnCount(); }
 

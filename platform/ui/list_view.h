@@ -13,7 +13,9 @@
 // Read and write rows through the functions below. Rows set anew are a reset
 // of the model (no row selected or current; the keyboard's focus then makes
 // the first row current); a changed cell is a change of its data. The list
-// is one stop of its window's Tab order: the arrow keys move within it.
+// is one stop of its window's Tab order: the arrow keys move within it. A
+// list that has the keyboard and no current row (an empty one) shows the
+// focus as a frame inside its border.
 #include <QFont>
 #include <QIcon>
 #include <QString>
@@ -106,6 +108,9 @@ class ListView : public QTableView {
   // A row's cell activated (Enter, or a double click) or clicked.
   void cellActivated(int row, int column);
   void cellClicked(int row, int column);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void applyStoredWidths(int fromColumn, int toColumn);

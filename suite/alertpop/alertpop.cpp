@@ -5,11 +5,14 @@
 // the window in use without taking the keyboard from it: what the user types
 // goes on where it went, and the pop-up is the active window only once the
 // user clicks into it. "知道了" closes it (the desktop offers it again at its
-// next count), and so do Enter and Esc in it, and the pop-up itself after a
-// few seconds, so that an unattended workstation is not held up; "全部已读"
-// marks the listed ones as read, only by its own click or its mnemonic: no
-// key that lands in the pop-up by chance changes data. Nothing is shown when
-// none is due or the address names no database reference.
+// next count), and so do Enter, Esc and Space in it, and the pop-up itself
+// after a few seconds, so that an unattended workstation is not held up;
+// "全部已读" marks the listed ones as read, only by its own click or its
+// mnemonic: no key that lands in the pop-up by chance changes data. Nothing
+// is shown when none is due or the address names no database reference.
+// The call returns when the pop-up is closed and its loop is left: a window
+// the user opened while it was up, and still has open, keeps it from
+// returning until that window is closed.
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -40,16 +43,29 @@ constexpr int kShownMilliseconds = 10000;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// The pop-up's window. Enter and Esc close it as "知道了" does, whichever of
-// its controls has the focus. It is shown without being activated; a
-// platform that activates every window it shows anyway (the offscreen one
-// does, before the window's first frame) has the window in use made active
+// The pop-up's window. Enter, Esc and Space close it as "知道了" does,
+// whichever of its controls has the focus (its list too, which would take
+// Space for itself). It is shown without being activated; a platform that
+// activates every window it shows anyway (the offscreen one does, before
+// the window's first frame) has the window in use made active
 // again, with its focus where it was. An activation after the first frame,
 // or once the user pressed the mouse on the pop-up, is the user's own and
 // stays. It closes as "知道了" when the window it came up over is hidden:
 // the caller of that window waits below the pop-up's loop, and must go on
 // as soon as its window is done.
 class PopUpWindow : public QDialog {
+  static bool ClosesAsKnown(const QKeyEvent* key) {
+    switch (key->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Escape:
+      case Qt::Key_Space:
+        return true;
+      default:
+        return false;
+    }
+  }
+
  public:
   PopUpWindow(QWidget* below, QWidget* focusBelow)
       : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint), below_(below), focusBelow_(focusBelow) {
@@ -92,20 +108,18 @@ class PopUpWindow : public QDialog {
       if (event->type() == QEvent::Hide && isVisible()) reject();
     } else if (event->type() == QEvent::MouseButtonPress) {
       unasked_ = false;  // a press on one of its controls: the user's own way in
+    } else if (event->type() == QEvent::KeyPress && ClosesAsKnown(static_cast<QKeyEvent*>(event))) {
+      reject();
+      return true;
     }
     return QDialog::eventFilter(watched, event);
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    switch (event->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-      case Qt::Key_Escape:
-        reject();
-        return;
-      default:
-        QDialog::keyPressEvent(event);
-    }
+    if (ClosesAsKnown(event))
+      reject();
+    else
+      QDialog::keyPressEvent(event);
   }
 
  private:
@@ -134,7 +148,7 @@ int RunPopUp(vx::DatabaseRef& db) {
   const QPointer<QWidget> below = vx::WindowInUse();
   const QPointer<QWidget> focusBelow = QApplication::focusWidget();
   QPointer<PopUpWindow> dialog = new PopUpWindow(below, focusBelow);
-  dialog->setObjectName("提醒弹窗");
+  dialog->setObjectName(QString::fromUtf8(vx::kReminderPopUpName));
   dialog->setWindowTitle(QString::fromUtf8("新提醒"));
   dialog->resize(320, 220);
   auto* layout = new QVBoxLayout(dialog);

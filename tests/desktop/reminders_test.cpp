@@ -4,14 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "desktop/form_components.h"
 #include "desktop/main_window.h"
@@ -121,6 +129,7 @@ TEST(ReminderPeriod, MinutesBecomeWholeMillisecondsWithinAnInt) {
 // The main window with the recording viewer and pop-up in its program folder.
 class ReminderArea : public ::testing::Test {
  protected:
+  explicit ReminderArea(const char* folderName = "reminders") : folder{folderName} {}
   void SetUp() override {
     folder.WriteSystemInfo("显示名", "副标题");
     folder.WriteImages();
@@ -138,7 +147,7 @@ class ReminderArea : public ::testing::Test {
   }
   void ClearCalls() { std::filesystem::remove(log); }
 
-  vx::test::TestProgramFolder folder{"reminders"};
+  vx::test::TestProgramFolder folder;
   std::string log = folder.file("calls.log");
   vx::ScriptedMessagePort port;
   vx::ScopedMessagePort scoped{port};
@@ -213,6 +222,97 @@ TEST_F(ReminderArea, ATickWhileThePopUpIsOpenIsSkipped) {
   // Afterwards ticks run again.
   emit timer->tick();
   EXPECT_EQ(Calls(), "popup|1\npopup|1\n");
+  delete w;
+}
+
+// The same with the suite's own pop-up in place of the recording one, in a
+// folder of its own: a library loaded once from a path stays loaded there.
+class SuitePopUp : public ReminderArea {
+ protected:
+  SuitePopUp() : ReminderArea("reminders_suite_pop_up") {}
+  void SetUp() override {
+    ReminderArea::SetUp();
+    folder.CopyModule("alertpop.so", "");
+  }
+};
+
+// The suite's pop-up on a short period. A window the user opens while the
+// pop-up shows, and keeps open after the pop-up is closed, holds the earlier
+// call below it; the pop-up comes again at its period all the same, over
+// that window. While a pop-up is on screen neither a tick nor the count after
+// the viewer (标签4) brings a second one.
+TEST_F(SuitePopUp, ComesAgainWhileAWindowOpenedUnderItStaysOpen) {
+  folder.Exec("insert into system_info ([项目],[项目值]) values ('提醒刷新周期','0.001')");
+  folder.Exec("insert into list_tx ([提醒编号],[提醒标题],[提醒日期]) values ('1','甲','2000-1-1')");
+  folder.Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('1','admin','')");
+  QMainWindow* w = vx::MainWindow::Load()->window();
+  auto* timer = vx::FindComponentAs<vx::TimerComponent>(w, "时钟2");
+  ASSERT_EQ(timer->interval(), 60);
+
+  auto shownPopUps = [] {
+    std::vector<QDialog*> shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->objectName() == QStringLiteral("提醒弹窗"))
+        shown.push_back(qobject_cast<QDialog*>(top));
+    return shown;
+  };
+  QPointer<QDialog> first;
+  size_t mostAtOnce = 0;
+  // Runs `offer` while the pop-up is on screen, and counts the pop-ups once
+  // the offer has returned, or from inside a second pop-up's loop when the
+  // offer brought one (closed again, so that the offer returns).
+  auto offerWhileShown = [&](const std::function<void()>& offer) {
+    QTimer::singleShot(0, [&] {
+      const std::vector<QDialog*> shown = shownPopUps();
+      mostAtOnce = std::max(mostAtOnce, shown.size());
+      for (QDialog* p : shown)
+        if (p != first) p->reject();
+    });
+    offer();
+  };
+
+  QDialog business;  // a business window, modal as the library opens them
+  business.setObjectName("住院登记");
+  business.setWindowModality(Qt::ApplicationModal);
+  bool cameAgain = false, done = false;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const std::vector<QDialog*> shown = shownPopUps();
+    mostAtOnce = std::max(mostAtOnce, shown.size());
+    if (done || clock.elapsed() > 20000) {  // bounded for a fault that never lets it finish
+      done = true;
+      for (QDialog* p : shown) p->reject();
+      business.reject();
+      return;
+    }
+    if (!first) {
+      if (shown.empty()) return;
+      first = shown.front();
+      offerWhileShown([&] { emit timer->tick(); });
+      offerWhileShown([&] { ReleaseLeft(vx::FindComponent(w, "标签4")); });
+      // The user opens a window while the pop-up shows: it runs inside the
+      // pop-up's loop.
+      QTimer::singleShot(0, [&] { business.exec(); });
+      return;
+    }
+    if (!business.isVisible()) return;
+    if (first->isVisible()) {
+      first->findChild<QPushButton*>("知道了_按钮")->click();
+      return;
+    }
+    if (shown.empty()) return;
+    cameAgain = true;  // the first is closed: this one is another
+    shown.front()->reject();
+    done = true;
+  });
+  watch.start(10);
+  EXPECT_TRUE(vx::testing::ProcessEventsUntil([&] { return done && !business.isVisible(); }));
+  timer->setInterval(0);
+  watch.stop();
+  EXPECT_TRUE(cameAgain) << "no pop-up came while the window opened under the first stayed open";
+  EXPECT_EQ(mostAtOnce, 1u);
   delete w;
 }
 

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <cstdlib>
 
 #include "inpatient/business_window.h"
@@ -18,6 +22,7 @@
 #include "shared/sql_text.h"
 #include "shared/write_action.h"
 #include "tests/inpatient/window_test_fixture.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
 
@@ -492,6 +497,81 @@ TEST_F(BusinessWindowTest, EmptyPresetLeavesTheWindowAsReset) {
   EXPECT_TRUE(w.found.empty());
   EXPECT_EQ(w.fieldText("住院号"), "");
   EXPECT_TRUE(TakeMessages().empty());
+}
+
+// Esc closes a window that shows nothing typed since its document was new,
+// opened or saved. With typed data it keeps the window and what was typed,
+// also a second Esc that follows the one closing a picker.
+TEST_F(BusinessWindowTest, EscClosesOnlyAWindowWithNothingTypedInIt) {
+  Exec("insert into list_zytz ([住院通知号],[状态],[门诊号]) values ('CS1','未处理','MZ005')");
+  const std::string stored = Value("select * from list_zytz where [住院通知号]='CS1'", "ID") + "|CS1|";
+  auto type = [] { ASSERT_TRUE(vx::testing::TypeTextIntoFocus(QStringLiteral("ZY9"))); };
+  // A picker closed by Esc, as a user leaves it.
+  auto pickerLeftByEsc = [](const std::string&) {
+    QDialog picker;
+    new QLineEdit(&picker);
+    QTimer::singleShot(0, [&picker] {
+      vx::testing::ProcessEventsUntil([&] { return QApplication::activeWindow() == &picker; });
+      vx::testing::TypeIntoFocus(Qt::Key_Escape);
+    });
+    picker.exec();
+    return std::string();
+  };
+  const struct {
+    const char* what;
+    std::function<void(FixtureWindow&)> before;
+    bool closes;
+  } cases[] = {
+      {"new", [](FixtureWindow&) {}, true},
+      {"typed", [&](FixtureWindow&) { type(); }, false},
+      {"typed, then a picker left by Esc",
+       [&](FixtureWindow&) {
+         type();
+         vx::SetBusinessPicker(pickerLeftByEsc);
+         EXPECT_TRUE(vx::testing::PressMnemonic(Qt::Key_O));
+       },
+       false},
+      {"typed, then 新建",
+       [&](FixtureWindow&) {
+         type();
+         EXPECT_TRUE(vx::testing::PressMnemonic(Qt::Key_N));
+       },
+       true},
+      {"typed, then held",
+       [&](FixtureWindow& w) {
+         type();
+         Fill(w);
+         EXPECT_TRUE(vx::testing::PressMnemonic(Qt::Key_S));
+       },
+       true},
+      {"opened",
+       [&](FixtureWindow&) {
+         pick_ = stored;
+         EXPECT_TRUE(vx::testing::PressMnemonic(Qt::Key_O));
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallWindowStubs();
+    FixtureWindow w;
+    ASSERT_TRUE(w.create());
+    QWidget* window = w.window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    c.before(w);
+    // Active again after a picker, as the window system makes it.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::string shown = w.fieldText("住院号");
+    vx::testing::TypeIntoFocus(Qt::Key_Escape);
+    vx::testing::TypeIntoFocus(Qt::Key_Escape);
+    EXPECT_EQ(window->isVisible(), !c.closes);
+    EXPECT_EQ(w.fieldText("住院号"), shown);
+    window->hide();
+    TakeMessages();
+  }
 }
 
 TEST_F(BusinessWindowTest, UnreachableDatabaseEndsTheProgramAfterItsMessage) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,13 +16,16 @@
 #include <QTest>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_ledger.h"
+#include "inpatient/deposit_reminder_window.h"
 #include "inpatient/patient_lookup.h"
 #include "shared/sql_operations.h"
 #include "shared/write_action.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -130,6 +134,38 @@ TEST_F(DepositCollection, PresetPatientHeldThenProcessedPostsOneReceipt) {
   EXPECT_EQ(TakeMessages(), Messages{kRepeat});
   EXPECT_EQ(Receipts().size(), 1u);
   EXPECT_EQ(w.fieldText("押金收取号"), "YS2603050002");  // reset after the refusal
+}
+
+// A window opened for a preset patient that was found has the keyboard in
+// the amount the user fills, its proposal selected: the amount typed at once
+// replaces it. A preset the gate refuses leaves the keyboard in 住院号.
+TEST_F(DepositCollection, APresetPatientFoundOpensInTheAmountToFill) {
+  using Make = std::function<std::unique_ptr<vx::BusinessWindow>()>;
+  const Make collection = [] { return std::make_unique<vx::DepositCollectionWindow>(); };
+  const Make dunning = [] { return std::make_unique<vx::DepositReminderWindow>(); };
+  const struct {
+    const char* window;
+    Make make;
+    const char* preset;
+    const char* focus;
+  } cases[] = {{"collection", collection, "ZY1", "预收金额"},
+               {"dunning", dunning, "ZY1", "催缴金额"},
+               {"collection, refused", collection, "ZY2", "住院号"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " for " + c.preset);
+    vx::Globals().presetPatientNumber = c.preset;
+    const std::unique_ptr<vx::BusinessWindow> w = c.make();
+    ASSERT_TRUE(w->create());
+    TakeMessages();
+    w->window()->show();
+    QApplication::setActiveWindow(w->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.focus);
+    ASSERT_TRUE(vx::testing::TypeTextIntoFocus(QStringLiteral("800")));
+    EXPECT_EQ(w->fieldText(c.focus), "800");
+    w->window()->hide();
+  }
 }
 
 // A new document leaves the notes box empty with nothing to undo or redo,

@@ -13,14 +13,19 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
+#include "inpatient/deposit_ledger.h"
 #include "inpatient/discharge_registration_window.h"
 #include "inpatient/field_binding.h"
 #include "inpatient/library_entry.h"
 #include "platform/module/module_call.h"
 #include "platform/ui/list_view.h"
+#include "shared/number_text.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/inpatient/money_fixture.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -100,6 +105,23 @@ class DischargeRegistration : public vx::test::MoneyDatabase {
     return Value("select * from dx_bc where [病床编号]='" + b + "'", "状态");
   }
   std::string Count() { return Value("select count(*) as n from list_cydj", "n"); }
+  // The library's own window of `form` in place of its stand-in: `act` runs
+  // on it once it is the active modal window, from the poll returned.
+  std::unique_ptr<QTimer> OnLibraryWindow(const char* form, const char* objectName,
+                                          std::function<void(QWidget*)> act) {
+    vx::RegisterBusinessWindow(form, {});
+    vx::RegisterBusinessWindows();  // the library's own window where no stand-in is
+    auto poll = std::make_unique<QTimer>();
+    QObject::connect(poll.get(), &QTimer::timeout, [poll = poll.get(), objectName, act] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || w->objectName() != QString::fromUtf8(objectName) || QApplication::activeWindow() != w)
+        return;
+      poll->stop();
+      act(w);
+    });
+    poll->start(20);
+    return poll;
+  }
   int Rows(vx::DischargeRegistrationWindow& w, const char* list) {
     auto* l = vx::FindComponentAs<vx::ListView>(w.window(), list);
     return l ? l->rowCount() : -1;
@@ -363,27 +385,55 @@ TEST_F(DischargeRegistration, OwedChargesOpenTheLibrarysCollectionWindowForThePa
   NumberedForm("押金收取", "list_yjsq", "YS");
   Ledger("ZY1", "200", "0");
   Charge("ZY1", "A1", "500", "结");
-  vx::RegisterBusinessWindow("押金收取", {});
-  vx::RegisterBusinessWindows();  // the library's own window where no stand-in is
   std::string shownPatient = "<not shown>";
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != QStringLiteral("DepositCollectionWindow")) return;
+  const auto poll = OnLibraryWindow("押金收取", "DepositCollectionWindow", [&](QWidget* w) {
     shownPatient = vx::BoundControlText(vx::FindComponent(w, "住院号"));
     w->close();
   });
-  poll.start(20);
   vx::DischargeRegistrationWindow w;
   ASSERT_TRUE(w.create());
   port_.answers = {false, true};  // settle now: no; collect the deposit: yes
   w.lookUpPatient("ZY1");
   Click(w, "按钮5");
-  poll.stop();
+  poll->stop();
   EXPECT_EQ(shownPatient, "ZY1");
   EXPECT_EQ(Discharge("CY2603050001", "状态"), "已处理");
   EXPECT_EQ(w.fieldText("住院号"), "");
   EXPECT_EQ(vx::Globals().documentStored, 0);
+}
+
+// The refund the discharge opens shows the patient and the balance: the
+// amount the cashier types at once is the amount refunded by 处理, pressed
+// by its mnemonic.
+TEST_F(DischargeRegistration, TheRefundItOpensTakesTheAmountTypedAtOnce) {
+  NumberedForm("押金退费", "list_yjtf", "TF");
+  Ledger("ZY1", "500", "0");
+  Charge("ZY1", "A1", "200", "清");
+  Ledger("ZY1", "0", "200");
+  std::string typedInto = "<not shown>";
+  const auto poll = OnLibraryWindow("押金退费", "DepositRefundWindow", [&](QWidget* w) {
+    QWidget* focus = QApplication::focusWidget();
+    typedInto = focus ? focus->objectName().toStdString() : "<none>";
+    vx::testing::TypeTextIntoFocus(QStringLiteral("300"));
+    EXPECT_TRUE(vx::testing::PressMnemonic(Qt::Key_T));
+    w->close();
+  });
+  vx::DischargeRegistrationWindow w;
+  ASSERT_TRUE(w.create());
+  w.lookUpPatient("ZY1");
+  Click(w, "按钮5");
+  poll->stop();
+  EXPECT_EQ(typedInto, "实退金额");
+  EXPECT_EQ(TakeMessages(),
+            (Messages{kDone,
+                      "confirm:住院号：ZY1\r\n住院押金余额：300\r\n住院费用结帐完成，请及时退费！"
+                      "\r\n是否立即处理住院押金退费？",
+                      kDone}));
+  const std::string refund = "select * from list_yjtf where [住院号]='ZY1'";
+  EXPECT_EQ(Value(refund, "状态"), "已处理");
+  EXPECT_EQ(Value(refund, "实退金额"), "300.00");
+  EXPECT_EQ(Value(refund, "出院通知号"), "CT1");
+  EXPECT_EQ(vx::FormatFixed(vx::DepositBalance(db_, "ZY1"), 2), "0.00");
 }
 
 // The window as the desktop opens it: the export 出院登记 of the built

@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
 #include <memory>
 
 #include "platform/ui/form_loader.h"
@@ -147,6 +149,26 @@ TEST(ListView, RowsSetAnewClearTheSelectionAndShowTheNewTexts) {
     QApplication::sendEvent(&list, &tab);
     EXPECT_EQ(list.currentIndex().row(), count > 0 ? 0 : -1);
   }
+}
+
+// The keyboard's arrival shows in a list without rows too (there is no row
+// to make current): what it shows differs from the same list without it.
+TEST(ListView, AnEmptyListReachedByTabShowsTheFocus) {
+  QWidget window;
+  auto* field = new QLineEdit(&window);
+  auto* list = new vx::ListView(&window);
+  list->appendColumn("收费项目", 90);
+  field->setGeometry(0, 0, 200, 22);
+  list->setGeometry(0, 30, 200, 100);
+  window.resize(200, 140);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+  const QImage without = list->viewport()->grab().toImage();
+  QTest::keyClick(field, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  EXPECT_NE(list->viewport()->grab().toImage(), without);
 }
 
 TEST(ListView, InsertsALeadingColumnWithoutLosingTheOthers) {

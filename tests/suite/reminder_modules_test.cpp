@@ -114,8 +114,9 @@ TEST_F(ReminderModules, PopUpShowsOnlyDueRemindersAndNeedsADatabaseReference) {
 
 // The pop-up comes up over the window the user types in without taking the
 // keyboard: what is typed goes on into that window, an Alt key meant for it
-// too. Clicked into, Enter and Esc on the pop-up close it as "知道了" and
-// leave the reminders unread; "全部已读" by its mnemonic marks them read.
+// too. Clicked into, Enter, Esc and Space on the pop-up close it as "知道了",
+// on its list as on the button, and leave the reminders unread; "全部已读" by
+// its mnemonic marks them read.
 TEST_F(ReminderModules, KeysNeverMarkRemindersReadByChance) {
   QDialog window;
   window.setObjectName("住院登记");
@@ -124,16 +125,19 @@ TEST_F(ReminderModules, KeysNeverMarkRemindersReadByChance) {
   int entered = 0;
   QObject::connect(patient, &QLineEdit::returnPressed, [&] { ++entered; });
   window.show();
+  // The click puts the pop-up's focus on its list; `focus` moves it on.
   const struct {
     const char* what;
+    const char* focus;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     const char* receipts;
-  } cases[] = {{"Enter", Qt::Key_Return, Qt::NoModifier, ",,Y,"},
-               {"keypad Enter", Qt::Key_Enter, Qt::NoModifier, ",,Y,"},
-               {"Esc", Qt::Key_Escape, Qt::NoModifier, ",,Y,"},
-               {"Space on 知道了", Qt::Key_Space, Qt::NoModifier, ",,Y,"},
-               {"全部已读 by its mnemonic", Qt::Key_A, Qt::AltModifier, "Y,,Y,"}};
+  } cases[] = {{"Enter", nullptr, Qt::Key_Return, Qt::NoModifier, ",,Y,"},
+               {"keypad Enter", nullptr, Qt::Key_Enter, Qt::NoModifier, ",,Y,"},
+               {"Esc", nullptr, Qt::Key_Escape, Qt::NoModifier, ",,Y,"},
+               {"Space on its list", nullptr, Qt::Key_Space, Qt::NoModifier, ",,Y,"},
+               {"Space on 知道了", "知道了_按钮", Qt::Key_Space, Qt::NoModifier, ",,Y,"},
+               {"全部已读 by its mnemonic", nullptr, Qt::Key_A, Qt::AltModifier, "Y,,Y,"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     folder.Exec("update list_tx_js set [接收状态]='' where [提醒编号]='1'");
@@ -163,13 +167,14 @@ TEST_F(ReminderModules, KeysNeverMarkRemindersReadByChance) {
       QTest::mouseClick(popUp->findChild<QListWidget*>("提醒列表")->viewport(), Qt::LeftButton);
       popUp->windowHandle()->requestActivate();
       ASSERT_TRUE(vx::testing::ProcessEventsUntil([&] { return QApplication::activeWindow() == popUp; }));
-      ASSERT_TRUE(QApplication::focusWidget() && popUp->isAncestorOf(QApplication::focusWidget()));
-      if (c.key == Qt::Key_Space) popUp->findChild<QPushButton*>("知道了_按钮")->setFocus();
+      ASSERT_EQ(QApplication::focusWidget(), popUp->findChild<QListWidget*>("提醒列表"));
+      if (c.focus) popUp->findChild<QWidget*>(c.focus)->setFocus();
       if (c.modifiers & Qt::AltModifier)
         EXPECT_TRUE(vx::testing::PressMnemonic(c.key));
       else
         vx::testing::TypeIntoFocus(c.key, c.modifiers);
-      vx::testing::ProcessEventsUntil([&] { return !popUp->isVisible(); });
+      // Closed by the key itself, at once: the pop-up's own timer closes it
+      // too, later.
       closedByKey = !popUp->isVisible();
       if (!closedByKey) popUp->reject();
     });
