@@ -82,4 +82,21 @@ TEST_F(VextodllModule, OpensItsWindowAgainAfterAReloadInAHostWithoutTheFormLoade
   }
 }
 
+TEST_F(VextodllModule, ListsPaintAgainWhenTheLibraryComesBackElsewhere) {
+  // Nothing of the library may outlive its call in the process (a type of
+  // its own in Qt's registry, a handler). The host keeps the range the first
+  // load spanned, so the second load lands elsewhere and a pointer left into
+  // the first faults; in both calls it paints the window's two lists, whose
+  // headers ask the list for their alignments.
+  folder_.WriteUserInfo("住院", "tester", "住院收费员");
+  folder_.WriteConnection();
+  const char* host = std::getenv("VX_WIDGETS_ONLY_HOST");
+  ASSERT_NE(host, nullptr);
+  const vx::testing::RunResult run =
+      vx::testing::RunProgram({host, folder_.path(), "Vextodll.dll", "现金流量表"});
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("call 1: 2 lists painted"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("call 2: 2 lists painted"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -330,16 +330,37 @@ bool EngineFolder::StartServer() {
 
 bool EngineFolder::RestartServer() { return ControlServer("restart"); }
 
+namespace {
+
+// Drops a test database of a server engine, or says on stderr why it stays.
+// On PostgreSQL a forced drop ends the sessions still in the database, but
+// only when the test user may end every one of them: an autovacuum worker
+// visiting the database belongs to no role, and the forced drop then refuses
+// at once. A plain drop stops such a worker itself, but refuses when another
+// session stays on past a few seconds. So the two take turns, a few times.
+void DropTestDatabase(const std::string& engine, const ServerSettings& admin, const std::string& name) {
+  DatabaseRef db;
+  if (!OpenDatabase(db, ServerConnectionString(engine, admin))) {
+    std::fprintf(stderr, "test database %s is left on the server: %s\n", name.c_str(),
+                 LastDatabaseMessage(db).c_str());
+    return;
+  }
+  std::vector<std::string> drops = {"drop database " + name};
+  if (engine == "postgresql") drops = {drops[0] + " with (force)", drops[0], drops[0] + " with (force)"};
+  std::string message;
+  for (const std::string& drop : drops) {
+    const ExecResult r = RunNativeStatement(db, drop);
+    if (r.ok) return;
+    message = r.message;
+  }
+  std::fprintf(stderr, "test database %s is left on the server: %s\n", name.c_str(), message.c_str());
+}
+
+}  // namespace
+
 EngineFolder::~EngineFolder() {
   if (stopped_) StartServer();
-  if (!createdDatabase_.empty()) {
-    DatabaseRef admin;
-    if (OpenDatabase(admin, ServerConnectionString(engine_, admin_))) {
-      std::string drop = "drop database " + createdDatabase_;
-      if (engine_ == "postgresql") drop += " with (force)";
-      RunNativeStatement(admin, drop);
-    }
-  }
+  if (!createdDatabase_.empty()) DropTestDatabase(engine_, admin_, createdDatabase_);
   SetProgramFolder("");
   ::unsetenv("VX_PROGRAM_FOLDER");
   fs::remove_all(path_);
