@@ -20,6 +20,7 @@
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/write_action.h"
+#include "tests/support/answer_cutter.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -188,15 +189,19 @@ TEST_F(LostConnection, AWriteThatFindsTheConnectionLostFailsAndTheNextOneRunsOnA
 }
 
 // A statement an operator types goes through RunQuery as any query; one
-// that writes is never sent again when it may have run, whatever its text
-// (the count goes up once at most), and a read is read again.
+// that writes is never sent again when it may have run, whatever its text,
+// and a read is read again. A write whose connection had gone before it was
+// sent runs once where the driver says that nothing ran; one that the server
+// ran and whose answer was lost on the way back (cut off by a relay) is
+// never sent again: the count goes up once each time.
 TEST_F(LostConnection, AQueryThatWritesIsNeverSentTwiceAndAReadIsReadAgain) {
   ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('n','0')"), 1);
   const std::string bump = "update system_info set [项目值]=" +
                            std::string(OnServer() ? "cast(cast([项目值] as integer)+1 as varchar(10))"
                                                   : "[项目值]+1") +
                            " where [项目]='n'";
-  for (const vx::Resend resend : {vx::Resend::IfRead, vx::Resend::IfNothingRan}) {
+  const vx::Resend resends[] = {vx::Resend::IfRead, vx::Resend::IfNothingRan};
+  for (const vx::Resend resend : resends) {
     const std::string before = Value("n");
     ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
     const bool ran = vx::RunQuery(db_, bump, vx::kAllRows, resend).ok();
@@ -205,6 +210,29 @@ TEST_F(LostConnection, AQueryThatWritesIsNeverSentTwiceAndAReadIsReadAgain) {
   }
   ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
   EXPECT_EQ(vx::RunQuery(db_, "\n  select [项目值] from system_info where [项目]='a'").text(size_t{0}), "1");
+  EXPECT_TRUE(port_.entries.empty());
+  if (!OnServer()) return;
+
+  vx::test::AnswerCutter cutter(folder_.settings().port);
+  ASSERT_FALSE(cutter.port().empty());
+  vx::test::ServerSettings relayed = folder_.settings();
+  relayed.port = cutter.port();
+  vx::DatabaseRef window;
+  ASSERT_TRUE(vx::OpenDatabase(window, vx::test::ServerConnectionString(folder_.engine(), relayed)))
+      << vx::LastDatabaseMessage(window);
+  // The cut is made ready on an open connection: opening one again is
+  // answered too.
+  auto cutNextAnswer = [&] { return vx::RunQuery(window, "select 1").ok() && cutter.CutNextAnswer(); };
+  for (const vx::Resend resend : resends) {
+    const double before = vx::TextToNumber(Value("n"));
+    ASSERT_TRUE(cutNextAnswer());
+    EXPECT_FALSE(vx::RunQuery(window, bump, vx::kAllRows, resend).ok());
+    EXPECT_EQ(vx::TextToNumber(Value("n")), before + 1) << vx::LastDatabaseMessage(window);
+  }
+  ASSERT_TRUE(cutNextAnswer());
+  const vx::QueryResult read = vx::RunQuery(window, "select [项目值] from system_info where [项目]='a'");
+  EXPECT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read.text(size_t{0}), "1");
   EXPECT_TRUE(port_.entries.empty());
 }
 
