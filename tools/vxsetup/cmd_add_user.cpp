@@ -101,7 +101,8 @@ int RunAddUser(const CommandArgs& args) {
   }
   QueryResult existing =
       RunQuery(db, "select [登陆名] from system_password where [登陆名]=" + Quote(login), 1);
-  if (!existing.ok()) {
+  // Not read, for whatever reason, is no answer.
+  if (existing.unreachable() || !existing.ok()) {
     std::cerr << "vxsetup add-user: " << existing.message() << "\n";
     return 1;
   }
