@@ -89,29 +89,6 @@ bool Listed(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Closing the window (its close box, Esc, anything that closes it) asks
-// `mayClose` first, which may keep it open.
-class CloseGuard : public QObject {
- public:
-  CloseGuard(QObject* parent, std::function<bool()> mayClose)
-      : QObject(parent), mayClose_(std::move(mayClose)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const bool closing =
-        event->type() == QEvent::Close ||
-        (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
-    if (closing && !mayClose_()) {
-      event->ignore();
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<bool()> mayClose_;
-};
-
 }  // namespace
 
 // ---- outside modules
@@ -147,11 +124,24 @@ bool BusinessWindow::create() {
   // The frame (drag, close button) is bound before anything can be shown;
   // it is fitted again as the last step of the created handler.
   BindWindowFrame(window_.get());
-  window_->installEventFilter(new CloseGuard(window_.get(), [this] { return settled(Press::Close); }));
+  window_->installEventFilter(this);
   if (!d_.frameOnly) bindCommonHandlers();
   bindHandlers();
   created();
   return true;
+}
+
+bool BusinessWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Closing the window (its close box, Esc, anything that closes it)
+  // settles a save left unsettled first, which may keep it open.
+  const bool closing =
+      event->type() == QEvent::Close ||
+      (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
+  if (watched == window_.get() && closing && !settled(Press::Close)) {
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void BusinessWindow::exec() {

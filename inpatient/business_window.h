@@ -174,6 +174,9 @@ class BusinessWindow : public QObject {
       const std::string& number, const std::string& status) const;
   // Binds handlers of the window's own controls; runs once after loading.
   virtual void bindHandlers() {}
+  // Closing the window (close box, Esc, anything that closes it) settles a
+  // save left unsettled first (settled, as a close), which may keep it open.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // A lookup that found no stored document of its own starts a new one:
   // when the window holds a stored document, it is left as it was stored and

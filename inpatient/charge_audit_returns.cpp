@@ -179,7 +179,10 @@ void InpatientChargeAuditWindow::returnItems() {
     const Answer<std::string> detail = FormDetailTable(db, kChargeAuditForm);
     if (detail.unreachable() || detail.value().empty()) return std::nullopt;
     std::string ids;
-    for (const ReturnItem& item : items) ids += (ids.empty() ? "" : ",") + std::to_string(item.accountingRowId);
+    for (const ReturnItem& item : items) {
+      if (!ids.empty()) ids += ',';
+      ids += std::to_string(item.accountingRowId);
+    }
     const QueryResult marked = RunQuery(
         db, "select count(*) from " + detail.value() + " where [ID] in (" + ids + ") and [状态]='退'", 1);
     if (marked.unreachable() || !marked.ok() || marked.atEnd()) return std::nullopt;

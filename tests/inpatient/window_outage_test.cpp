@@ -372,9 +372,10 @@ TEST_P(APressAfterAnUnknownResult, FindsTheDocumentFirstAndDoesOnlyWhatWasDone) 
   const bool edited = press == NextPress::EditThenProcess || press == NextPress::HoldEditThenProcess;
   if (edited) w->setFieldText(c.edited, "99.00");
   if (press == NextPress::Close) {
-    // While the result cannot be known the user is asked (no, here).
+    // While the result cannot be known the user is asked (no, here); the
+    // close box asks as 关闭 does.
     w->window()->show();
-    Click(*w, c.close);
+    w->window()->close();
     EXPECT_EQ(TakeMessages(), Messages{std::string("confirm:") + vx::kCloseUnsettledText});
     EXPECT_TRUE(w->window()->isVisible());
   }
