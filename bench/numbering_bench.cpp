@@ -99,7 +99,7 @@ int Worker(int id, int seconds) {
       }
       if (round > 0) SleepMs(1000);
       for (int tick = 0; tick < 5; ++tick) SleepMs(vx::NumberingRandom(800, 1200));
-      const std::string number = vx::NextDocumentNumber(db, retry.formName, 1);
+      const std::string number = vx::NextDocumentNumber(db, retry.formName, 1).valueOr("");
       if (!number.empty() || vx::LastNumberLockOutcome() != vx::NumberLockOutcome::Held) {
         vx::Globals().numberRetry.result = number;
         return;

@@ -380,7 +380,7 @@ bool Measure(const std::string& engine, Figures& out) {
       vx::AdaptStatement(std::string("select * from ") + kTable + " where " + condition + " limit 1",
                          vx::DatabaseDbms(db));
   std::string value, floorValue;
-  auto select = [&] { value = vx::SelectField(db, kTable, "收费项目", condition); };
+  auto select = [&] { value = vx::SelectField(db, kTable, "收费项目", condition).valueOr(""); };
   auto floor = [&] { floorValue = RawFirstValue(db, limited, "收费项目"); };
   // A read of seconds is timed a few times, apart from its floor: the memory
   // a buffering read leaves to be given back makes whatever runs next slower

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "desktop/shell_globals.h"
-#include "platform/odbc/odbc_connection.h"
 #include "platform/os/end_program.h"
 #include "platform/os/host_address.h"
 #include "shared/local_files.h"
@@ -43,9 +42,11 @@ double MinutesSinceHeartbeat(const std::string& heartbeatText, const DateTime& s
 }
 
 void WriteHeartbeat(DatabaseRef& db, const std::string& login) {
-  const std::optional<DateTime> now = ServerDateTime(db, 0);
-  if (!now) return;
-  UpdateMarks(db, "system_password", "[上次获取时间]=" + Quote(Enciphered(DateTimeText(*now))),
+  const Answer<std::optional<DateTime>> now = ServerDateTime(db, 0);
+  // No time read, no heartbeat (the outage is told by the mark's own failure
+  // the next time one is written).
+  if (now.unreachable() || !now.value()) return;
+  UpdateMarks(db, "system_password", "[上次获取时间]=" + Quote(Enciphered(DateTimeText(*now.value()))),
               LoginCondition(login));
 }
 
@@ -53,28 +54,30 @@ SessionOutcome EvaluateSession(DatabaseRef& db, const std::string& login,
                                const std::string& workstation) {
   // Each read is taken as an answer only when the server gave it: a missing
   // row or a failed query reads as "" (the state then counts as locked), but
-  // a read that failed because the server went away decides nothing.
-  const std::string status = SelectField(db, "system_password", "帐号状态", LoginCondition(login));
-  if (ConnectionLost(db)) return SessionOutcome::Unanswered;
-  if (status != "正常") return SessionOutcome::Locked;
+  // a read that could not reach the server decides nothing.
+  const Answer<std::string> status = SelectField(db, "system_password", "帐号状态", LoginCondition(login));
+  if (status.unreachable()) return SessionOutcome::Unanswered;
+  if (status.value() != "正常") return SessionOutcome::Locked;
 
   const std::string key = LoadSecuritySettings().cipherKey;
-  const bool online = RecordExists(db, "system_user_zt", OnlineCondition(login));
-  if (ConnectionLost(db)) return SessionOutcome::Unanswered;
-  if (online) {
-    std::string holder = SelectField(db, "system_user_zt", "备注", OnlineCondition(login));
-    if (ConnectionLost(db)) return SessionOutcome::Unanswered;
-    if (DecryptText(holder, key) == workstation) {
+  const Answer<int> online = RecordExists(db, "system_user_zt", OnlineCondition(login));
+  if (online.unreachable()) return SessionOutcome::Unanswered;
+  if (online.value()) {
+    const Answer<std::string> holder = SelectField(db, "system_user_zt", "备注", OnlineCondition(login));
+    if (holder.unreachable()) return SessionOutcome::Unanswered;
+    std::string holderText = holder.value();
+    if (DecryptText(holderText, key) == workstation) {
       WriteHeartbeat(db, login);
       return SessionOutcome::Continue;
     }
-    std::string beat = SelectField(db, "system_password", "上次获取时间", LoginCondition(login));
-    const std::optional<DateTime> now = ServerDateTime(db, 0);
-    if (ConnectionLost(db)) return SessionOutcome::Unanswered;
+    const Answer<std::string> beat = SelectField(db, "system_password", "上次获取时间", LoginCondition(login));
+    const Answer<std::optional<DateTime>> now = ServerDateTime(db, 0);
+    if (beat.unreachable() || now.unreachable()) return SessionOutcome::Unanswered;
+    std::string beatText = beat.value();
     // Without the server's time the holder cannot be shown to be silent; it
     // keeps the account.
-    if (!now || !(MinutesSinceHeartbeat(DecryptText(beat, key), *now) - kTakeOverMinutes >
-                  kTolerance))
+    if (!now.value() ||
+        !(MinutesSinceHeartbeat(DecryptText(beatText, key), *now.value()) - kTakeOverMinutes > kTolerance))
       return SessionOutcome::OnlineElsewhere;
     WriteHeartbeat(db, login);
     RegisterHere(db, login, workstation);
@@ -82,9 +85,9 @@ SessionOutcome EvaluateSession(DatabaseRef& db, const std::string& login,
   }
 
   WriteHeartbeat(db, login);
-  const bool known = RecordExists(db, "system_user_zt", AccountCondition(login));
-  if (ConnectionLost(db)) return SessionOutcome::Unanswered;
-  if (known)
+  const Answer<int> known = RecordExists(db, "system_user_zt", AccountCondition(login));
+  if (known.unreachable()) return SessionOutcome::Unanswered;
+  if (known.value())
     RegisterHere(db, login, workstation);
   else
     InsertRecord(db, "system_user_zt",

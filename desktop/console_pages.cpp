@@ -36,9 +36,9 @@ void StepFlowPage(QWidget* window, int direction) {
   QTabWidget* console = Console(window);
   DatabaseRef* db = Shell().mainDatabase;
   if (!console || !db) return;
-  OutageWatch outage;
-  const int page = FindAdjacentFlowPage(*db, console->currentIndex(), direction);
-  if (outage.told()) return;
+  const Answer<int> adjacent = FindAdjacentFlowPage(*db, console->currentIndex(), direction);
+  if (adjacent.unreachable()) return TellDatabaseUnreachable();
+  const int page = adjacent.value();
   // Going back never reaches the home page; going on never leaves the pages
   // the console has.
   const bool accepted =
@@ -72,8 +72,9 @@ void RestoreConsolePage(QWidget* window) {
       window, PageNumber(ReadSetting(ProgramPath("systeminfo.ini"), "erpvexto", "conmain", "0")));
 }
 
-int FindAdjacentFlowPage(DatabaseRef& db, int page, int direction) {
+Answer<int> FindAdjacentFlowPage(DatabaseRef& db, int page, int direction) {
   const QueryResult rows = RunQuery(db, "select * from system_button_work order by [流程子夹]");
+  if (rows.unreachable()) return Answer<int>::Unreachable();
   const int column = rows.ok() ? rows.columnIndex("流程子夹") : -1;
   if (column < 0) return page;
   auto pageOfRow = [&](size_t row) {

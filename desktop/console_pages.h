@@ -3,6 +3,8 @@
 // the flow pages (from 2). Every change of its page goes through
 // ShowConsolePage or ends with StoreConsolePage, so the navigation buttons
 // follow the page and systeminfo.ini [erpvexto] conmain keeps it across runs.
+#include "platform/odbc/answer.h"
+
 class QObject;
 class QWidget;
 
@@ -24,8 +26,9 @@ void RestoreConsolePage(QWidget* window);
 // The 流程子夹 next to `page` in flow order (system_button_work ordered by
 // 流程子夹): the following one for direction 1, the preceding one for
 // direction 0. The walk stops at the first row of that page; without such a
-// row or without a neighbour the page itself comes back.
-int FindAdjacentFlowPage(DatabaseRef& db, int page, int direction);
+// row or without a neighbour the page itself comes back; unreachable when
+// the database could not be reached.
+Answer<int> FindAdjacentFlowPage(DatabaseRef& db, int page, int direction);
 
 // The console's button handlers: workbench, back, previous and next flow page,
 // and a selection in the collaboration tree (back to the home page). The flow

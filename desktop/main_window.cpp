@@ -25,17 +25,17 @@
 #include "desktop/module_chooser_window.h"
 #include "desktop/module_launcher.h"
 #include "desktop/my_modules.h"
-#include "desktop/reminders.h"
 #include "desktop/navigation_tree_handlers.h"
 #include "desktop/navigation_trees.h"
 #include "desktop/program_hooks.h"
+#include "desktop/reminders.h"
 #include "desktop/shell_database.h"
 #include "desktop/shell_globals.h"
 #include "desktop/splash_window.h"
 #include "desktop/startup_settings.h"
-#include "desktop/workbench.h"
 #include "desktop/status_bar.h"
 #include "desktop/system_menus.h"
+#include "desktop/workbench.h"
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
 #include "platform/ui/first_paint.h"
@@ -43,11 +43,11 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/picture_button.h"
 #include "shared/database_connection.h"
+#include "shared/local_files.h"
+#include "shared/messages.h"
 #include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
-#include "shared/local_files.h"
-#include "shared/messages.h"
 
 namespace vx {
 namespace {
@@ -141,16 +141,19 @@ void MainWindow::ListRowActivated(ListView* list, bool reportList) {
   // A module of "我的模块" opens only when the user's role may see it; one
   // whose role the database could not be reached for opens nothing either,
   // and says so.
-  OutageWatch outage;
-  if (!reportList && Shell().mainDatabase &&
-      (row < 0 || !MayLaunchMyModule(*Shell().mainDatabase, name, list->rowData(row)))) {
-    outage.told();
-    return;
+  DatabaseRef* db = Shell().mainDatabase;
+  if (!reportList && db) {
+    if (row < 0) return;
+    const Answer<bool> may = MayLaunchMyModule(*db, name, list->rowData(row));
+    if (may.unreachable()) return TellDatabaseUnreachable();
+    if (!may.value()) return;
   }
   std::optional<std::string> argument3;
-  if (reportList && Shell().mainDatabase)
-    argument3 = SelectField(*Shell().mainDatabase, "system_bb", "ID", "[模块身份证]=" + Quote(id));
-  if (outage.told()) return;
+  if (reportList && db) {
+    const Answer<std::string> report = SelectField(*db, "system_bb", "ID", "[模块身份证]=" + Quote(id));
+    if (report.unreachable()) return TellDatabaseUnreachable();
+    argument3 = report.value();
+  }
   LaunchModule(name, id, handle(), ShellConnectionRef(), argument3);
 }
 
@@ -175,6 +178,10 @@ void MainWindow::WindowCreated() {
   Shell().mainDatabase = &db;
   Shell().databaseRefAddress = reinterpret_cast<intptr_t>(&db);
 
+  // What the start-up reads but could not reach the database for is told
+  // once, when the window is ready; it shows what it could read.
+  StepReads startup;
+
   // Pictures, platform label and caption.
   SystemInfoValues system;
   ReadSystemInfoFile(&system);
@@ -184,7 +191,7 @@ void MainWindow::WindowCreated() {
   ShowPictureBytes(FindComponentAs<QLabel>(w, "图片框2"), system.bannerPicture);
   const CaptionAndLabel texts = ComposeCaptionAndLabel(
       system.systemName, system.systemSubtitle, user.platformLabel,
-      [&db](const std::string& item) { return SystemInfoItem(db, item); });
+      [&db, &startup](const std::string& item) { return startup.take(SystemInfoItem(db, item), ""); });
   if (auto* label = FindComponentAs<QLabel>(w, "标签3")) label->setText(Q(texts.platformLabel));
   w->setWindowTitle(Q(texts.caption));
 
@@ -201,20 +208,20 @@ void MainWindow::WindowCreated() {
 
   // The panels of the hidden status bar; the layout copies them into
   // the status line at the first size change.
-  FillStatusBar(db, FindComponentAs<QStatusBar>(w, "状态条1"));
+  startup.note(FillStatusBar(db, FindComponentAs<QStatusBar>(w, "状态条1")));
 
   // The business tree moves the progress bar as it builds.
-  BuildBusinessTree(db, FindComponentAs<QTreeWidget>(w, "业务_树型框"));
+  startup.note(BuildBusinessTree(db, FindComponentAs<QTreeWidget>(w, "业务_树型框")));
 
   QDir().mkpath(Q(ProgramPath("Recent")));
   if (QProgressBar* bar = SplashProgressBar()) bar->setValue(100);
 
-  BuildManagementTree(db, FindComponentAs<QTreeWidget>(w, "管理_树型框"),
-                      FindComponentAs<QLabel>(w, "信息_标签"));
-  HideUnregisteredLeaves(db, FindComponentAs<QTreeWidget>(w, "协作_树型框"));
+  startup.note(
+      BuildManagementTree(db, FindComponentAs<QTreeWidget>(w, "管理_树型框"), FindComponentAs<QLabel>(w, "信息_标签")));
+  startup.note(HideUnregisteredLeaves(db, FindComponentAs<QTreeWidget>(w, "协作_树型框")));
 
   // My modules and my reports.
-  LoadMyModulesAndReports(w);
+  startup.note(LoadMyModulesAndReports(w));
 
   RestoreLeftPanel(FindComponentAs<QTabWidget>(w, "选择夹1"),
                    FindComponentAs<QAbstractButton>(w, "业务_超级按钮"),
@@ -228,7 +235,7 @@ void MainWindow::WindowCreated() {
   }
 
   // The workbench and its flow pages.
-  BuildWorkbench(db, w, FindComponentAs<PictureButton>(w, "真_工作台"));
+  startup.note(BuildWorkbench(db, w, FindComponentAs<PictureButton>(w, "真_工作台")));
 
   // Daily pass, seeds, first count and the refresh period of 时钟2. Due
   // reminders are offered in the pop-up once the window is on screen.
@@ -236,9 +243,10 @@ void MainWindow::WindowCreated() {
                                  FindComponentAs<QLabel>(w, "提醒数")) != "0";
 
   // The reminder list, unread rows only.
-  FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText()));
+  startup.note(FillReminderList(db, w, ReminderListStatement(user.loginName, ReminderRowsText())));
 
   CloseSplashWindow();
+  if (startup.unreachable()) TellDatabaseUnreachable();
 
   // The sign-on at the message server; it may fail unseen.
   if (auto* client = FindComponentAs<ClientSocketComponent>(w, "客户1"))

@@ -48,7 +48,7 @@ ModuleChooserWindow::ModuleChooserWindow(QWidget* parent) {
   if (!component || ConnectDatabase(component->database()) != 1) EndForFailedConnection();
   list_ = FindComponentAs<QListWidget>(w, "选择列表框1");
   allBox_ = FindComponentAs<QCheckBox>(w, "模块选择_选择框");
-  if (list_) FillModuleChooser(component->database(), *list_);
+  if (list_ && !FillModuleChooser(component->database(), *list_)) TellDatabaseUnreachable();
   LayoutModuleChooser(w);
 
   if (allBox_) connect(allBox_, &QCheckBox::clicked, this, &ModuleChooserWindow::toggleAll);
@@ -102,12 +102,13 @@ void OpenModuleChooser(QWidget* parent) {
 
 namespace vx {
 
-void LoadMyModulesAndReports(QWidget* w) {
-  if (!w || !Shell().mainDatabase) return;
+bool LoadMyModulesAndReports(QWidget* w) {
+  if (!w || !Shell().mainDatabase) return true;
   if (auto* modules = FindComponentAs<ListView>(w, "模块_超级框"))
     LoadMyModules(*Shell().mainDatabase, *modules);
   if (auto* reports = FindComponentAs<ListView>(w, "报表_超级框"))
-    LoadReportList(*Shell().mainDatabase, *reports);
+    return LoadReportList(*Shell().mainDatabase, *reports);
+  return true;
 }
 
 void BindMyModulesHandlers(QWidget* w) {
@@ -120,9 +121,8 @@ void BindMyModulesHandlers(QWidget* w) {
   if (auto* button = FindComponentAs<QAbstractButton>(w, "报表刷新_超级按钮"))
     QObject::connect(button, &QAbstractButton::clicked, w, [w] {
       auto* reports = FindComponentAs<ListView>(w, "报表_超级框");
-      OutageWatch outage;
-      if (reports && Shell().mainDatabase) LoadReportList(*Shell().mainDatabase, *reports);
-      outage.told();
+      if (reports && Shell().mainDatabase && !LoadReportList(*Shell().mainDatabase, *reports))
+        TellDatabaseUnreachable();
     });
 }
 

@@ -52,7 +52,8 @@ namespace vx {
 // list), both on the main connection.
 void BindMyModulesHandlers(QWidget* mainWindow);
 
-// Start-up: the module list `模块_超级框` and the report list `报表_超级框`.
-void LoadMyModulesAndReports(QWidget* mainWindow);
+// Start-up: the module list `模块_超级框` and the report list `报表_超级框`;
+// false when the database could not be reached.
+bool LoadMyModulesAndReports(QWidget* mainWindow);
 
 }  // namespace vx

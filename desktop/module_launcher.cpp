@@ -24,11 +24,13 @@ std::string ModuleRegistryStatement(const std::string& moduleName,
          " and [模块身份证]=" + Quote(identityCard);
 }
 
-std::optional<ModuleRegistration> FindModuleRegistration(DatabaseRef& db,
-                                                         const std::string& moduleName,
-                                                         const std::string& identityCard) {
+Answer<std::optional<ModuleRegistration>> FindModuleRegistration(DatabaseRef& db,
+                                                                 const std::string& moduleName,
+                                                                 const std::string& identityCard) {
+  using Found = std::optional<ModuleRegistration>;
   QueryResult rows = RunQuery(db, ModuleRegistryStatement(moduleName, identityCard));
-  if (!rows.ok() || rows.rowCount() == 0) return std::nullopt;
+  if (rows.unreachable()) return Answer<Found>::Unreachable();
+  if (!rows.ok() || rows.rowCount() == 0) return Found();
   // Several rows may carry the same key; each one read overwrites the last.
   ModuleRegistration found;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext()) {
@@ -39,7 +41,7 @@ std::optional<ModuleRegistration> FindModuleRegistration(DatabaseRef& db,
     found.defaultArgument3 = rows.text("第三参数");
     found.defaultArgument4 = rows.text("第四参数");
   }
-  return found;
+  return Found(found);
 }
 
 int CallModuleExport(const std::string& libraryFile, const std::string& functionName,
@@ -54,10 +56,9 @@ void LaunchModule(DatabaseRef& db, const std::string& moduleName, const std::str
                   const std::optional<std::string>& argument3,
                   const std::optional<std::string>& argument4) {
   // A module the database could not be reached for is not "no module".
-  OutageWatch outage;
-  const ModuleRegistration row =
-      FindModuleRegistration(db, moduleName, identityCard).value_or(ModuleRegistration{});
-  if (outage.told()) return;
+  const Answer<std::optional<ModuleRegistration>> found = FindModuleRegistration(db, moduleName, identityCard);
+  if (found.unreachable()) return TellDatabaseUnreachable();
+  const ModuleRegistration row = found.value().value_or(ModuleRegistration{});
   CallModuleExport(row.libraryFile, row.functionName, window, connectionRef.value_or(""),
                    argument3.value_or(row.defaultArgument3),
                    argument4.value_or(row.defaultArgument4));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/module/module_call.h"
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 
 namespace vx {
@@ -34,11 +35,11 @@ enum class ModuleLaunchResult : int {
 };
 
 // The registry lookup: the last matching row wins; nullopt without a row or
-// when the query fails.
+// when the query fails, unreachable when the database could not be reached.
 std::string ModuleRegistryStatement(const std::string& moduleName, const std::string& identityCard);
-std::optional<ModuleRegistration> FindModuleRegistration(DatabaseRef& db,
-                                                         const std::string& moduleName,
-                                                         const std::string& identityCard);
+Answer<std::optional<ModuleRegistration>> FindModuleRegistration(DatabaseRef& db,
+                                                                 const std::string& moduleName,
+                                                                 const std::string& identityCard);
 
 // Loads `libraryFile` from the program folder and calls `functionName` with the
 // window handle and the three texts; the function's result or a
@@ -50,7 +51,8 @@ int CallModuleExport(const std::string& libraryFile, const std::string& function
 
 // Looks the module up on `db` and calls it. An omitted connection reference is
 // ""; an omitted argument 3 or 4 is the registry's default. Nothing is shown
-// and nothing is returned, whatever happens.
+// and nothing is returned, whatever happens, but that the database could not
+// be reached.
 void LaunchModule(DatabaseRef& db, const std::string& moduleName, const std::string& identityCard,
                   intptr_t window, const std::optional<std::string>& connectionRef = std::nullopt,
                   const std::optional<std::string>& argument3 = std::nullopt,

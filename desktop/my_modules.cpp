@@ -94,21 +94,35 @@ std::string ModuleChooserStatement(const std::string& role) {
          "order by system_soft.[模块名称];";
 }
 
-std::vector<OfferedModule> ModulesOfferedToRole(DatabaseRef& db, const std::string& role) {
+Answer<std::vector<OfferedModule>> ModulesOfferedToRole(DatabaseRef& db, const std::string& role) {
   std::vector<OfferedModule> modules;
   QueryResult rows = RunQuery(db, ModuleChooserStatement(role));
+  if (rows.unreachable()) return Answer<std::vector<OfferedModule>>::Unreachable();
   if (!rows.ok()) return modules;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext())
     modules.push_back({rows.text("模块名称"), IdentityNumber(rows.text("模块身份证"))});
   return modules;
 }
 
-bool MayLaunchMyModule(DatabaseRef& db, const std::string& name, long long identity) {
+namespace {
+
+// The modules offered to the signed-in user's role.
+Answer<std::vector<OfferedModule>> ModulesOfferedToUser(DatabaseRef& db) {
+  const Answer<std::string> role = CurrentUserRole(&db);
+  if (role.unreachable()) return Answer<std::vector<OfferedModule>>::Unreachable();
+  return ModulesOfferedToRole(db, role.value());
+}
+
+}  // namespace
+
+Answer<bool> MayLaunchMyModule(DatabaseRef& db, const std::string& name, long long identity) {
   // The file may name modules the role no longer sees (or never did, when it
   // was edited by hand): those rows stay listed but open nothing.
-  for (const OfferedModule& m : ModulesOfferedToRole(db, CurrentUserRole(&db)))
-    if (m.name == name && m.identity == identity) return true;
-  return false;
+  return ModulesOfferedToUser(db).map([&](const std::vector<OfferedModule>& offered) {
+    for (const OfferedModule& m : offered)
+      if (m.name == name && m.identity == identity) return true;
+    return false;
+  });
 }
 
 std::string ReportListStatement(const std::string& role) {
@@ -129,26 +143,33 @@ void LoadMyModules(DatabaseRef& /*db*/, ListView& list) {
     list.setRowData(list.appendRow(r.moduleName, 0), IdentityNumber(r.identityCard));
 }
 
-void LoadReportList(DatabaseRef& db, ListView& list) {
+bool LoadReportList(DatabaseRef& db, ListView& list) {
+  // Read first: the list is cleared only for rows that were read.
+  const Answer<std::string> role = CurrentUserRole(&db);
+  if (role.unreachable()) return false;
+  QueryResult rows = RunQuery(db, ReportListStatement(role.value()));
+  if (rows.unreachable()) return false;
   list.clearRows();
-  QueryResult rows = RunQuery(db, ReportListStatement(CurrentUserRole(&db)));
-  if (!rows.ok()) return;
+  if (!rows.ok()) return true;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext())
     list.setRowData(list.appendRow(rows.text("报表标题"), 0),
                     IdentityNumber(rows.text("模块身份证")));
+  return true;
 }
 
-void FillModuleChooser(DatabaseRef& db, QListWidget& list) {
-  for (const OfferedModule& m : ModulesOfferedToRole(db, CurrentUserRole(&db))) {
+bool FillModuleChooser(DatabaseRef& db, QListWidget& list) {
+  const Answer<std::vector<OfferedModule>> offered = ModulesOfferedToUser(db);
+  if (offered.unreachable()) return false;
+  for (const OfferedModule& m : offered.value()) {
     auto* item = new QListWidgetItem(QString::fromStdString(m.name), &list);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     item->setData(Qt::UserRole, static_cast<qlonglong>(m.identity));
   }
   const std::optional<std::string> path = CurrentRecentModulesPath();
-  if (!path) return;
+  if (!path) return true;
   const std::optional<std::vector<RecentModuleRecord>> records = ReadRecentModules(*path);
-  if (!records) return;
+  if (!records) return true;
   // Items are matched by name only: of two modules with one name, the first is ticked.
   for (const RecentModuleRecord& r : *records) {
     const QString name = QString::fromStdString(r.moduleName);
@@ -159,6 +180,7 @@ void FillModuleChooser(DatabaseRef& db, QListWidget& list) {
       }
     }
   }
+  return true;
 }
 
 }  // namespace vx

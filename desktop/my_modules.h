@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/datafile/record_table.h"
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 
 class QListWidget;
@@ -51,9 +52,10 @@ struct OfferedModule {
   long long identity = 0;
 };
 std::string ModuleChooserStatement(const std::string& role);
-std::vector<OfferedModule> ModulesOfferedToRole(DatabaseRef& db, const std::string& role);
+// Unreachable when the database could not be reached (as the next).
+Answer<std::vector<OfferedModule>> ModulesOfferedToRole(DatabaseRef& db, const std::string& role);
 // Whether the signed-in user's role may see the module of this list row.
-bool MayLaunchMyModule(DatabaseRef& db, const std::string& name, long long identity);
+Answer<bool> MayLaunchMyModule(DatabaseRef& db, const std::string& name, long long identity);
 
 // The reports a role may open, by title.
 std::string ReportListStatement(const std::string& role);
@@ -62,10 +64,12 @@ std::string ReportListStatement(const std::string& role);
 // identity card as data); a file that cannot be read leaves the list as it is.
 void LoadMyModules(DatabaseRef& db, ListView& list);
 // Fills `list` with the reports of the user's role; a failed query leaves it
-// empty.
-void LoadReportList(DatabaseRef& db, ListView& list);
+// empty. False when the database could not be reached: the list keeps what
+// it showed.
+bool LoadReportList(DatabaseRef& db, ListView& list);
 // Fills the chooser's check list with the modules offered to the user's role
-// and ticks, for each record of the user's file, the first item of its name.
-void FillModuleChooser(DatabaseRef& db, QListWidget& list);
+// and ticks, for each record of the user's file, the first item of its name;
+// false (nothing listed) when the database could not be reached.
+bool FillModuleChooser(DatabaseRef& db, QListWidget& list);
 
 }  // namespace vx

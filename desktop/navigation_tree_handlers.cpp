@@ -25,10 +25,12 @@ std::string Text(const QTreeWidgetItem* item) {
 }
 
 // The console page a workbench title leads to; 0 without one.
-int WorkbenchPage(DatabaseRef& db, const std::string& title) {
-  const double page =
-      std::trunc(TextToNumber(SelectFieldByKey(db, "system_button_work", "流程子夹", "工作台标题", title)));
-  return std::fabs(page) < 1.0e9 ? static_cast<int>(page) : 0;
+Answer<int> WorkbenchPage(DatabaseRef& db, const std::string& title) {
+  return SelectFieldByKey(db, "system_button_work", "流程子夹", "工作台标题", title)
+      .map([](const std::string& text) {
+        const double page = std::trunc(TextToNumber(text));
+        return std::fabs(page) < 1.0e9 ? static_cast<int>(page) : 0;
+      });
 }
 
 QTreeWidget* ShownTree(QWidget* window, int* page = nullptr) {
@@ -42,11 +44,12 @@ QTreeWidget* ShownTree(QWidget* window, int* page = nullptr) {
 
 }  // namespace
 
-void RefreshShownTree(QWidget* window, DatabaseRef& db) {
+bool RefreshShownTree(QWidget* window, DatabaseRef& db) {
   int page = -1;
   QTreeWidget* tree = ShownTree(window, &page);
-  if (page == 0) BuildBusinessTree(db, tree);
-  if (page == 1) BuildManagementTree(db, tree, FindComponentAs<QLabel>(window, "信息_标签"));
+  if (page == 0) return BuildBusinessTree(db, tree);
+  if (page == 1) return BuildManagementTree(db, tree, FindComponentAs<QLabel>(window, "信息_标签"));
+  return true;
 }
 
 void ExpandShownTree(QWidget* window, bool expand) {
@@ -64,49 +67,58 @@ void BusinessTreeSelected(QWidget* window, DatabaseRef& db, QTreeWidgetItem* ite
   std::string title = Text(item);
   title = title.substr(0, title.find('('));
   // A page the database could not be reached for leaves the console as it is.
-  OutageWatch outage;
-  const int page = WorkbenchPage(db, title);
-  if (!outage.told()) ShowConsolePage(window, page);
+  const Answer<int> page = WorkbenchPage(db, title);
+  if (page.unreachable()) return TellDatabaseUnreachable();
+  ShowConsolePage(window, page.value());
 }
 
 void ManagementTreeSelected(QWidget* window, DatabaseRef& db, QTreeWidgetItem* item) {
   if (!item) return;
   const std::string parentText = Text(item->parent());
-  OutageWatch outage;
-  int page = 0;
+  Answer<int> page = 0;
   if (parentText == kDataGroup && item->childCount() == 0) page = WorkbenchPage(db, Text(item));
-  if (outage.told()) return;
-  ShowConsolePage(window, page);
-  if (parentText == kReportRoot) FillReportTypeNode(db, item);
-  outage.told();
+  if (page.unreachable()) return TellDatabaseUnreachable();
+  ShowConsolePage(window, page.value());
+  if (parentText == kReportRoot && !FillReportTypeNode(db, item)) TellDatabaseUnreachable();
   item->setExpanded(true);
 }
 
-std::optional<TreeLaunch> ManagementLeafLaunch(DatabaseRef& db, const QTreeWidgetItem* item) {
-  if (!item || item->childCount() > 0) return std::nullopt;
+Answer<std::optional<TreeLaunch>> ManagementLeafLaunch(DatabaseRef& db, const QTreeWidgetItem* item) {
+  using Launch = std::optional<TreeLaunch>;
+  if (!item || item->childCount() > 0) return Launch();
   TreeLaunch launch;
   launch.identityCard = std::to_string(item->data(0, Qt::UserRole).toLongLong());
   launch.moduleName = Text(item);
   const std::string condition = "[模块身份证]=" + Quote(launch.identityCard);
   const std::string parentText = Text(item->parent());
   const bool counted = launch.moduleName.find('(') != std::string::npos;
+  // A name the database could not be reached for launches nothing.
+  auto read = [&](const char* table, const char* field) -> std::optional<std::string> {
+    const Answer<std::string> text = SelectField(db, table, field, condition);
+    if (text.unreachable()) return std::nullopt;
+    return text.value();
+  };
+  std::optional<std::string> name = launch.moduleName;
+  std::optional<std::string> argument3;
   if (parentText == kObjectRoot && counted) {
-    launch.moduleName = SelectField(db, "system_dx", "对象名称", condition);
+    name = read("system_dx", "对象名称");
   } else if (parentText == kFormRoot && counted) {
-    launch.moduleName = SelectField(db, "setup_biaodan", "表单名称", condition);
-    launch.argument3 = launch.moduleName;
+    name = argument3 = read("setup_biaodan", "表单名称");
   } else if (item->parent() && Text(item->parent()->parent()) == kReportRoot) {
-    launch.argument3 = SelectField(db, "system_bb", "ID", condition);
+    if (!(argument3 = read("system_bb", "ID"))) return Answer<Launch>::Unreachable();
   }
-  return launch;
+  if (!name) return Answer<Launch>::Unreachable();
+  launch.moduleName = *name;
+  launch.argument3 = argument3;
+  return Launch(launch);
 }
 
 void ManagementTreeActivated(DatabaseRef& db, const QTreeWidgetItem* item, intptr_t window) {
-  OutageWatch outage;
-  const std::optional<TreeLaunch> launch = ManagementLeafLaunch(db, item);
-  if (!launch || outage.told()) return;
-  LaunchModule(db, launch->moduleName, launch->identityCard, window, ShellConnectionRef(),
-               launch->argument3);
+  const Answer<std::optional<TreeLaunch>> launch = ManagementLeafLaunch(db, item);
+  if (launch.unreachable()) return TellDatabaseUnreachable();
+  if (!launch.value()) return;
+  LaunchModule(db, launch.value()->moduleName, launch.value()->identityCard, window, ShellConnectionRef(),
+               launch.value()->argument3);
 }
 
 void BindNavigationTrees(QWidget* window, std::function<intptr_t()> handle) {
@@ -114,14 +126,9 @@ void BindNavigationTrees(QWidget* window, std::function<intptr_t()> handle) {
   auto* management = FindComponentAs<QTreeWidget>(window, "管理_树型框");
   auto* menu = window->findChild<QMenu*>("树右键菜单");
 
-  // Every handler runs on the main connection once it is open, and says
-  // when the database could not be reached for it.
+  // Every handler runs on the main connection once it is open.
   auto onMain = [](auto&& act) {
-    if (DatabaseRef* db = Shell().mainDatabase) {
-      OutageWatch outage;
-      act(*db);
-      outage.told();
-    }
+    if (DatabaseRef* db = Shell().mainDatabase) act(*db);
   };
 
   for (QTreeWidget* tree : {business, management}) {
@@ -132,8 +139,11 @@ void BindNavigationTrees(QWidget* window, std::function<intptr_t()> handle) {
     });
   }
   if (auto* refresh = window->findChild<QAction*>("刷新"))
-    QObject::connect(refresh, &QAction::triggered, window,
-                     [window, onMain] { onMain([window](DatabaseRef& db) { RefreshShownTree(window, db); }); });
+    QObject::connect(refresh, &QAction::triggered, window, [window, onMain] {
+      onMain([window](DatabaseRef& db) {
+        if (!RefreshShownTree(window, db)) TellDatabaseUnreachable();
+      });
+    });
   if (auto* expand = window->findChild<QAction*>("全部展开"))
     QObject::connect(expand, &QAction::triggered, window, [window] { ExpandShownTree(window, true); });
   if (auto* collapse = window->findChild<QAction*>("全部收缩"))

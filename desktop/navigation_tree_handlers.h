@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 
 class QTreeWidgetItem;
@@ -23,7 +24,9 @@ void BindNavigationTrees(QWidget* window, std::function<intptr_t()> handle);
 
 // The items of `树右键菜单`: they act on the tree of the left panel's page
 // (`选择夹1` page 0 business, page 1 management); on any other page nothing.
-void RefreshShownTree(QWidget* window, DatabaseRef& db);
+// The refresh is false (the tree as it was) when the database could not be
+// reached.
+bool RefreshShownTree(QWidget* window, DatabaseRef& db);
 void ExpandShownTree(QWidget* window, bool expand);
 
 // Selection of a business-tree item: a root switches the console to the
@@ -41,8 +44,9 @@ struct TreeLaunch {
   std::string identityCard;
   std::optional<std::string> argument3;  // nullopt: the registry's default
 };
-// nullopt for an item with children (or none).
-std::optional<TreeLaunch> ManagementLeafLaunch(DatabaseRef& db, const QTreeWidgetItem* item);
+// nullopt for an item with children (or none); unreachable when a name it
+// reads could not be read.
+Answer<std::optional<TreeLaunch>> ManagementLeafLaunch(DatabaseRef& db, const QTreeWidgetItem* item);
 
 // Launches the leaf's module with `window` and the main connection reference.
 void ManagementTreeActivated(DatabaseRef& db, const QTreeWidgetItem* item, intptr_t window);

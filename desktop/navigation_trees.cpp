@@ -44,12 +44,14 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 // Appends one child per row of `statement`: text from `textColumn`, the
-// identity card from `idColumn` when given.
-void AddRows(DatabaseRef& db, QTreeWidgetItem* parent, const std::string& statement,
+// identity card from `idColumn` when given. False when the database could
+// not be reached.
+bool AddRows(DatabaseRef& db, QTreeWidgetItem* parent, const std::string& statement,
              const char* textColumn, const char* idColumn, int picture) {
-  if (!parent) return;
+  if (!parent) return true;
   QueryResult rows = RunQuery(db, statement);
-  if (!rows.ok()) return;
+  if (rows.unreachable()) return false;
+  if (!rows.ok()) return true;
   QList<QTreeWidgetItem*> children;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext()) {
     std::optional<qlonglong> data;
@@ -57,7 +59,11 @@ void AddRows(DatabaseRef& db, QTreeWidgetItem* parent, const std::string& statem
     children.append(NewItem(rows.text(textColumn), picture, data));
   }
   parent->addChildren(children);
+  return true;
 }
+
+// The role of the signed-in user, for a tree's statements.
+Answer<std::string> Role(DatabaseRef& db) { return CurrentUserRole(&db); }
 
 struct ModuleRow {
   std::string name;
@@ -136,9 +142,9 @@ std::string FormDisplayName(const std::string& formName) {
   return name + "业务管理";
 }
 
-std::string CountDocumentsOfDay(DatabaseRef& db, const std::string& table,
-                                const std::string& dateColumn, const DateTime& day) {
-  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(dateColumn)) return {};
+Answer<std::string> CountDocumentsOfDay(DatabaseRef& db, const std::string& table,
+                                        const std::string& dateColumn, const DateTime& day) {
+  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(dateColumn)) return std::string();
   // Date texts are written without leading zeros, but rows written by other
   // tools may carry them or a time of day: the server only narrows the rows
   // to those that begin like the day in any of its spellings, and the dates
@@ -157,7 +163,8 @@ std::string CountDocumentsOfDay(DatabaseRef& db, const std::string& table,
       condition += column + " like " + Quote(EscapeLike(prefix) + "%") + kLikeEscapeClause;
     }
   QueryResult rows = RunQuery(db, "select " + column + " from " + table + " where " + condition);
-  if (!rows.ok()) return {};
+  if (rows.unreachable()) return Answer<std::string>::Unreachable();
+  if (!rows.ok()) return std::string();
   long long count = 0;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext()) {
     const std::optional<DateTime> date = ParseDateText(rows.text(size_t{0}));
@@ -181,20 +188,22 @@ QTreeWidgetItem* TreeItemAt(const QTreeWidget* tree, int position) {
   return nullptr;
 }
 
-void BuildBusinessTree(DatabaseRef& db, QTreeWidget* tree) {
-  if (!tree) return;
-  tree->clear();
-  const std::string role = CurrentUserRole(&db);
-
+bool BuildBusinessTree(DatabaseRef& db, QTreeWidget* tree) {
+  if (!tree) return true;
+  // Read first: the tree is emptied only for rows that were read.
+  const Answer<std::string> role = Role(db);
+  if (role.unreachable()) return false;
   std::vector<ModuleRow> modules;
   {
-    QueryResult rows = RunQuery(db, BusinessTreeStatement(role));
+    QueryResult rows = RunQuery(db, BusinessTreeStatement(role.value()));
+    if (rows.unreachable()) return false;
     if (rows.ok())
       for (rows.moveFirst(); !rows.atEnd(); rows.moveNext())
         modules.push_back({rows.text("模块名称"), rows.text("主模块名称"),
                            std::trunc(TextToNumber(rows.text("标"))),
                            IdentityNumber(rows.text("模块身份证"))});
   }
+  tree->clear();
 
   std::vector<std::string> mainModules;
   for (const ModuleRow& row : modules) {
@@ -225,107 +234,130 @@ void BuildBusinessTree(DatabaseRef& db, QTreeWidget* tree) {
     if (QProgressBar* bar = SplashProgressBar()) bar->setValue(bar->value() + 6);
     root->setExpanded(true);
   }
+  return true;
 }
 
-void BuildManagementTree(DatabaseRef& db, QTreeWidget* tree, QLabel* busyLabel) {
-  if (!tree) return;
+bool BuildManagementTree(DatabaseRef& db, QTreeWidget* tree, QLabel* busyLabel) {
+  if (!tree) return true;
   if (busyLabel) busyLabel->show();
-  tree->clear();
+  // Built apart and put in place once every read reached the database: the
+  // tree keeps what it showed otherwise.
+  QTreeWidget fresh;
   for (const char* root : {kObjectRoot, kFormRoot, kReportRoot, kBaseReportRoot, kAnalysisGroup,
                            kDataGroup})
-    tree->addTopLevelItem(NewItem(root, 0));
+    fresh.addTopLevelItem(NewItem(root, 0));
 
   // The roots not yet filled are always the last items, so root r (1 to 6)
-  // sits at the item count minus (7 - r).
-  const bool administrator = CurrentUserRole(&db) == kAdministratorRole;
-  AddObjectNodes(db, 0, tree);
-  AddFormNodes(db, TreeItemCount(tree) - 5, tree);
-  AddReportTypeNodes(db, TreeItemCount(tree) - 4, tree);
-  if (administrator) AddBaseReportNodes(db, TreeItemCount(tree) - 3, tree);
-  AddGroupModuleNodes(db, TreeItemCount(tree) - 2, tree, kAnalysisGroup, 5);
-  AddGroupModuleNodes(db, TreeItemCount(tree) - 1, tree, kDataGroup, 6);
-
-  // Only groups that received something stay.
-  for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
-    if (tree->topLevelItem(i)->childCount() == 0) delete tree->takeTopLevelItem(i);
-
-  if (QTreeWidgetItem* first = TreeItemAt(tree, 0)) first->setExpanded(true);
+  // sits at the item count minus (7 - r). Nothing more is read once the
+  // database could not be reached.
+  const Answer<std::string> role = Role(db);
+  const bool built =
+      !role.unreachable() && AddObjectNodes(db, 0, &fresh) &&
+      AddFormNodes(db, TreeItemCount(&fresh) - 5, &fresh) &&
+      AddReportTypeNodes(db, TreeItemCount(&fresh) - 4, &fresh) &&
+      (role.value() != kAdministratorRole || AddBaseReportNodes(db, TreeItemCount(&fresh) - 3, &fresh)) &&
+      AddGroupModuleNodes(db, TreeItemCount(&fresh) - 2, &fresh, kAnalysisGroup, 5) &&
+      AddGroupModuleNodes(db, TreeItemCount(&fresh) - 1, &fresh, kDataGroup, 6);
+  if (built) {
+    // Only groups that received something stay.
+    for (int i = fresh.topLevelItemCount() - 1; i >= 0; --i)
+      if (fresh.topLevelItem(i)->childCount() == 0) delete fresh.takeTopLevelItem(i);
+    tree->clear();
+    tree->addTopLevelItems(fresh.invisibleRootItem()->takeChildren());
+    if (QTreeWidgetItem* first = TreeItemAt(tree, 0)) first->setExpanded(true);
+  }
   if (busyLabel) busyLabel->hide();
+  return built;
 }
 
-void AddObjectNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
+bool AddObjectNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
   QTreeWidgetItem* parent = TreeItemAt(tree, parentPosition);
-  if (!parent) return;
+  if (!parent) return true;
   struct Object {
     std::string name, table;
     qlonglong identity;
   };
   std::vector<Object> objects;
   {
-    QueryResult rows = RunQuery(db, ObjectNodesStatement(CurrentUserRole(&db)));
-    if (!rows.ok()) return;
+    const Answer<std::string> role = Role(db);
+    if (role.unreachable()) return false;
+    QueryResult rows = RunQuery(db, ObjectNodesStatement(role.value()));
+    if (rows.unreachable()) return false;
+    if (!rows.ok()) return true;
     for (rows.moveFirst(); !rows.atEnd(); rows.moveNext())
       objects.push_back(
           {rows.text("对象名称"), rows.text("数据表"), IdentityNumber(rows.text("模块身份证"))});
   }
   for (const Object& object : objects) {
     // CountRecords refuses a table name that is not a plain identifier.
-    const std::string count = CountRecords(db, object.table);
-    parent->addChild(NewItem(object.name + "(" + count + ")", 2, object.identity));
+    const Answer<std::string> count = CountRecords(db, object.table);
+    if (count.unreachable()) return false;
+    parent->addChild(NewItem(object.name + "(" + count.value() + ")", 2, object.identity));
   }
+  return true;
 }
 
-void AddFormNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
+bool AddFormNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
   QTreeWidgetItem* parent = TreeItemAt(tree, parentPosition);
-  if (!parent) return;
+  if (!parent) return true;
   struct Form {
     std::string table, name, dateColumn;
     qlonglong identity;
   };
   std::vector<Form> forms;
   {
-    QueryResult rows = RunQuery(db, FormNodesStatement(CurrentUserRole(&db)));
-    if (!rows.ok()) return;
+    const Answer<std::string> role = Role(db);
+    if (role.unreachable()) return false;
+    QueryResult rows = RunQuery(db, FormNodesStatement(role.value()));
+    if (rows.unreachable()) return false;
+    if (!rows.ok()) return true;
     for (rows.moveFirst(); !rows.atEnd(); rows.moveNext())
       forms.push_back({rows.text("库"), rows.text("表单名称"), rows.text("日期字段"),
                        IdentityNumber(rows.text("模块身份证"))});
   }
   for (const Form& form : forms) {
-    const std::optional<DateTime> today = ServerDateTime(db);
-    const std::string count =
-        today ? CountDocumentsOfDay(db, form.table, form.dateColumn, *today) : std::string();
-    parent->addChild(NewItem(FormDisplayName(form.name) + "(" + count + ")", 3, form.identity));
+    const Answer<std::optional<DateTime>> today = ServerDateTime(db);
+    if (today.unreachable()) return false;
+    const Answer<std::string> count = today.value()
+                                          ? CountDocumentsOfDay(db, form.table, form.dateColumn, *today.value())
+                                          : Answer<std::string>(std::string());
+    if (count.unreachable()) return false;
+    parent->addChild(NewItem(FormDisplayName(form.name) + "(" + count.value() + ")", 3, form.identity));
   }
+  return true;
 }
 
-void AddReportTypeNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
-  AddRows(db, TreeItemAt(tree, parentPosition), ReportTypesStatement(), "报表类型", nullptr, 1);
+bool AddReportTypeNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
+  return AddRows(db, TreeItemAt(tree, parentPosition), ReportTypesStatement(), "报表类型", nullptr, 1);
 }
 
-void AddBaseReportNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
-  AddRows(db, TreeItemAt(tree, parentPosition), BaseReportsStatement(), "报表标题", "模块身份证",
-          4);
+bool AddBaseReportNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
+  return AddRows(db, TreeItemAt(tree, parentPosition), BaseReportsStatement(), "报表标题", "模块身份证", 4);
 }
 
-void AddGroupModuleNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree,
+bool AddGroupModuleNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree,
                          const std::string& group, int picture) {
-  AddRows(db, TreeItemAt(tree, parentPosition),
-          GroupModulesStatement(group, CurrentUserRole(&db)), "模块名称", "模块身份证", picture);
+  const Answer<std::string> role = Role(db);
+  if (role.unreachable()) return false;
+  return AddRows(db, TreeItemAt(tree, parentPosition), GroupModulesStatement(group, role.value()), "模块名称",
+                 "模块身份证", picture);
 }
 
-void FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode) {
-  if (!typeNode || typeNode->childCount() > 0) return;
+bool FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode) {
+  if (!typeNode || typeNode->childCount() > 0) return true;
   QTreeWidgetItem* parent = typeNode->parent();
-  if (!parent || parent->text(0).toStdString() != kReportRoot) return;
-  AddRows(db, typeNode,
-          ReportsOfTypeStatement(typeNode->text(0).toStdString(), CurrentUserRole(&db)),
-          "报表标题", "模块身份证", 4);
+  if (!parent || parent->text(0).toStdString() != kReportRoot) return true;
+  const Answer<std::string> role = Role(db);
+  if (role.unreachable()) return false;
+  return AddRows(db, typeNode, ReportsOfTypeStatement(typeNode->text(0).toStdString(), role.value()),
+                 "报表标题", "模块身份证", 4);
 }
 
-void HideUnregisteredLeaves(DatabaseRef& db, QTreeWidget* tree) {
-  if (!tree) return;
+bool HideUnregisteredLeaves(DatabaseRef& db, QTreeWidget* tree) {
+  if (!tree) return true;
   QueryResult registry = RunQuery(db, "select [模块名称],[模块身份证] from system_vextora");
-  if (!registry.ok()) return;
+  if (registry.unreachable()) return false;
+  if (!registry.ok()) return true;
   std::set<std::pair<std::string, std::string>> registered;
   for (; !registry.atEnd(); registry.moveNext())
     registered.emplace(registry.text(size_t{0}), registry.text(size_t{1}));
@@ -342,6 +374,7 @@ void HideUnregisteredLeaves(DatabaseRef& db, QTreeWidget* tree) {
     }
     root->setHidden(shown == 0);
   }
+  return true;
 }
 
 void ShowWholeItemTexts(QTreeWidget* tree) {

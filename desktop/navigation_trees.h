@@ -12,6 +12,7 @@
 #include <QtCore/qnamespace.h>
 #include <string>
 
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 #include "shared/date_text.h"
 
@@ -53,41 +54,45 @@ std::string FormDisplayName(const std::string& formName);
 
 // The number of rows of `table` whose `dateColumn` holds the date of `day`
 // (with or without leading zeros, with or without a time of day), compared
-// as dates; "" when a name is refused or the query fails.
-std::string CountDocumentsOfDay(DatabaseRef& db, const std::string& table,
+// as dates; "" when a name is refused or the query fails; unreachable when
+// the database could not be reached.
+Answer<std::string> CountDocumentsOfDay(DatabaseRef& db, const std::string& table,
                                 const std::string& dateColumn, const DateTime& day);
 
 // Pre-order positions over the whole tree.
 int TreeItemCount(const QTreeWidget* tree);
 QTreeWidgetItem* TreeItemAt(const QTreeWidget* tree, int position);
 
+// The builders, fillers and readers of the trees below are false when the
+// database could not be reached; a tree built anew keeps what it showed then.
+
 // Empties and fills the business tree; moves the start-up progress bar by 6
 // per main module while the splash window is open.
-void BuildBusinessTree(DatabaseRef& db, QTreeWidget* tree);
+bool BuildBusinessTree(DatabaseRef& db, QTreeWidget* tree);
 
 // Empties and fills the management tree, showing `busyLabel` meanwhile; roots
 // left without children are removed.
-void BuildManagementTree(DatabaseRef& db, QTreeWidget* tree, QLabel* busyLabel = nullptr);
+bool BuildManagementTree(DatabaseRef& db, QTreeWidget* tree, QLabel* busyLabel = nullptr);
 
 // The fillers of the management tree: each appends the children of the root
-// at `parentPosition`.
-void AddObjectNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree);
-void AddFormNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree);
-void AddReportTypeNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree);
-void AddBaseReportNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree);
-void AddGroupModuleNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree,
+// at `parentPosition` (what it read before an outage stays appended).
+bool AddObjectNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree);
+bool AddFormNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree);
+bool AddReportTypeNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree);
+bool AddBaseReportNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree);
+bool AddGroupModuleNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree,
                          const std::string& group, int picture);
 
 // Gives a report-type node its reports (those of the role) when it has none
 // yet; nothing for an item that is not a type node of "报表管理".
-void FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode);
+bool FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode);
 
 // The cooperation tree is stored with the window, whatever modules the
 // installation has: a leaf whose module (its text and identity card) has no
 // row in system_vextora would open nothing, so it is hidden, and so is a root
 // left without a shown leaf. When the registry cannot be read the tree stays
 // as stored.
-void HideUnregisteredLeaves(DatabaseRef& db, QTreeWidget* tree);
+bool HideUnregisteredLeaves(DatabaseRef& db, QTreeWidget* tree);
 
 // A tree of the narrow left panel shows every item's whole text: its one
 // column is as wide as its widest item, and the tree scrolls sideways when

@@ -66,9 +66,10 @@ int ReminderPeriodMilliseconds(const std::string& minutesText) {
   return ms < 1.0 ? 1 : static_cast<int>(ms);
 }
 
-std::vector<std::string> DueRecurringReminders(DatabaseRef& db, const DateTime& now) {
+Answer<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const DateTime& now) {
   std::vector<std::string> due;
   QueryResult rows = RunQuery(db, "select * from list_tx where [提醒方式]<>'0' and [提醒方式]<>''");
+  if (rows.unreachable()) return Answer<std::vector<std::string>>::Unreachable();
   if (!rows.ok()) return due;
   std::set<std::string> seen;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext()) {
@@ -79,23 +80,27 @@ std::vector<std::string> DueRecurringReminders(DatabaseRef& db, const DateTime& 
 }
 
 void RunDailyReminderPass(DatabaseRef& db, const DateTime& now) {
-  for (const std::string& number : DueRecurringReminders(db, now))
+  // Nothing is given back from what could not be read.
+  for (const std::string& number : DueRecurringReminders(db, now).valueOr({}))
     UpdateRecords(db, "list_tx_js", "[接收状态]=''",
                   "[提醒编号]=" + Quote(number) + " and [接收状态]='Y'");
 }
 
 bool RunDailyPassOncePerDay(DatabaseRef& db) {
-  const std::string stored = SelectFieldByKey(db, "system_info", "项目值", "项目", "提醒触发日期");
-  const std::optional<DateTime> now = ServerDateTime(db);
-  if (!now) return false;
-  const std::string today = DateText(*now, 0);
+  const Answer<std::string> stored = SelectFieldByKey(db, "system_info", "项目值", "项目", "提醒触发日期");
+  const Answer<std::optional<DateTime>> serverNow = ServerDateTime(db);
+  if (stored.unreachable() || serverNow.unreachable() || !serverNow.value()) return false;
+  const DateTime now = *serverNow.value();
+  const std::string today = DateText(now, 0);
   // The stored day is compared as a date: "2026-03-05" is the day 2026-3-5.
-  const std::optional<DateTime> storedDay = ParseDateText(stored);
-  if (storedDay && storedDay->year == now->year && storedDay->month == now->month &&
-      storedDay->day == now->day)
+  const std::optional<DateTime> storedDay = ParseDateText(stored.value());
+  if (storedDay && storedDay->year == now.year && storedDay->month == now.month &&
+      storedDay->day == now.day)
     return false;
-  RunDailyReminderPass(db, *now);
-  if (RecordExists(db, "system_info", "[项目]='提醒触发日期'"))
+  RunDailyReminderPass(db, now);
+  const Answer<int> known = RecordExists(db, "system_info", "[项目]='提醒触发日期'");
+  if (known.unreachable()) return true;
+  if (known.value())
     UpdateRecords(db, "system_info", "[项目值]=" + Quote(today), "[项目]='提醒触发日期'");
   else
     InsertRecord(db, "system_info",
@@ -104,29 +109,36 @@ bool RunDailyPassOncePerDay(DatabaseRef& db) {
 }
 
 void SeedReminderRows(DatabaseRef& db) {
-  if (!RecordExists(db, "system_dx", "[对象名称]='联系人'"))
-    InsertRecord(db, "system_dx",
-                 "([对象编号],[对象名称],[数据表],[分类字段名],[分类设置名],[索引字段名],[流水],"
-                 "[流水位数]) values ('DXTXC','联系人'," +
-                     Quote(ObjectDataTable(db, "联系人")) + ",'分类码','联系人','联系人编号','1','4')");
-  if (!RecordExists(db, "setup_biaodan", "[表单名称]='事务'"))
+  const Answer<int> contacts = RecordExists(db, "system_dx", "[对象名称]='联系人'");
+  if (!contacts.unreachable() && !contacts.value()) {
+    const Answer<std::string> table = ObjectDataTable(db, "联系人");
+    if (!table.unreachable())
+      InsertRecord(db, "system_dx",
+                   "([对象编号],[对象名称],[数据表],[分类字段名],[分类设置名],[索引字段名],[流水],"
+                   "[流水位数]) values ('DXTXC','联系人'," +
+                       Quote(table.value()) + ",'分类码','联系人','联系人编号','1','4')");
+  }
+  const Answer<int> affairs = RecordExists(db, "setup_biaodan", "[表单名称]='事务'");
+  if (!affairs.unreachable() && !affairs.value())
     InsertRecord(db, "setup_biaodan",
                  "([表单名称],[表单标题],[表单编号],[流水位数],[码头],[流水],[库],[表],[日期字段],"
                  "[索引]) values ('事务','事务','SW1001','4','','1','list_js','','添加日期','事务编号')");
 }
 
-int CountDueReminders(DatabaseRef& db) {
-  const std::optional<DateTime> now = ServerDateTime(db);
-  if (!now) return 0;
-  return static_cast<int>(DueReminders(db, ReadUserInfoFile(), *now).size());
+Answer<int> CountDueReminders(DatabaseRef& db) {
+  const Answer<std::optional<DateTime>> now = ServerDateTime(db);
+  if (now.unreachable()) return Answer<int>::Unreachable();
+  if (!now.value()) return 0;
+  return DueReminders(db, ReadUserInfoFile(), *now.value()).map([](const std::vector<ReminderRow>& due) {
+    return static_cast<int>(due.size());
+  });
 }
 
-int ShowReminderCount(DatabaseRef& db, QLabel* countLabel) {
-  OutageWatch outage;
-  const int n = CountDueReminders(db);
+Answer<int> ShowReminderCount(DatabaseRef& db, QLabel* countLabel) {
+  const Answer<int> n = CountDueReminders(db);
   // An outage is not "no reminders": the label keeps what it shows.
-  if (outage.met()) return 0;
-  if (countLabel) countLabel->setText(QString::number(n));
+  if (n.unreachable()) return n;
+  if (countLabel) countLabel->setText(QString::number(n.value()));
   return n;
 }
 
@@ -146,30 +158,31 @@ void OfferDueReminders(DatabaseRef& db) {
   CallModuleExport("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&db));
 }
 
-std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel) {
-  const int n = ShowReminderCount(db, countLabel);
-  if (n != 0) OfferDueReminders(db);
-  return std::to_string(n);
+Answer<int> RefreshReminderCount(DatabaseRef& db, QLabel* countLabel) {
+  const Answer<int> n = ShowReminderCount(db, countLabel);
+  if (!n.unreachable() && n.value() != 0) OfferDueReminders(db);
+  return n;
 }
 
 std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel) {
   RunDailyPassOncePerDay(db);
   SeedReminderRows(db);
-  const int count = ShowReminderCount(db, countLabel);
+  const Answer<int> count = ShowReminderCount(db, countLabel);
+  // A period the database could not be reached for is the default one.
   if (timer)
     timer->setInterval(ReminderPeriodMilliseconds(
-        SelectFieldByKey(db, "system_info", "项目值", "项目", "提醒刷新周期")));
-  return std::to_string(count);
+        SelectFieldByKey(db, "system_info", "项目值", "项目", "提醒刷新周期").valueOr("")));
+  return std::to_string(count.valueOr(0));
 }
 
-void LoadReminderList(QWidget* mainWindow) {
-  if (!mainWindow || !Shell().mainDatabase) return;
+bool LoadReminderList(QWidget* mainWindow) {
+  if (!mainWindow || !Shell().mainDatabase) return true;
   auto* rows = FindComponentAs<QLineEdit>(mainWindow, "编辑框1");
   auto* unread = FindComponentAs<QCheckBox>(mainWindow, "选择框1");
-  FillReminderList(*Shell().mainDatabase, mainWindow,
-                   ReminderListStatement(ReadUserInfoFile(),
-                                         rows ? rows->text().toStdString() : std::string(),
-                                         unread && unread->isChecked()));
+  return FillReminderList(*Shell().mainDatabase, mainWindow,
+                          ReminderListStatement(ReadUserInfoFile(),
+                                                rows ? rows->text().toStdString() : std::string(),
+                                                unread && unread->isChecked()));
 }
 
 void OpenReminderViewer(QWidget* mainWindow) {
@@ -182,7 +195,9 @@ void BindReminderHandlers(QWidget* w) {
   auto* count = FindComponentAs<QLabel>(w, "提醒数");
   if (auto* unread = FindComponentAs<QCheckBox>(w, "选择框1")) {
     unread->setChecked(true);
-    QObject::connect(unread, &QCheckBox::clicked, w, [w] { LoadReminderList(w); });
+    QObject::connect(unread, &QCheckBox::clicked, w, [w] {
+      if (!LoadReminderList(w)) TellDatabaseUnreachable();
+    });
   }
   if (auto* timer = FindComponentAs<TimerComponent>(w, "时钟2")) {
     // The pop-up's call runs a nested loop until the pop-up is closed; a
@@ -193,9 +208,7 @@ void BindReminderHandlers(QWidget* w) {
       if (ReminderPopUpOnScreen() || !Shell().mainDatabase) return;
       // While the database cannot be reached the list keeps its rows too;
       // nobody asked, so nothing is said.
-      OutageWatch outage;
-      RefreshReminderCount(*Shell().mainDatabase, count);
-      if (!outage.met()) LoadReminderList(w);
+      if (!RefreshReminderCount(*Shell().mainDatabase, count).unreachable()) LoadReminderList(w);
     });
   }
   OnLeftRelease(FindComponent(w, "标签4"), [w, count] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 #include "shared/date_text.h"
 
@@ -24,8 +25,9 @@ class TimerComponent;
 int ReminderPeriodMilliseconds(const std::string& minutesText);
 
 // The 提醒编号 of the recurring reminders due on the day of `now`, in the
-// order of list_tx (each once).
-std::vector<std::string> DueRecurringReminders(DatabaseRef& db, const DateTime& now);
+// order of list_tx (each once); unreachable when the database could not be
+// reached.
+Answer<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const DateTime& now);
 
 // The daily pass: every recipient who already received a recurring reminder
 // that falls due today gets it back as unread, so that it is counted, listed
@@ -35,21 +37,23 @@ void RunDailyReminderPass(DatabaseRef& db, const DateTime& now);
 // Runs the daily pass when the server's date differs from the stored
 // 提醒触发日期 (compared as dates), then stores the server's date; the first
 // program started on a server day does it, later ones skip it. True when the
-// pass ran. Nothing runs when the server's time cannot be read.
+// pass ran. Nothing runs when the server's time cannot be read (or the
+// database cannot be reached).
 bool RunDailyPassOncePerDay(DatabaseRef& db);
 
 // Inserts the object row 联系人 (system_dx) and the form row 事务
-// (setup_biaodan) when they are missing; existing rows are left alone.
+// (setup_biaodan) when they are missing; existing rows are left alone, and so
+// is a row the database could not be reached for.
 void SeedReminderRows(DatabaseRef& db);
 
 // The number of the signed-in user's unreceived reminders that have started
-// at the server's time (0 when anything cannot be read).
-int CountDueReminders(DatabaseRef& db);
+// at the server's time (0 when the time cannot be read); unreachable when
+// the database could not be reached.
+Answer<int> CountDueReminders(DatabaseRef& db);
 
 // Counts and shows the count in `countLabel` (when given); the count. While
-// the database cannot be reached the label keeps what it shows, and the
-// count is 0.
-int ShowReminderCount(DatabaseRef& db, QLabel* countLabel);
+// the database cannot be reached the label keeps what it shows.
+Answer<int> ShowReminderCount(DatabaseRef& db, QLabel* countLabel);
 
 // Whether the reminder pop-up is on screen (a window of its name is shown).
 bool ReminderPopUpOnScreen();
@@ -60,8 +64,8 @@ bool ReminderPopUpOnScreen();
 void OfferDueReminders(DatabaseRef& db);
 
 // Counts, shows the count and, when it is not 0, offers the due reminders in
-// the pop-up. The count as text.
-std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel);
+// the pop-up. The count.
+Answer<int> RefreshReminderCount(DatabaseRef& db, QLabel* countLabel);
 
 // Start-up: daily pass, seeds, first count, the timer's period. The count as
 // text; the caller offers the due reminders once the main window is on
@@ -69,8 +73,9 @@ std::string RefreshReminderCount(DatabaseRef& db, QLabel* countLabel);
 std::string StartReminders(DatabaseRef& db, TimerComponent* timer, QLabel* countLabel);
 
 // Reloads `提醒_超级框` of the main window on the main connection: at most the
-// number in `编辑框1` rows, only unread ones while `选择框1` is checked.
-void LoadReminderList(QWidget* mainWindow);
+// number in `编辑框1` rows, only unread ones while `选择框1` is checked. False
+// (the list as it was) when the database could not be reached.
+bool LoadReminderList(QWidget* mainWindow);
 
 // Calls the outside viewer 提醒查看 over the window.
 void OpenReminderViewer(QWidget* mainWindow);

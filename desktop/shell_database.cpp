@@ -10,15 +10,15 @@ namespace vx {
 
 bool ConnectMainDatabase(DatabaseRef& db) { return ConnectDatabase(db) == 1; }
 
-std::string SystemInfoItem(DatabaseRef& db, const std::string& item) {
+Answer<std::string> SystemInfoItem(DatabaseRef& db, const std::string& item) {
   return SelectFieldByKey(db, "system_info", "项目值", "项目", item);
 }
 
-void FillReminderList(DatabaseRef& db, QWidget* window, const std::string& statement) {
+bool FillReminderList(DatabaseRef& db, QWidget* window, const std::string& statement) {
   auto* list = FindComponentAs<ListView>(window, "提醒_超级框");
-  if (!list) return;
+  if (!list) return true;
   std::string sql = statement;
-  FillListFromQuery(db, *list, sql, 24);
+  return !FillListFromQuery(db, *list, sql, 24).unreachable();
 }
 
 }  // namespace vx

@@ -2,6 +2,8 @@
 // The database steps of the main window's start-up.
 #include <string>
 
+#include "platform/odbc/answer.h"
+
 class QWidget;
 
 namespace vx {
@@ -11,10 +13,11 @@ struct DatabaseRef;
 bool ConnectMainDatabase(DatabaseRef& db);
 
 // The value of one system_info item ("" when missing).
-std::string SystemInfoItem(DatabaseRef& db, const std::string& item);
+Answer<std::string> SystemInfoItem(DatabaseRef& db, const std::string& item);
 
 // Fills the reminder list `提醒_超级框` of `window` with `statement`
-// (picture 24); a failing query leaves it empty.
-void FillReminderList(DatabaseRef& db, QWidget* window, const std::string& statement);
+// (picture 24); a failing query leaves it empty. False (the list as it was)
+// when the database could not be reached.
+bool FillReminderList(DatabaseRef& db, QWidget* window, const std::string& statement);
 
 }  // namespace vx

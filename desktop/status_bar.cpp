@@ -17,18 +17,20 @@ std::vector<StatusPanelContent> StatusPanelTexts(const std::string& company,
           {"登陆帐号:" + login, -1}};
 }
 
-void FillStatusBar(DatabaseRef& db, QStatusBar* bar) {
-  if (!bar) return;
+bool FillStatusBar(DatabaseRef& db, QStatusBar* bar) {
+  if (!bar) return true;
   // The count is read once: each removal takes the first panel.
   const int count = StatusPanelCount(bar);
   for (int i = 0; i < count; ++i) RemoveStatusPanel(bar, 0);
 
-  const std::string company = SelectFieldByKey(db, "system_info", "项目值", "项目", "企业名称");
+  StepReads reads;
+  const std::string company = reads.take(SelectFieldByKey(db, "system_info", "项目值", "项目", "企业名称"), "");
   const std::string server = ReadConnectionFile();
-  const std::string role = UserRole(db, ReadUserInfoFile());
+  const std::string role = reads.take(UserRole(db, ReadUserInfoFile()), "");
   const std::string login = ReadUserInfoFile();
   for (const StatusPanelContent& panel : StatusPanelTexts(company, server, role, login))
     AppendStatusPanel(bar, panel.text, panel.width);
+  return !reads.unreachable();
 }
 
 }  // namespace vx

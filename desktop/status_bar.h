@@ -22,7 +22,8 @@ std::vector<StatusPanelContent> StatusPanelTexts(const std::string& company,
 
 // Replaces the panels of `bar` with the four panels: the company name from
 // system_info, the server from lib/Connect.dat, the role and the login name
-// of the signed-in user.
-void FillStatusBar(DatabaseRef& db, QStatusBar* bar);
+// of the signed-in user. False (an empty company or role shown) when the
+// database could not be reached.
+bool FillStatusBar(DatabaseRef& db, QStatusBar* bar);
 
 }  // namespace vx

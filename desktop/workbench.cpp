@@ -118,7 +118,7 @@ long long RunLength(double count) {
 // ... up to lastId): each member is given its row of `table` on the page, or
 // is hidden when the table has none.
 template <typename Build>
-void BuildRun(DatabaseRef& db, const std::string& table, const char* idColumn,
+bool BuildRun(DatabaseRef& db, const std::string& table, const char* idColumn,
               PictureButton* first, double count, const std::string& page,
               const std::string& firstId, const std::string& lastId, Build build) {
   const double last = TextToNumber(lastId);
@@ -129,11 +129,13 @@ void BuildRun(DatabaseRef& db, const std::string& table, const char* idColumn,
     PictureButton* member = RunMember(first, i);
     QueryResult row = RunQuery(db, "select * from " + table + " where [" + idColumn + "]=" +
                                        Quote(id) + " and [流程子夹]=" + Quote(page) + ";", 1);
+    if (row.unreachable()) return false;
     if (!row.ok() || row.atEnd())
       member->setVisible(false);
     else
       build(member, id, row);
   }
+  return true;
 }
 
 }  // namespace
@@ -164,9 +166,12 @@ std::string ButtonTagTitle(const std::string& tag) {
   return title;
 }
 
-void BuildWorkbench(DatabaseRef& db, QWidget* window, PictureButton* templateButton) {
-  const double rows = TextToNumber(CountRecords(db, "system_button_work"));
+bool BuildWorkbench(DatabaseRef& db, QWidget* window, PictureButton* templateButton) {
+  const Answer<std::string> counted = CountRecords(db, "system_button_work");
   QueryResult result = RunQuery(db, "select * from system_button_work");
+  if (counted.unreachable() || result.unreachable()) return false;
+  const double rows = TextToNumber(counted.value());
+  bool reached = true;
   const std::string workbenchCache = WorkbenchPictureCachePath();
   const std::string flowCache = FlowPictureCachePath();
   OpenPictureCache(workbenchCache);
@@ -204,16 +209,18 @@ void BuildWorkbench(DatabaseRef& db, QWidget* window, PictureButton* templateBut
     const std::string flowLast = result.text("结束标记数");
     if (NumbersAgree(flowCount, flowFirst, flowLast)) {
       if (PictureButton* first = FindButtonByTagNumber(window, ButtonTagId(flowFirst)))
-        BuildFlowButtons(db, window, result.text("流程数据表"), first, TextToNumber(flowCount),
-                         page, flowFirst, flowLast);
+        reached = BuildFlowButtons(db, window, result.text("流程数据表"), first, TextToNumber(flowCount), page,
+                                   flowFirst, flowLast) &&
+                  reached;
     }
     const std::string arrowCount = result.text("箭头总数");
     const std::string arrowFirst = result.text("箭头开始");
     const std::string arrowLast = result.text("箭头结束");
     if (NumbersAgree(arrowCount, arrowFirst, arrowLast)) {
       if (PictureButton* first = FindButtonByTagNumber(window, ButtonTagId(arrowFirst)))
-        BuildFlowArrows(db, result.text("箭头表"), first, TextToNumber(arrowCount), page,
-                        arrowFirst, arrowLast);
+        reached = BuildFlowArrows(db, result.text("箭头表"), first, TextToNumber(arrowCount), page, arrowFirst,
+                                  arrowLast) &&
+                  reached;
     }
 
     if (button) {
@@ -224,16 +231,20 @@ void BuildWorkbench(DatabaseRef& db, QWidget* window, PictureButton* templateBut
   }
   ClosePictureCache(workbenchCache);
   ClosePictureCache(flowCache);
+  return reached;
 }
 
-void BuildFlowButtons(DatabaseRef& db, QWidget* window, const std::string& flowTable,
+bool BuildFlowButtons(DatabaseRef& db, QWidget* window, const std::string& flowTable,
                       PictureButton* first, double count, const std::string& page,
                       const std::string& firstId, const std::string& lastId) {
-  if (!first || !IsSafeIdentifier(flowTable)) return;
-  const std::string role = CurrentUserRole(&db);
+  if (!first || !IsSafeIdentifier(flowTable)) return true;
+  const Answer<std::string> userRole = CurrentUserRole(&db);
+  if (userRole.unreachable()) return false;
+  const std::string role = userRole.value();
   const std::string login = ReadUserInfoFile();
   const std::string cache = FlowPictureCachePath();
-  BuildRun(db, flowTable, "流程身份证", first, count, page, firstId, lastId,
+  StepReads reads;
+  return BuildRun(db, flowTable, "流程身份证", first, count, page, firstId, lastId,
            [&](PictureButton* button, const std::string& id, const QueryResult& row) {
              const std::string title = row.text("流程台标题");
              Place(button, row, "左边", "顶边", "宽度", "高度");
@@ -242,20 +253,22 @@ void BuildFlowButtons(DatabaseRef& db, QWidget* window, const std::string& flowT
              button->setVisible(row.text("可视") == "Y");
              LoadButtonPictures(button, cache, kFlowPictureKey, id, row);
              button->setToolTip(Q(row.text("提示文本")));
+             // A permission that could not be read opens nothing.
              if (role != kAdministratorRole)
-               button->setEnabled(CheckModulePermission(db, login, row.text("模块名称"), role));
+               button->setEnabled(reads.take(CheckModulePermission(db, login, row.text("模块名称"), role), false));
              QObject::connect(button, &QAbstractButton::clicked, window,
                               [&db, window, button] { FlowButtonClicked(db, window, button); });
-           });
+           }) &&
+         !reads.unreachable();
 }
 
-void BuildFlowArrows(DatabaseRef& db, const std::string& arrowTable, PictureButton* first,
+bool BuildFlowArrows(DatabaseRef& db, const std::string& arrowTable, PictureButton* first,
                      double count, const std::string& page, const std::string& firstId,
                      const std::string& lastId) {
-  if (!first || !IsSafeIdentifier(arrowTable)) return;
+  if (!first || !IsSafeIdentifier(arrowTable)) return true;
   // Arrows only show the way: never clickable, whatever the template says
   // (one without a row is hidden).
-  BuildRun(db, arrowTable, "箭头身份证", first, count, page, firstId, lastId,
+  return BuildRun(db, arrowTable, "箭头身份证", first, count, page, firstId, lastId,
            [](PictureButton* arrow, const std::string& id, const QueryResult& row) {
              arrow->setEnabled(false);
              arrow->setVisible(true);
@@ -270,14 +283,13 @@ void BuildFlowArrows(DatabaseRef& db, const std::string& arrowTable, PictureButt
 void WorkbenchButtonClicked(DatabaseRef& db, QWidget* window, const QWidget* button) {
   const std::string tag = ComponentTagText(button);
   const std::string id = std::to_string(ButtonTagId(tag));
-  OutageWatch outage;
-  const std::string page =
+  const Answer<std::string> page =
       SelectField(db, "system_button_work", "流程子夹",
                   "[工作台标题]=" + Quote(ButtonTagTitle(tag)) + " and [工作台身份证]=" + Quote(id));
   // The console stays as it is when the database could not be reached.
-  if (outage.told()) return;
+  if (page.unreachable()) return TellDatabaseUnreachable();
   // No matching row gives the home page.
-  const long long number = WholeNumber(TextToNumber(page));
+  const long long number = WholeNumber(TextToNumber(page.value()));
   ShowConsolePage(window, number > 0 && number < (1 << 30) ? static_cast<int>(number) : 0);
 }
 
@@ -285,11 +297,10 @@ void FlowButtonClicked(DatabaseRef& db, QWidget* window, const QWidget* button) 
   const std::string tag = ComponentTagText(button);
   const std::string condition = "[流程台标题]=" + Quote(ButtonTagTitle(tag)) +
                                 " and [流程身份证]=" + Quote(std::to_string(ButtonTagId(tag)));
-  OutageWatch outage;
-  const std::string moduleName = SelectField(db, "system_button_modea", "模块名称", condition);
-  const std::string identityCard = SelectField(db, "system_button_modea", "模块身份证", condition);
-  if (outage.told()) return;
-  LaunchModule(db, moduleName, identityCard, static_cast<intptr_t>(window->winId()),
+  const Answer<std::string> moduleName = SelectField(db, "system_button_modea", "模块名称", condition);
+  const Answer<std::string> identityCard = SelectField(db, "system_button_modea", "模块身份证", condition);
+  if (moduleName.unreachable() || identityCard.unreachable()) return TellDatabaseUnreachable();
+  LaunchModule(db, moduleName.value(), identityCard.value(), static_cast<intptr_t>(window->winId()),
                ConnectionRefText(db));
 }
 

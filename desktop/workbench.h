@@ -20,18 +20,20 @@ class PictureButton;
 // Builds the workbench buttons, and for each row whose numbers agree its flow
 // buttons and arrows; moves the start-up progress bar. Nothing is shown on
 // failure: a row that cannot be built is left out. Clicks of the built
-// buttons run WorkbenchButtonClicked and FlowButtonClicked on `db`.
-void BuildWorkbench(DatabaseRef& db, QWidget* window, PictureButton* templateButton);
+// buttons run WorkbenchButtonClicked and FlowButtonClicked on `db`. Each
+// builder is false when the database could not be reached (what was read
+// before is built).
+bool BuildWorkbench(DatabaseRef& db, QWidget* window, PictureButton* templateButton);
 
 // The flow buttons of one page: `first` and clones of it, ids `firstId` up to
 // `lastId`, at most `count` of them, each laid out from its row of
 // `flowTable` for `page`. Refuses a table name that is not a plain name.
-void BuildFlowButtons(DatabaseRef& db, QWidget* window, const std::string& flowTable,
+bool BuildFlowButtons(DatabaseRef& db, QWidget* window, const std::string& flowTable,
                       PictureButton* first, double count, const std::string& page,
                       const std::string& firstId, const std::string& lastId);
 
 // The arrows of one page, the same way from `arrowTable`; they stay disabled.
-void BuildFlowArrows(DatabaseRef& db, const std::string& arrowTable, PictureButton* first,
+bool BuildFlowArrows(DatabaseRef& db, const std::string& arrowTable, PictureButton* first,
                      double count, const std::string& page, const std::string& firstId,
                      const std::string& lastId);
 

@@ -8,7 +8,6 @@
 #include "platform/ui/form_loader.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
-#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -55,7 +54,7 @@ AdmissionNoticeWindow::AdmissionNoticeWindow()
     : BusinessWindow(AdmissionNoticeWindowDescriptor()) {}
 
 void AdmissionNoticeWindow::bindHandlers() {
-  bindButton("按钮7", [this] { lookUpOutpatient(); });
+  bindButton("按钮7", [this] { lookUpOutpatient(); }, Press::Lookup);
 }
 
 void AdmissionNoticeWindow::lookUpOutpatient() {
@@ -65,17 +64,19 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
   if (picked <= 0 || outpatient.empty()) return;
 
   DatabaseRef& db = database();
-  OutageWatch outage;
-  const std::string outpatientTable = FormTable(db, kOutpatientForm);
-  setFieldText("科室", SelectFieldByKey(db, outpatientTable, "科室", "门诊号", outpatient));
-  setFieldText("病人姓名", SelectFieldByKey(db, outpatientTable, "病人姓名", "门诊号", outpatient));
+  StepReads reads;
+  const std::string outpatientTable = reads.take(FormTable(db, kOutpatientForm), "");
+  setFieldText("科室", reads.take(SelectFieldByKey(db, outpatientTable, "科室", "门诊号", outpatient),
+                                  fieldText("科室")));
+  setFieldText("病人姓名", reads.take(SelectFieldByKey(db, outpatientTable, "病人姓名", "门诊号", outpatient),
+                                      fieldText("病人姓名")));
 
-  const std::string noticeTable = FormTable(db, kAdmissionNoticeForm);
+  const std::string noticeTable = reads.take(FormTable(db, kAdmissionNoticeForm), "");
   const std::string number =
-      SelectFieldByKey(db, noticeTable, "住院通知号", "门诊号", outpatient);
+      reads.take(SelectFieldByKey(db, noticeTable, "住院通知号", "门诊号", outpatient), "");
   // An outpatient whose notice could not be read may have one: nothing new
   // is started over it.
-  if (readFailed(outage)) return;
+  if (tellOutage(reads.unreachable())) return;
   if (number.empty()) {
     // A new notice is filled in, never the one of another outpatient shown
     // before.
@@ -86,14 +87,14 @@ void AdmissionNoticeWindow::lookUpOutpatient() {
 
   ShowMessage(kNoticeExistsText);
   setFieldText("住院通知号", number);
-  const long long id = static_cast<long long>(TextToNumber(
-      SelectField(db, noticeTable, "ID",
-                  "[住院通知号]=" + Quote(number) + " and [门诊号]=" + Quote(outpatient))));
-  if (readFailed(outage) || id <= 0) return;
+  const Answer<std::string> id = SelectField(
+      db, noticeTable, "ID", "[住院通知号]=" + Quote(number) + " and [门诊号]=" + Quote(outpatient));
+  if (tellOutage(id.unreachable())) return;
+  const long long row = static_cast<long long>(TextToNumber(id.value()));
+  if (row <= 0) return;
   // Every field but the number and the 门诊号 the user picked; whatever the
   // notice's status, it is shown, and a later save updates it.
-  loadStoredDocument(id, {401003, 401009}, {501001, 501002}, {601001, 601001});
-  setPartlyRead(outage.told());
+  if (loadStoredDocument(row, {401003, 401009}, {501001, 501002}, {601001, 601001})) setPartlyRead(false);
 }
 
 void RunAdmissionNoticeWindow() {

@@ -17,7 +17,6 @@
 #include "shared/list_loader.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
-#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -76,20 +75,22 @@ AdmissionRegistrationWindow::AdmissionRegistrationWindow()
     : BusinessWindow(AdmissionRegistrationWindowDescriptor()) {}
 
 void AdmissionRegistrationWindow::bindHandlers() {
-  bindButton("按钮8", [this] { lookUpOutpatient(); });
-  bindButton("按钮7", [this] { lookUpNotice(); });
+  bindButton("按钮8", [this] { lookUpOutpatient(); }, Press::Lookup);
+  bindButton("按钮7", [this] { lookUpNotice(); }, Press::Lookup);
 }
 
-void AdmissionRegistrationWindow::fillDepositList() {
+bool AdmissionRegistrationWindow::fillDepositList() {
   auto* list = FindComponentAs<ListView>(window(), "框1");
-  if (!list) return;
+  if (!list) return true;
   DatabaseRef& db = database();
+  const Answer<std::string> collections = FormTable(db, kDepositCollectionForm);
+  if (collections.unreachable()) return false;
   // No order by: the dates are put in order on this side.
-  std::string sql = "select * from " + FormTable(db, kDepositCollectionForm) +
-                    " where [住院号]=" + Quote(fieldText("住院号")) + " and [状态]=" +
-                    Quote(kStatusProcessed);
-  FillListFromQuery(db, *list, sql);
+  std::string sql = "select * from " + collections.value() + " where [住院号]=" + Quote(fieldText("住院号")) +
+                    " and [状态]=" + Quote(kStatusProcessed);
+  if (FillListFromQuery(db, *list, sql).unreachable()) return false;
   SortListRowsByDate(*list, "收取日期");
+  return true;
 }
 
 void AdmissionRegistrationWindow::lookUpOutpatient() {
@@ -100,37 +101,40 @@ void AdmissionRegistrationWindow::lookUpOutpatient() {
   if (picked <= 0 || outpatient.empty()) return;
 
   DatabaseRef& db = database();
-  OutageWatch outage;
+  StepReads reads;
   const char* refused = nullptr;
-  const std::string noticeTable = FormTable(db, kAdmissionNoticeForm);
-  if (SelectFieldByKey(db, FormTable(db, kOutpatientForm), "状态", "门诊号", outpatient) !=
-      kStatusProcessed)
+  const std::string noticeTable = reads.take(FormTable(db, kAdmissionNoticeForm), "");
+  const std::string outpatients = reads.take(FormTable(db, kOutpatientForm), "");
+  if (reads.take(SelectFieldByKey(db, outpatients, "状态", "门诊号", outpatient), "") != kStatusProcessed)
     refused = kOutpatientRefused;
   // The first notice of the outpatient registration decides.
-  else if (SelectFieldByKey(db, noticeTable, "状态", "门诊号", outpatient) != kStatusProcessed)
+  else if (reads.take(SelectFieldByKey(db, noticeTable, "状态", "门诊号", outpatient), "") != kStatusProcessed)
     refused = kOutpatientNoticeRefused;
+  const std::string processedNotice =
+      "[门诊号]=" + Quote(outpatient) + " and [状态]=" + Quote(kStatusProcessed);
+  const std::string notice = refused ? std::string()
+                                     : reads.take(SelectField(db, noticeTable, "住院通知号", processedNotice), "");
   // A registration or notice that could not be read refuses nothing.
-  if (readFailed(outage)) return;
+  if (tellOutage(reads.unreachable())) return;
   if (refused) {
     ShowMessage(refused);
     // The document in the window stays as it was.
     setFieldText("门诊号", shown);
     return;
   }
-  const std::string processedNotice =
-      "[门诊号]=" + Quote(outpatient) + " and [状态]=" + Quote(kStatusProcessed);
-  setFieldText("住院通知号", SelectField(db, noticeTable, "住院通知号", processedNotice));
-  if (showExistingRegistration(kOutpatientRegistered)) {
-    setPartlyRead(outage.told());
+  setFieldText("住院通知号", notice);
+  const Answer<bool> existing = showExistingRegistration(kOutpatientRegistered);
+  if (tellOutage(existing.unreachable())) return;
+  if (existing.value()) {
+    setPartlyRead(false);
     return;
   }
-  if (readFailed(outage)) return;
   startNewDocumentKeeping({"门诊号", "住院通知号"});
-  setFieldText("病人姓名", SelectField(db, noticeTable, "病人姓名", processedNotice));
-  setFieldText("门诊医生", SelectField(db, noticeTable, "医生", processedNotice));
-  setFieldText("科室", SelectField(db, noticeTable, "科室", processedNotice));
-  fillDepositList();
-  setPartlyRead(outage.told());
+  setFieldText("病人姓名", reads.take(SelectField(db, noticeTable, "病人姓名", processedNotice), ""));
+  setFieldText("门诊医生", reads.take(SelectField(db, noticeTable, "医生", processedNotice), ""));
+  setFieldText("科室", reads.take(SelectField(db, noticeTable, "科室", processedNotice), fieldText("科室")));
+  reads.note(fillDepositList());
+  setPartlyRead(tellOutage(reads.unreachable()));
 }
 
 void AdmissionRegistrationWindow::lookUpNotice() {
@@ -140,10 +144,9 @@ void AdmissionRegistrationWindow::lookUpNotice() {
   if (id <= 0 || fieldText("住院通知号").empty()) return;
 
   DatabaseRef& db = database();
-  OutageWatch outage;
-  const std::string noticeTable = FormTable(db, kAdmissionNoticeForm);
-  const QueryResult notice = ReadRecord(db, noticeTable, id);
-  if (readFailed(outage)) {
+  const Answer<std::string> noticeTable = FormTable(db, kAdmissionNoticeForm);
+  const QueryResult notice = ReadRecord(db, noticeTable.valueOr(""), id);
+  if (tellOutage(noticeTable.unreachable() || notice.unreachable())) {
     setFieldText("住院通知号", shown);
     return;
   }
@@ -153,51 +156,57 @@ void AdmissionRegistrationWindow::lookUpNotice() {
     return;
   }
   FillRecordToEdits(window(), notice, 401002, 401002);  // 门诊号
-  if (showExistingRegistration(kNoticeRegistered)) {
-    setPartlyRead(outage.told());
+  const Answer<bool> existing = showExistingRegistration(kNoticeRegistered);
+  if (tellOutage(existing.unreachable())) return;
+  if (existing.value()) {
+    setPartlyRead(false);
     return;
   }
-  if (readFailed(outage)) return;
   startNewDocumentKeeping({"门诊号", "住院通知号"});
   FillRecordToEdits(window(), notice, 401007, 401007);   // 病人姓名
   FillRecordToCombos(window(), notice, 501002, 501002);  // 科室
   setFieldText("门诊医生", notice.text("医生"));
-  fillDepositList();
-  setPartlyRead(outage.told());
+  setPartlyRead(tellOutage(!fillDepositList()));
 }
 
-bool AdmissionRegistrationWindow::showExistingRegistration(const char* message) {
+Answer<bool> AdmissionRegistrationWindow::showExistingRegistration(const char* message) {
   DatabaseRef& db = database();
-  const std::string table = FormTable(db, kAdmissionRegistrationForm);
+  const Answer<std::string> table = FormTable(db, kAdmissionRegistrationForm);
+  if (table.unreachable()) return Answer<bool>::Unreachable();
   const QueryResult existing =
-      RunQuery(db, "select [ID],[住院号] from " + table + " where [住院通知号]=" +
+      RunQuery(db, "select [ID],[住院号] from " + table.value() + " where [住院通知号]=" +
                        Quote(fieldText("住院通知号")) + " and [门诊号]=" +
                        Quote(fieldText("门诊号")) + ";", 1);
-  // Not read is not "none": the caller tells the outage.
-  if (existing.atEnd()) return false;
+  // Not read is not "none".
+  if (existing.unreachable()) return Answer<bool>::Unreachable();
+  if (!existing.ok() || existing.atEnd()) return false;
   ShowMessage(message);
   setFieldText("住院号", existing.text("住院号"));
+  const long long id = IdOf(existing.text("ID"));
+  const QueryResult row = ReadRecord(db, table.value(), id);
+  if (row.unreachable()) return Answer<bool>::Unreachable();
   const BusinessWindowDescriptor& d = descriptor();
-  loadStoredDocument(IdOf(existing.text("ID")), d.editRange, d.comboRange, d.dateRange);
-  fillDepositList();
+  if (showStoredDocument(id, row, d.editRange, d.comboRange, d.dateRange) && !fillDepositList())
+    return Answer<bool>::Unreachable();
   return true;
 }
 
-void AdmissionRegistrationWindow::loadDocument(long long /*id*/) { fillDepositList(); }
+bool AdmissionRegistrationWindow::loadDocument(long long /*id*/) { return fillDepositList(); }
 
-bool AdmissionRegistrationWindow::checkSave(int /*processing*/) {
+BusinessWindow::SaveCheck AdmissionRegistrationWindow::checkSave(int /*processing*/) {
   heldBed_.clear();
   if (fieldText("病床编号").empty()) {
     ShowMessage(kBedRequired);
-    return false;
+    return SaveCheck::Refused;
   }
-  return true;
+  return SaveCheck::Pass;
 }
 
 WriteStep AdmissionRegistrationWindow::readStoredDocument(long long id) {
   DatabaseRef& db = database();
-  const QueryResult stored = ReadRecord(db, FormTable(db, kAdmissionRegistrationForm), id);
-  if (!stored.ok()) return WriteStep::Fail();
+  // Inside the save's transaction: a read that fails fails it.
+  const QueryResult stored = ReadRecord(db, FormTable(db, kAdmissionRegistrationForm).valueOr(""), id);
+  if (stored.unreachable() || !stored.ok()) return WriteStep::Fail();
   // Processing took the bed; a lock keeps the state before it in 备注, and
   // neither a lock nor holding the registration again gives the bed back.
   if (!stored.atEnd() &&
@@ -211,9 +220,10 @@ WriteStep AdmissionRegistrationWindow::applySideEffects() {
   const std::string notice = fieldText("住院通知号");
   const std::string outpatient = fieldText("门诊号");
   const std::string bed = fieldText("病床编号");
-  const std::string beds = ObjectDataTable(db, "病床");
+  // Inside the save's transaction: a read that fails fails it.
+  const std::string beds = ObjectDataTable(db, "病床").valueOr("");
   // The notice is consumed by this registration.
-  if (UpdateRecords(db, FormTable(db, kAdmissionNoticeForm),
+  if (UpdateRecords(db, FormTable(db, kAdmissionNoticeForm).valueOr(""),
                     std::string("[状态]=") + Quote(kStatusLocked),
                     "[住院通知号]=" + Quote(notice) + " and [门诊号]=" + Quote(outpatient)) != 1)
     return WriteStep::Fail();
@@ -229,7 +239,7 @@ WriteStep AdmissionRegistrationWindow::applySideEffects() {
   if (held || LastAffectedRows(db) != 0) return WriteStep::Keep();
   QueryResult known =
       RunQuery(db, "select [病床名称] from " + beds + " where [病床编号]=" + Quote(bed) + ";", 1);
-  if (!known.ok()) return WriteStep::Fail();
+  if (known.unreachable() || !known.ok()) return WriteStep::Fail();
   // A bed number the bed table does not know has no bed to take.
   if (known.atEnd()) return WriteStep::Keep();
   const std::string name = known.text(size_t{0});

@@ -31,20 +31,22 @@ class AdmissionRegistrationWindow : public BusinessWindow {
   // 按钮7: a processed notice chosen in the business picker; the same.
   void lookUpNotice();
   // Fills 框1 with the registration's processed deposit collections, oldest
-  // first.
-  void fillDepositList();
+  // first; false (the list as it was) when the database could not be
+  // reached.
+  bool fillDepositList();
 
  protected:
   void bindHandlers() override;
-  void loadDocument(long long id) override;
-  bool checkSave(int processing) override;
+  bool loadDocument(long long id) override;
+  SaveCheck checkSave(int processing) override;
   WriteStep readStoredDocument(long long id) override;
   WriteStep applySideEffects() override;
 
  private:
   // The registration already written for the 住院通知号 and 门诊号 shown,
-  // loaded after `message`; false when there is none.
-  bool showExistingRegistration(const char* message);
+  // loaded after `message`; false when there is none, unreachable when the
+  // database could not be reached for it (or for what it loads).
+  Answer<bool> showExistingRegistration(const char* message);
   // The bed the stored registration has held since it was processed (also
   // while locked or held again afterwards), read by the save; "" when none.
   std::string heldBed_;

@@ -6,7 +6,6 @@
 #include "inpatient/record_access.h"
 #include "platform/ui/form_loader.h"
 #include "shared/messages.h"
-#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -62,56 +61,57 @@ BusinessWindowDescriptor BedTransferWindowDescriptor() {
 BedTransferWindow::BedTransferWindow() : BusinessWindow(BedTransferWindowDescriptor()) {}
 
 void BedTransferWindow::bindHandlers() {
-  bindButton("按钮7", [this] { pickRegisteredPatient(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); }, Press::Lookup);
 }
 
-void BedTransferWindow::patientFound(const std::string& patientNumber) {
-  ShowRegistrationFields(*this, patientNumber,
-                         {{"医生", "医生"},
-                          {"病人姓名", "病人姓名"},
-                          {"原病床编号", "病床编号"},
-                          {"原病床名称", "病床名称"}});
+bool BedTransferWindow::patientFound(const std::string& patientNumber) {
+  return ShowRegistrationFields(*this, patientNumber,
+                                {{"医生", "医生"},
+                                 {"病人姓名", "病人姓名"},
+                                 {"原病床编号", "病床编号"},
+                                 {"原病床名称", "病床名称"}});
 }
 
-bool BedTransferWindow::checkSave(int processing) {
+BusinessWindow::SaveCheck BedTransferWindow::checkSave(int processing) {
   if (!requiredFieldsPresent({{"床位调整业务号", "您好，床位调整号不能为空，请核对！谢谢！"},
                               {"住院号", "您好，住院号不能为空，请核对！谢谢！"},
                               {"原病床编号", "您好，原病床编号不能为空，请核对！谢谢！"},
                               {"现病床编号", "您好，现病床编号不能为空，请核对！谢谢！"}}))
-    return false;
+    return SaveCheck::Refused;
   const std::string patient = fieldText("住院号");
   const std::string oldBed = fieldText("原病床编号");
   const std::string newBed = fieldText("现病床编号");
   DatabaseRef& db = database();
-  // What could not be read refuses nothing of its own: the outage is told.
-  OutageWatch outage;
+  // What could not be read refuses nothing of its own.
+  StepReads reads;
   // The new bed must be vacant under the number and name shown. Staying in
   // the same bed is no transfer, also when that bed is (wrongly) vacant.
-  const std::string state =
-      SelectField(db, ObjectDataTable(db, "病床"), "状态",
-                  "[病床编号]=" + Quote(newBed) + " and [病床名称]=" + Quote(fieldText("现病床名称")));
-  if (outage.told()) return false;
+  const std::string beds = reads.take(ObjectDataTable(db, "病床"), "");
+  const std::string state = reads.take(
+      SelectField(db, beds, "状态", "[病床编号]=" + Quote(newBed) + " and [病床名称]=" + Quote(fieldText("现病床名称"))),
+      "");
+  if (reads.unreachable()) return SaveCheck::Unreachable;
   if (state != kBedVacant || newBed == oldBed) {
     ShowMessage(kBedUnavailable);
-    return false;
+    return SaveCheck::Refused;
   }
-  if (!processing) return true;
+  if (!processing) return SaveCheck::Pass;
   // Beds move only for the patient whose registration filled the window,
   // while that registration is processed and still names the old bed.
-  if (!lookedUpPatientStillShown()) return false;
-  const std::string table = FormTable(db, kAdmissionRegistrationForm);
-  const std::string registered = SelectFieldByKey(db, table, "状态", "住院号", patient);
-  const std::string registeredBed = SelectFieldByKey(db, table, "病床编号", "住院号", patient);
-  if (outage.told()) return false;
+  if (!lookedUpPatientStillShown()) return SaveCheck::Refused;
+  const std::string table = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
+  const std::string registered = reads.take(SelectFieldByKey(db, table, "状态", "住院号", patient), "");
+  const std::string registeredBed = reads.take(SelectFieldByKey(db, table, "病床编号", "住院号", patient), "");
+  if (reads.unreachable()) return SaveCheck::Unreachable;
   if (registered != kStatusProcessed) {
     ShowMessage(kRegistrationNotAdmittedText);
-    return false;
+    return SaveCheck::Refused;
   }
   if (registeredBed != oldBed) {
     ShowMessage(kOldBedNotRegistered);
-    return false;
+    return SaveCheck::Refused;
   }
-  return true;
+  return SaveCheck::Pass;
 }
 
 WriteStep BedTransferWindow::applySideEffects() {
@@ -119,12 +119,13 @@ WriteStep BedTransferWindow::applySideEffects() {
   const std::string patient = fieldText("住院号");
   const std::string oldBed = fieldText("原病床编号");
   const std::string newBed = fieldText("现病床编号");
-  const std::string beds = ObjectDataTable(db, "病床");
+  // Inside the save's transaction: a read that fails fails it.
+  const std::string beds = ObjectDataTable(db, "病床").valueOr("");
   // The registration moves only while it still holds the old bed, and the
   // new bed is taken only while it is still vacant: another workstation may
   // have moved the patient, or filled the bed, since the checks.
   const int moved = UpdateOneRecord(
-      db, FormTable(db, kAdmissionRegistrationForm),
+      db, FormTable(db, kAdmissionRegistrationForm).valueOr(""),
       "[病床编号]=" + Quote(newBed) + ",[病床名称]=" + Quote(fieldText("现病床名称")),
       "[住院号]=" + Quote(patient) + " and [病床编号]=" + Quote(oldBed) + " and [状态]=" +
           Quote(kStatusProcessed));

@@ -23,8 +23,8 @@ class BedTransferWindow : public BusinessWindow {
 
  protected:
   void bindHandlers() override;
-  void patientFound(const std::string& patientNumber) override;
-  bool checkSave(int processing) override;
+  bool patientFound(const std::string& patientNumber) override;
+  SaveCheck checkSave(int processing) override;
   WriteStep applySideEffects() override;
 };
 

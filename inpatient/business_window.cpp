@@ -131,6 +131,22 @@ bool BusinessWindow::create() {
   return true;
 }
 
+bool BusinessWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_.get()) return QObject::eventFilter(watched, event);
+  // A key the focused control leaves alone comes up to the window, where
+  // the dialog would close on Esc: with typed data it does nothing.
+  const bool escape =
+      event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+  if (escape && somethingTyped()) return true;
+  // Closing the window (its close box, Esc, anything that closes it)
+  // settles a save left unsettled first, which may keep it open.
+  if ((escape || event->type() == QEvent::Close) && !settled(Press::Close)) {
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void BusinessWindow::exec() {
   if (!window_) return;
   // No owner is named; application-modal keeps it above whatever opened it.
@@ -144,6 +160,8 @@ void BusinessWindow::created() {
   if (!d_.frameOnly) {
     limitBoxes();
     if (d_.usesAmounts) amountDecimals_ = 2;
+    // A list the database could not be reached for stays empty; the reset
+    // that follows reads too, and tells the outage.
     for (const DictionaryList& list : d_.dictionaries)
       if (auto* combo = qobject_cast<QComboBox*>(component(list.combo)))
         FillDictionaryList(db_, *combo, list.kind);
@@ -178,10 +196,16 @@ void BusinessWindow::limitBoxes() {
     for (QWidget* box : taggedControls(kind)) limit(box);
 }
 
-void BusinessWindow::bindButton(const std::string& name, std::function<void()> step) {
+void BusinessWindow::bindButton(const std::string& name, std::function<void()> step, Press press) {
   if (name.empty()) return;
   if (auto* button = FindComponentAs<QAbstractButton>(window_.get(), name))
-    connect(button, &QAbstractButton::clicked, this, [step = std::move(step)] { step(); });
+    connect(button, &QAbstractButton::clicked, this, [this, name, press, step = std::move(step)] {
+      if (!settled(press, name)) return;
+      // A save made by this press remembers it.
+      const std::string outer = std::exchange(pressing_, name);
+      step();
+      pressing_ = outer;
+    });
 }
 
 DateTime BusinessWindow::dateFieldOrNow(const std::string& name) const {
@@ -192,12 +216,12 @@ DateTime BusinessWindow::dateFieldOrNow(const std::string& name) const {
 }
 
 void BusinessWindow::bindCommonHandlers() {
-  bindButton(d_.newButton, [this] { startNewDocument(); });
-  bindButton(d_.openButton, [this] { open(); });
-  bindButton(d_.holdButton, [this] { hold(); });
-  bindButton(d_.processButton, [this] { process(); });
+  bindButton(d_.newButton, [this] { startNewDocument(); }, Press::New);
+  bindButton(d_.openButton, [this] { open(); }, Press::Open);
+  bindButton(d_.holdButton, [this] { hold(); }, Press::Save);
+  bindButton(d_.processButton, [this] { process(); }, Press::Save);
   bindButton(d_.printButton, [this] { print(); });
-  bindButton(d_.closeButton, [this] { close(); });
+  bindButton(d_.closeButton, [this] { close(); }, Press::Close);
   if (!d_.windowClass.empty())
     BindPickerHandlers(window_.get(), d_.windowClass, db_,
                        [this](const std::string& patient) { lookUpPatient(patient); });
@@ -232,16 +256,15 @@ void BusinessWindow::setFieldText(const std::string& name, const std::string& te
 
 void BusinessWindow::reset() {
   if (!window_) return;
-  OutageWatch outage;
   Globals().documentStored = 0;
   lookedUpPatient_.clear();
   documentId_ = 0;
   storedRow_.clear();
   partlyRead_ = false;
-  unsettled_.reset();
   // The number and the terminal shown stay when the database cannot be
   // reached to read new ones: a new document claims its number when it is
   // saved, and a box emptied by an outage would only refuse the save.
+  StepReads reads;
   const std::string shownNumber = fieldText(d_.numberField);
   const std::string shownTerminal = d_.terminalField.empty() ? std::string() : fieldText(d_.terminalField);
   if (!kindsFound_) {
@@ -267,17 +290,14 @@ void BusinessWindow::reset() {
     // The operator and the terminal are of one login: read once.
     const std::string login = ReadUserInfoFile();
     if (!d_.operatorField.empty()) setFieldText(d_.operatorField, login);
-    if (!d_.terminalField.empty()) {
-      const std::string terminal = TerminalNumberOfLogin(db_, login);
-      setFieldText(d_.terminalField, outage.met() ? shownTerminal : terminal);
-    }
+    if (!d_.terminalField.empty())
+      setFieldText(d_.terminalField, reads.take(TerminalNumberOfLogin(db_, login), shownTerminal));
   }
-  const std::string number = NextDocumentNumber(db_, d_.formName, 0);
-  setFieldText(d_.numberField, outage.met() ? shownNumber : number);
+  setFieldText(d_.numberField, reads.take(NextDocumentNumber(db_, d_.formName, 0), shownNumber));
   for (const std::string& amount : d_.amountFields) setFieldText(amount, FormatCents(0));
   resetDocument();
   noteNothingTyped();
-  outage.told();
+  if (reads.unreachable()) TellDatabaseUnreachable();
 }
 
 void BusinessWindow::startNewDocument() {
@@ -293,51 +313,38 @@ void BusinessWindow::focusFirstField() {
   if (auto* edit = qobject_cast<QLineEdit*>(first)) edit->selectAll();
 }
 
-std::vector<std::string> BusinessWindow::shownTexts() const {
-  std::vector<std::string> texts;
-  if (!window_) return texts;
-  // Every box a user types or chooses in (the edit line inside a combo or a
-  // date box as well); the lists are filled by the window.
-  for (const QWidget* w : window_->findChildren<QWidget*>())
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w))
-      texts.push_back(BoundControlText(w));
-  return texts;
-}
-
-bool BusinessWindow::eventFilter(QObject* watched, QEvent* event) {
-  // A key the focused control leaves alone comes up to the window, where
-  // the dialog would close on Esc.
-  if (watched == window_.get() && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && somethingTyped())
-    return true;
-  return QObject::eventFilter(watched, event);
-}
-
 void BusinessWindow::open() {
+  if (!settled(Press::Open)) return;
   const std::string shown = fieldText(d_.numberField);
   const long long id = SplitPickResult(pickStoredDocument(d_.formName), component(d_.numberField));
   if (id <= 0) return;
   if (fieldText(d_.numberField).empty()) return;
-  OutageWatch outage;
-  if (!loadStoredDocument(id, d_.editRange, d_.comboRange, d_.dateRange)) {
+  const Answer<std::string> table = FormTable(db_, d_.formName);
+  const QueryResult row = ReadRecord(db_, table.valueOr(""), id);
+  if (table.unreachable() || row.unreachable()) {
     // Nothing of it was read: the window shows what it showed.
-    if (outage.met()) setFieldText(d_.numberField, shown);
+    setFieldText(d_.numberField, shown);
+    TellDatabaseUnreachable();
     return;
   }
-  loadDocument(id);
-  partlyRead_ = outage.told();
+  if (!showStoredDocument(id, row, d_.editRange, d_.comboRange, d_.dateRange)) return;
+  partlyRead_ = tellOutage(!loadDocument(id));
   noteNothingTyped();
 }
 
 bool BusinessWindow::loadStoredDocument(long long id, TagRange edits, TagRange combos,
                                         TagRange dates) {
-  OutageWatch outage;
-  const QueryResult row = ReadRecord(db_, FormTable(db_, d_.formName), id);
+  const Answer<std::string> table = FormTable(db_, d_.formName);
+  const QueryResult row = ReadRecord(db_, table.valueOr(""), id);
+  // A row the database could not be reached for is no answer: the window
+  // stays as it was.
+  if (tellOutage(table.unreachable() || row.unreachable())) return false;
+  return showStoredDocument(id, row, edits, combos, dates);
+}
+
+bool BusinessWindow::showStoredDocument(long long id, const QueryResult& row, TagRange edits, TagRange combos,
+                                        TagRange dates) {
   if (!row.ok() || row.atEnd()) {
-    // A row the database could not be reached for is no answer: the window
-    // stays as it was.
-    if (outage.told()) return false;
     ShowMessage(kDocumentUnreadText);
     reset();
     return false;
@@ -356,7 +363,7 @@ void BusinessWindow::markDocumentStored(long long id, const QueryResult& row) {
   // Each column the save writes, as the row held it: the save rewrites the
   // row only while it still does.
   storedRow_.clear();
-  if (!row.ok() || row.atEnd()) return;
+  if (row.unreachable() || !row.ok() || row.atEnd()) return;
   for (const DocumentColumn& c : d_.columns) storedRow_.emplace_back(c.column, row.field(c.column));
 }
 
@@ -404,35 +411,36 @@ std::string BusinessWindow::pickStoredDocument(const std::string& formName) {
   return PickBusiness(WindowHandleOf(window_.get()), formName);
 }
 
-bool BusinessWindow::admitRegisteredPatient(const std::string& patientNumber) {
-  const std::string status = SelectFieldByKey(db_, FormTable(db_, kAdmissionRegistrationForm),
-                                              "状态", "住院号", patientNumber);
-  return status == kStatusProcessed;
+Answer<bool> BusinessWindow::admitRegisteredPatient(const std::string& patientNumber) {
+  const Answer<std::string> table = FormTable(db_, kAdmissionRegistrationForm);
+  if (table.unreachable()) return Answer<bool>::Unreachable();
+  return SelectFieldByKey(db_, table.value(), "状态", "住院号", patientNumber)
+      .map([](const std::string& status) { return status == kStatusProcessed; });
 }
 
 void BusinessWindow::lookUpPatient(const std::string& patientNumber) {
+  if (!settled(Press::Lookup)) return;
   setFieldText(d_.patientField, patientNumber);
   if (patientNumber.empty()) return;
-  OutageWatch outage;
-  if (d_.registrationGate && !admitRegisteredPatient(patientNumber)) {
+  if (d_.registrationGate) {
+    const Answer<bool> admitted = admitRegisteredPatient(patientNumber);
     // A registration the database could not be reached for is no answer:
     // the number stays for the next lookup, and nothing is saved meanwhile.
-    if (outage.told()) {
-      partlyRead_ = true;
+    if (tellOutage(admitted.unreachable())) return;
+    if (!admitted.value()) {
+      // A held, a locked and a missing registration are refused alike.
+      ShowMessage(kRegistrationNotAdmittedText);
+      setFieldText(d_.patientField, "");
       return;
     }
-    // A held, a locked and a missing registration are refused alike.
-    ShowMessage(kRegistrationNotAdmittedText);
-    setFieldText(d_.patientField, "");
-    return;
   }
   takePatient(patientNumber);
-  patientFound(patientNumber);
-  partlyRead_ = outage.told();
+  partlyRead_ = tellOutage(!patientFound(patientNumber));
 }
 
-bool BusinessWindow::readFailed(OutageWatch& outage) {
-  if (!outage.told()) return false;
+bool BusinessWindow::tellOutage(bool unreachable) {
+  if (!unreachable) return false;
+  TellDatabaseUnreachable();
   partlyRead_ = true;
   return true;
 }
@@ -444,30 +452,106 @@ bool BusinessWindow::shownDataComplete() {
   return false;
 }
 
-void BusinessWindow::leaveUnsettled(StoredCheck stored, std::function<void()> showStored) {
-  unsettled_ = UnsettledSave{std::move(stored), std::move(showStored)};
+std::vector<std::pair<std::string, std::string>> BusinessWindow::shownFields() const {
+  std::vector<std::pair<std::string, std::string>> shown;
+  if (!window_) return shown;
+  // Every box a user types or chooses in (not the editors inside a combo or
+  // a date box, which have names of Qt's own), and every list, row by row.
+  for (const QWidget* w : window_->findChildren<QWidget*>()) {
+    const std::string name = w->objectName().toStdString();
+    if (name.empty() || name.rfind("qt_", 0) == 0) continue;
+    if (const auto* list = qobject_cast<const ListView*>(w)) {
+      std::string rows;
+      for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 0; c < list->columnCount(); ++c) rows += list->trueValue(r, c) + '\t';
+      shown.emplace_back(name, rows);
+    } else if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+               qobject_cast<const DateBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+               qobject_cast<const QTextEdit*>(w)) {
+      shown.emplace_back(name, BoundControlText(w));
+    }
+  }
+  return shown;
+}
+
+void BusinessWindow::leaveUnsettled(StoredCheck stored, std::function<void()> showStored, bool keepsDocument) {
+  UnsettledSave save;
+  save.stored = std::move(stored);
+  save.showStored = std::move(showStored);
+  save.button = pressing_;
+  save.keepsDocument = keepsDocument;
+  save.shown = shownFields();
+  save.numberBefore = fieldText(d_.numberField);
+  unsettled_ = std::move(save);
+}
+
+void BusinessWindow::whenStoredThen(std::function<void()> followUp) {
+  if (unsettled_) unsettled_->followUp = std::move(followUp);
 }
 
 void BusinessWindow::claimNotStored(const StoredCheck& unsettled, const std::string& numberField,
-                                    const std::string& previewed, std::function<void()> showStored) {
-  if (unsettled)
-    leaveUnsettled(unsettled, std::move(showStored));
-  else
+                                    const std::string& previewed, std::function<void()> showStored,
+                                    bool keepsDocument) {
+  if (unsettled) {
+    leaveUnsettled(unsettled, std::move(showStored), keepsDocument);
+    unsettled_->numberBefore = previewed;
+  } else {
     setFieldText(numberField, previewed);
+  }
 }
 
-std::optional<SaveOutcome> BusinessWindow::settleEarlierSave() {
-  if (!unsettled_) return std::nullopt;
+bool BusinessWindow::settled(Press press, const std::string& button) {
+  if (!unsettled_) return true;
   const std::optional<bool> stored = unsettled_->stored();
   if (!stored) {
-    TellDatabaseUnreachable();
-    return SaveOutcome::Failed;
+    // Closing is the one press that may leave the result unknown: the user
+    // is asked (and told to look later).
+    if (press == Press::Close && AskConfirm(kCloseUnsettledText)) {
+      unsettled_.reset();
+      return true;
+    }
+    if (press != Press::Close) TellDatabaseUnreachable();
+    return false;
   }
   const UnsettledSave earlier = std::move(*unsettled_);
   unsettled_.reset();
-  if (!*stored) return std::nullopt;
+  if (!*stored) {
+    // Nothing was stored: the window holds the document unsaved, under the
+    // number it showed before.
+    setFieldText(d_.numberField, earlier.numberBefore);
+    if (press == Press::Save) return true;
+    ShowMessage(kEarlierSaveNotStoredText);
+    return false;
+  }
+  // What was edited since the save is not in the stored document: the
+  // window shows that document (a document that moves on needs no putting
+  // back), and says what was not taken.
+  const std::vector<std::pair<std::string, std::string>> now = shownFields();
+  std::vector<std::string> edited;
+  for (const auto& [name, text] : earlier.shown)
+    for (const auto& [shownName, shownText] : now)
+      if (shownName == name && shownText != text) edited.push_back(name);
+  if (!edited.empty() && earlier.keepsDocument)
+    for (const auto& [name, text] : earlier.shown) {
+      if (!Listed(edited, name)) continue;
+      QWidget* w = component(name);
+      if (auto* box = qobject_cast<DateBox*>(w)) {
+        const std::optional<DateTime> date = ParseDateText(text);
+        if (date)
+          box->setValue(DateTimeToQt(*date));
+        else
+          box->setEmpty();
+      } else if (!qobject_cast<ListView*>(w)) {
+        setFieldText(name, text);
+      }
+    }
   earlier.showStored();
-  return SaveOutcome::Saved;
+  if (!edited.empty()) ShowMessage(EditNotTakenText(edited));
+  if (earlier.followUp) earlier.followUp();
+  if (!edited.empty() || (!button.empty() && button == earlier.button)) return false;
+  // A save that moved on leaves a new document: only what does not work on
+  // the document in the window goes on.
+  return earlier.keepsDocument || press == Press::Lookup || press == Press::Open || press == Press::Close;
 }
 
 void BusinessWindow::pickRegisteredPatient() {

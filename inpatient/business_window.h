@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "inpatient/business_descriptor.h"
-#include "shared/write_action.h"
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
+#include "shared/write_action.h"
 
 class QDialog;
 class QWidget;
@@ -56,6 +57,23 @@ inline constexpr const char* kDocumentUnreadText = "您好，此单据无法读�
 inline constexpr const char* kPartlyReadText =
     "您好，数据库无法连接时窗口中的资料未能读取完整，请重新查找或打开后再保存！谢谢！";
 
+// A save whose result was not known turned out not stored: said to a press
+// other than a save, which then does nothing, so that the document shown is
+// not dropped unsaid.
+inline constexpr const char* kEarlierSaveNotStoredText =
+    "您好，连接中断时保存的单据未存入数据库，窗口中的单据尚未保存，请重新保存！谢谢！";
+// Closing while a save's result cannot be known yet (asked).
+inline constexpr const char* kCloseUnsettledText =
+    "您好，数据库暂时无法连接，连接中断时保存的单据是否已存入尚无法确认，关闭后请重新打开单据核对。\r\n是否关闭窗口？";
+
+// The earlier save of a document was stored before the fields named were
+// changed: the changes are not taken, and the document keeps what it holds.
+inline std::string EditNotTakenText(const std::vector<std::string>& fields) {
+  std::string named;
+  for (const std::string& field : fields) named += (named.empty() ? "" : "、") + field;
+  return "您好，此单据在修改前已经存入，对" + named + "的修改未被采用，单据保持存入时的内容！谢谢！";
+}
+
 // A save refused for an amount box that holds no amount, or an amount the
 // money columns cannot hold.
 inline std::string NotAnAmountText(const std::string& field) {
@@ -83,6 +101,10 @@ class BusinessWindow : public QObject {
   // Shows the window modally; returns when it has been closed.
   void exec();
 
+  // What a press of the user is, for a save whose result was not known: it
+  // settles that save first (settled()).
+  enum class Press { Save, New, Lookup, Open, Close, Other };
+
   // ---- the steps (each is also what its button runs)
   void reset();
   // 新建, and the end of 处理: a new document (reset) that the user fills
@@ -107,7 +129,7 @@ class BusinessWindow : public QObject {
   // picker, then the lookup.
   void pickRegisteredPatient();
   // The gate alone: true when the patient's registration is "已处理".
-  bool admitRegisteredPatient(const std::string& patientNumber);
+  Answer<bool> admitRegisteredPatient(const std::string& patientNumber);
   // The save routine (the checks, the write, the side effects, the message).
   SaveOutcome save(int processing);
 
@@ -125,14 +147,21 @@ class BusinessWindow : public QObject {
   // Window-specific parts of the reset (lists, figures); runs after the
   // common fields were reset.
   virtual void resetDocument() {}
-  // Window-specific loading after an opened record was loaded by its tags.
-  virtual void loadDocument(long long /*id*/) {}
-  // The patient lookup found an admissible patient.
-  virtual void patientFound(const std::string& /*patientNumber*/) {}
+  // Window-specific loading after an opened record was loaded by its tags;
+  // false when something could not be read because the database could not
+  // be reached (the opening tells so).
+  virtual bool loadDocument(long long /*id*/) { return true; }
+  // The patient lookup found an admissible patient; false as loadDocument.
+  virtual bool patientFound(const std::string& /*patientNumber*/) { return true; }
+  // What the checks of a save found.
+  enum class SaveCheck {
+    Pass,
+    Refused,      // the check showed its message
+    Unreachable,  // what it checks could not be read (the save tells so)
+  };
   // Further checks inside the save routine, after the status check and
-  // before anything is written; false refuses the save (the hook shows its
-  // message).
-  virtual bool checkSave(int /*processing*/) { return true; }
+  // before anything is written.
+  virtual SaveCheck checkSave(int /*processing*/) { return SaveCheck::Pass; }
   // Inside the save's transaction, before the row `id` of a stored document
   // is rewritten (never for a new document): reads what the side effects
   // need to know of the document as it was stored. Anything but kept rolls
@@ -148,9 +177,10 @@ class BusinessWindow : public QObject {
       const std::string& number, const std::string& status) const;
   // Binds handlers of the window's own controls; runs once after loading.
   virtual void bindHandlers() {}
-  // Esc closes the window only while nothing was typed since its document
-  // was new, opened or saved; with typed data it does nothing (关闭 and the
-  // close box close it whatever it holds).
+  // Esc does nothing while something was typed since the document was new,
+  // opened or saved by the window's own save. Closing the window otherwise
+  // (close box, 关闭, Esc) settles a save left unsettled first (settled, as a
+  // close), which may keep it open.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // A lookup that found no stored document of its own starts a new one:
@@ -176,6 +206,9 @@ class BusinessWindow : public QObject {
   // False (said so, the window set for a new document) when the row cannot
   // be read.
   bool loadStoredDocument(long long id, TagRange edits, TagRange combos, TagRange dates);
+  // The same with the row already read (and asked whether it was reached).
+  bool showStoredDocument(long long id, const QueryResult& row, TagRange edits, TagRange combos,
+                          TagRange dates);
   // The document in the window is stored in the row `id`: the next save
   // updates that row, only while it still holds `row` (as read when the
   // window loaded or wrote it), and the document belongs to the patient the
@@ -186,26 +219,41 @@ class BusinessWindow : public QObject {
   // A lookup or an opening that could not read all it shows marks the window
   // (true); one that read everything, and a new document, clear the mark.
   void setPartlyRead(bool partly) { partlyRead_ = partly; }
-  // For a step that reads part of what the window shows: when `outage` met
-  // one, the user is told and the window is marked partly read; true then.
-  bool readFailed(class OutageWatch& outage);
+  // For a step that reads part of what the window shows: when `unreachable`,
+  // tells the user that the database cannot be reached and marks the window
+  // partly read; returns `unreachable`.
+  bool tellOutage(bool unreachable);
   // False, after saying so and giving the patient field the focus, while the
   // window is marked partly read: nothing is saved from what it shows.
   bool shownDataComplete();
+
   // A save whose commit went unanswered and whose result could not be read
-  // (the database could not be reached again): the next save of the window
-  // looks with `stored` first, and runs `showStored` when it was stored.
-  void leaveUnsettled(StoredCheck stored, std::function<void()> showStored);
+  // (the database could not be reached again) is one state of the window:
+  // every press settles it first (settled). `stored` looks for it;
+  // `showStored` shows it stored (its message, the window's stored state).
+  // It was made by the press being handled; a hold keeps its document in the
+  // window, other saves move on once stored (whenStoredThen).
+  void leaveUnsettled(StoredCheck stored, std::function<void()> showStored, bool keepsDocument);
+  // What the press that left its save unsettled does after a save found
+  // stored (the follow-ups of a processing); runs after showStored.
+  void whenStoredThen(std::function<void()> followUp);
+  bool saveUnsettled() const { return unsettled_.has_value(); }
   // After a save under a claimed number that is not known stored: one that
   // may be (`unsettled`, from SaveWithClaimedNumber) keeps the claimed number
-  // in the window and is left unsettled; one that is not shows `previewed`
-  // in `numberField` again.
+  // in the window and is left unsettled (moving on once stored); one that
+  // is not shows `previewed` in `numberField` again.
   void claimNotStored(const StoredCheck& unsettled, const std::string& numberField, const std::string& previewed,
-                      std::function<void()> showStored);
-  // Runs first in every save. nullopt when no save was left unsettled, or
-  // the one left was not stored: the save goes on. Saved when it was stored
-  // (shown so); Failed while that still cannot be read (said so).
-  std::optional<SaveOutcome> settleEarlierSave();
+                      std::function<void()> showStored, bool keepsDocument = false);
+  // Runs first in every press: settles a save left unsettled. It looks:
+  // while it cannot, it says so and the press does nothing (closing asks
+  // whether to close all the same). A save found stored is shown stored
+  // (with the stored values where fields were edited since, which it says
+  // are not taken, and the press then does nothing); the press then goes
+  // on on that document, unless it was the very press of that save, or the
+  // save moved on to a new document and the press would work on that one. A
+  // save found not stored lets a save go on with what the window shows; any
+  // other press says so and does nothing. True when the press goes on.
+  bool settled(Press press, const std::string& button = "");
 
   // The first empty field of `fields` refuses: its message is shown and the
   // field it names takes the focus, so the user types where it is missing.
@@ -217,9 +265,10 @@ class BusinessWindow : public QObject {
 
   // The window's amount decimals (2 for windows with amounts).
   int amountDecimals() const { return amountDecimals_; }
-  // Connects a button of the stored window to a step; a window without that
-  // button (or an empty name) binds nothing.
-  void bindButton(const std::string& name, std::function<void()> step);
+  // Connects a button of the stored window to a step, which a save left
+  // unsettled is settled before (settled, as a press of kind `press`); a
+  // window without that button (or an empty name) binds nothing.
+  void bindButton(const std::string& name, std::function<void()> step, Press press = Press::Other);
   // The date shown in a date box; now when the box is missing or empty.
   DateTime dateFieldOrNow(const std::string& name) const;
   // A stored document of `formName` chosen in the business picker (a pick result).
@@ -230,6 +279,7 @@ class BusinessWindow : public QObject {
   void limitBoxes();
   void bindCommonHandlers();
   SaveOutcome saveHandler(int processing);
+  SaveOutcome checkedSave(int processing);
   std::string refusal(const std::string& status) const;
   SaveOutcome storeNewDocument(const std::string& table, const std::string& status,
                                int processing);
@@ -238,11 +288,10 @@ class BusinessWindow : public QObject {
   WriteStep rewriteStoredRow(const std::string& table, long long id,
                              const std::string& assignments, int processing);
   SaveOutcome saved(int processing, long long id, const QueryResult& row);
-  // What the window's boxes show, one text each.
-  std::vector<std::string> shownTexts() const;
-  // What they show now is untyped: the document is new, opened or saved.
-  void noteNothingTyped() { untyped_ = shownTexts(); }
-  bool somethingTyped() const { return shownTexts() != untyped_; }
+  // What the boxes and lists show now is untyped: the document is new,
+  // opened or saved.
+  void noteNothingTyped() { untyped_ = shownFields(); }
+  bool somethingTyped() const { return shownFields() != untyped_; }
   // Whether the row `id` of `table` holds what the save wrote there
   // (`written`, read inside its transaction) in every column it writes.
   StoredCheck storedAsWritten(const std::string& table, long long id, const QueryResult& written);
@@ -253,10 +302,20 @@ class BusinessWindow : public QObject {
   int amountDecimals_ = 0;
   std::string lookedUpPatient_;
   bool partlyRead_ = false;
-  std::vector<std::string> untyped_;
+  // The button of the press being handled ("" outside one).
+  std::string pressing_;
+  // What the window's boxes and lists show, by name.
+  std::vector<std::pair<std::string, std::string>> shownFields() const;
+  std::vector<std::pair<std::string, std::string>> untyped_;
   struct UnsettledSave {
     StoredCheck stored;
     std::function<void()> showStored;
+    std::function<void()> followUp;
+    std::string button;  // the press that saved
+    bool keepsDocument = false;
+    // The window as the save wrote it, and the number shown before it.
+    std::vector<std::pair<std::string, std::string>> shown;
+    std::string numberBefore;
   };
   std::optional<UnsettledSave> unsettled_;
   // The row ID of the stored document in the window (0: not known), and the

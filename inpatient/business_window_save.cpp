@@ -58,6 +58,15 @@ std::string BusinessWindow::refusal(const std::string& status) const {
 
 SaveOutcome BusinessWindow::saveHandler(int processing) {
   if (!window_) return SaveOutcome::Refused;
+  const std::string pressed = pressing_.empty() ? (processing ? d_.processButton : d_.holdButton) : pressing_;
+  if (!settled(Press::Save, pressed)) return SaveOutcome::Refused;
+  const std::string outer = std::exchange(pressing_, pressed);
+  const SaveOutcome outcome = checkedSave(processing);
+  pressing_ = outer;
+  return outcome;
+}
+
+SaveOutcome BusinessWindow::checkedSave(int processing) {
   if (!shownDataComplete()) return SaveOutcome::Refused;
   if (d_.statusCheckBeforeBusy && !d_.statusField.empty()) {
     const std::string shown = fieldText(d_.statusField);
@@ -73,8 +82,7 @@ SaveOutcome BusinessWindow::saveHandler(int processing) {
   if (Globals().documentStored == 1 && !lookedUpPatient_.empty() && !lookedUpPatientStillShown())
     return SaveOutcome::Refused;
   if (!roundAmounts()) return SaveOutcome::Refused;
-  const std::string pressed = processing ? d_.processButton : d_.holdButton;
-  ShowBusyWindow(component(pressed));
+  ShowBusyWindow(component(pressing_));
   const SaveOutcome outcome = save(processing);
   // Every message closes the busy window; a failed write may have shown
   // only the error dialog, so it is closed here in any case.
@@ -83,9 +91,11 @@ SaveOutcome BusinessWindow::saveHandler(int processing) {
   // Processing starts a new document, also after a refusal; a failed write
   // keeps the document in the window so that nothing typed is lost. After a
   // stored document the next starts from the first field; a refusal leaves
-  // the keyboard on the field it named.
+  // the keyboard on the field it named. A processing whose result is not
+  // known yet starts the new document once it is found stored.
   if (processing && outcome == SaveOutcome::Saved) startNewDocument();
   if (processing && outcome == SaveOutcome::Refused) reset();
+  if (processing && saveUnsettled()) whenStoredThen([this] { startNewDocument(); });
   return outcome;
 }
 
@@ -115,28 +125,32 @@ std::vector<std::pair<std::string, std::string>> BusinessWindow::documentValues(
 }
 
 SaveOutcome BusinessWindow::save(int processing) {
-  // A save whose result could not be seen is looked for first: when it was
-  // stored, this press shows it stored instead of storing it again.
-  if (std::optional<SaveOutcome> earlier = settleEarlierSave()) return *earlier;
   const bool hasStatus = !d_.statusField.empty();
   const std::string shown = hasStatus ? fieldText(d_.statusField) : std::string();
   if (hasStatus && !d_.statusCheckBeforeBusy && shown == d_.blockingStatus) {
     ShowMessage(refusal(shown));
     return SaveOutcome::Refused;
   }
-  // The checks tell an outage themselves, before any message of their own.
   // A check that could not read refuses nothing: the save failed, and the
   // document stays in the window as typed.
-  OutageWatch outage;
-  if (!checkSave(processing)) return outage.met() ? SaveOutcome::Failed : SaveOutcome::Refused;
+  switch (checkSave(processing)) {
+    case SaveCheck::Pass: break;
+    case SaveCheck::Refused: return SaveOutcome::Refused;
+    case SaveCheck::Unreachable:
+      TellDatabaseUnreachable();
+      return SaveOutcome::Failed;
+  }
 
   std::string status = processing ? kStatusProcessed : kStatusHeld;
   if (!processing && d_.holdKeepsShownStatus && hasStatus) status = shown;
 
-  const std::string table = FormTable(db_, d_.formName);
-  if (outage.told()) return SaveOutcome::Failed;
-  return Globals().documentStored == 0 ? storeNewDocument(table, status, processing)
-                                       : updateStoredDocument(table, status, processing);
+  const Answer<std::string> table = FormTable(db_, d_.formName);
+  if (table.unreachable()) {
+    TellDatabaseUnreachable();
+    return SaveOutcome::Failed;
+  }
+  return Globals().documentStored == 0 ? storeNewDocument(table.value(), status, processing)
+                                       : updateStoredDocument(table.value(), status, processing);
 }
 
 // A new document: the row, the side effects and the serial's advance are one
@@ -164,14 +178,15 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
         id = LastInsertedId(db_).value_or(0);
         if (processing)
           if (WriteStep effects = applySideEffects(); !effects.kept()) return effects;
-        // The row as the engine keeps it is what the next save compares with.
+        // The row as the engine keeps it is what the next save compares with
+        // (read inside the transaction: a failed read fails it).
         written = ReadRecord(db_, table, id);
-        return WriteStep::Written(written.ok());
+        return WriteStep::Written(!written.unreachable() && written.ok());
       },
       &unsettled);
   if (!number) {
     claimNotStored(unsettled, d_.numberField, previewed,
-                   [this, processing, id, written] { saved(processing, id, written); });
+                   [this, processing, id, written] { saved(processing, id, written); }, !processing);
     return SaveOutcome::Failed;
   }
   return saved(processing, id, written);
@@ -181,7 +196,7 @@ StoredCheck BusinessWindow::storedAsWritten(const std::string& table, long long 
                                             const QueryResult& written) {
   return [this, table, id, written]() -> std::optional<bool> {
     const QueryResult now = ReadRecord(db_, table, id);
-    if (!now.ok()) return std::nullopt;
+    if (now.unreachable() || !now.ok()) return std::nullopt;
     if (now.atEnd()) return false;
     for (const DocumentColumn& c : d_.columns)
       if (now.field(c.column) != written.field(c.column)) return false;
@@ -209,7 +224,7 @@ SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
     if (id <= 0) {
       QueryResult rows = RunQuery(db_, "select [ID] from " + table + " where [" +
                                            d_.numberColumn + "]=" + Quote(number) + ";");
-      if (!rows.ok()) return WriteStep::Fail();
+      if (rows.unreachable() || !rows.ok()) return WriteStep::Fail();
       if (rows.rowCount() != 1)
         return WriteStep::Refuse(rows.rowCount() == 0 ? kDocumentGone : kDocumentAmbiguous);
       id = ParseCount(rows.text(size_t{0}));
@@ -220,11 +235,11 @@ SaveOutcome BusinessWindow::updateStoredDocument(const std::string& table,
     if (processing)
       if (WriteStep effects = applySideEffects(); !effects.kept()) return effects;
     written = ReadRecord(db_, table, id);
-    return WriteStep::Written(written.ok());
+    return WriteStep::Written(!written.unreachable() && written.ok());
   }, [&] { return storedAsWritten(table, id, written)(); });
   if (result == WriteActionResult::Unsettled)
     leaveUnsettled(storedAsWritten(table, id, written),
-                   [this, processing, id, written] { saved(processing, id, written); });
+                   [this, processing, id, written] { saved(processing, id, written); }, !processing);
   if (result != WriteActionResult::Committed) return SaveOutcome::Failed;
   return saved(processing, id, written);
 }
@@ -256,7 +271,7 @@ WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long i
   // saved with the very values it had, which processing never is: it
   // always changes the status.
   const QueryResult now = ReadRecord(db_, table, id);
-  if (!now.ok()) return WriteStep::Fail();
+  if (now.unreachable() || !now.ok()) return WriteStep::Fail();
   if (now.atEnd()) return WriteStep::Refuse(kDocumentGone);
   const std::string storedStatus = now.text("状态");
   if (hasStatus && (storedStatus == d_.blockingStatus ||

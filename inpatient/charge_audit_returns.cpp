@@ -16,8 +16,8 @@
 #include "shared/list_loader.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
-#include "shared/qt_message_port.h"
 #include "shared/outage.h"
+#include "shared/qt_message_port.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -38,17 +38,17 @@ QuantityInput& Input() {
 
 void SetQuantityInput(QuantityInput input) { Input() = std::move(input); }
 
-void InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) {
+bool InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) {
   ListView* returns = list("退药框");
-  if (!returns) return;
+  if (!returns) return true;
   DatabaseRef& db = database();
-  OutageWatch outage;
-  const std::string d = FormDetailTable(db, kChargeAuditForm);
+  const Answer<std::string> detail = FormDetailTable(db, kChargeAuditForm);
   const std::string patient = fieldText("住院号");
-  if (readFailed(outage)) return;
+  if (detail.unreachable()) return false;
+  const std::string& d = detail.value();
   if (d.empty()) {
     returns->clearRows();
-    return;
+    return true;
   }
   // One row per charge line. An item that stands on several lines of one
   // prescription has as many accounting rows and charge lines, written in
@@ -77,25 +77,26 @@ void InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) 
       "C.[处方号]=jcb_sf_zy.[处方号] and C.[收费类型]=jcb_sf_zy.[收费类型] and "
       "C.[收费项目]=jcb_sf_zy.[收费项目] and C.[ID]<=jcb_sf_zy.[ID]) "
       "order by jcb_sf_zy.[收费类型],jcb_sf_zy.[收费项目],jcb_sf_zy.[ID]";
-  FillListFromQuery(db, *returns, sql);
+  // A list the database could not be reached for shows what it showed.
+  if (FillListFromQuery(db, *returns, sql).unreachable()) return false;
   for (int r = 0; r < returns->rowCount(); ++r) {
     const double left = ReturnableQuantity(TextToNumber(CellByCaption(*returns, r, "总额")),
                                            TextToNumber(CellByCaption(*returns, r, "单价")));
     SetCellByCaption(*returns, r, "数量", ReturnQuantityText(left));
   }
   returnPatient_ = patient;
-  readFailed(outage);
+  return true;
 }
 
 void InpatientChargeAuditWindow::loadPrescriptionReturnList() {
   ListView* prescriptions = list("处方框");
   if (!prescriptions || prescriptions->selectedRow() < 0) return;
   const int row = prescriptions->selectedRow();
-  fillReturnList(".[处方号]=" + Quote(CellByCaption(*prescriptions, row, "处方号")));
+  tellOutage(!fillReturnList(".[处方号]=" + Quote(CellByCaption(*prescriptions, row, "处方号"))));
 }
 
 void InpatientChargeAuditWindow::loadAccountingReturnList() {
-  fillReturnList(".[住院费用核算号]=" + Quote(fieldText("住院费用核算号")));
+  tellOutage(!fillReturnList(".[住院费用核算号]=" + Quote(fieldText("住院费用核算号"))));
 }
 
 void InpatientChargeAuditWindow::askReturnQuantity() {
@@ -126,10 +127,11 @@ void InpatientChargeAuditWindow::returnItems() {
   if (!shownDataComplete()) return;
   DatabaseRef& db = database();
   const std::string patient = fieldText("住院号");
-  OutageWatch outage;
+  StepReads reads;
+  const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
   const std::string registered =
-      SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号", patient);
-  if (outage.told()) return;
+      reads.take(SelectFieldByKey(db, registrations, "状态", "住院号", patient), "");
+  if (reads.unreachable()) return TellDatabaseUnreachable();
   if (registered != kStatusProcessed) return ShowMessage(kRegistrationNotAdmittedText);
   for (int r = 0; r < returns->rowCount(); ++r) {
     if (TextToNumber(CellByCaption(*returns, r, "数量")) <= 1e-07) {
@@ -170,6 +172,34 @@ void InpatientChargeAuditWindow::returnItems() {
   }
   ShowBusyWindow(component("按钮8"));
   const DateTime now = LocalDateTimeNow();
+  // The return is looked for as any save: its accounting rows become "退"
+  // only through it (and only together).
+  const StoredCheck returned = [&db, items]() -> std::optional<bool> {
+    if (items.empty()) return true;
+    const Answer<std::string> detail = FormDetailTable(db, kChargeAuditForm);
+    if (detail.unreachable() || detail.value().empty()) return std::nullopt;
+    std::string ids;
+    for (const ReturnItem& item : items) {
+      if (!ids.empty()) ids += ',';
+      ids += std::to_string(item.accountingRowId);
+    }
+    const QueryResult marked = RunQuery(
+        db, "select count(*) from " + detail.value() + " where [ID] in (" + ids + ") and [状态]='退'", 1);
+    if (marked.unreachable() || !marked.ok() || marked.atEnd()) return std::nullopt;
+    return ParseCount(marked.text(size_t{0})) == static_cast<long long>(items.size());
+  };
+  auto shownReturned = [this, items] {
+    // Each returned row by its accounting row, with the quantity returned,
+    // whatever was typed or removed since.
+    ListView* shown = list("退药框");
+    for (int r = 0; shown && r < shown->rowCount(); ++r)
+      for (const ReturnItem& item : items)
+        if (shown->rowData(r) == item.accountingRowId) {
+          SetCellByCaption(*shown, r, "数量", ReturnQuantityText(item.quantity));
+          SetCellByCaption(*shown, r, "状态", kChargeReturned);
+        }
+    ShowMessage(kReturnDone);
+  };
   const WriteActionResult result = RunWriteAction(db, [&] {
     for (std::size_t k = 0; k < items.size(); ++k) {
       const ReturnItem& item = items[k];
@@ -192,11 +222,10 @@ void InpatientChargeAuditWindow::returnItems() {
       }
     }
     return WriteStep::Keep();
-  });
-  if (result == WriteActionResult::Committed) {
-    for (int r : rows) SetCellByCaption(*returns, r, "状态", kChargeReturned);
-    ShowMessage(kReturnDone);
-  }
+  }, returned);
+  if (result == WriteActionResult::Committed) shownReturned();
+  // The rows stay in the list until the return is found stored.
+  if (result == WriteActionResult::Unsettled) leaveUnsettled(returned, shownReturned, true);
   CloseBusyWindow();
 }
 

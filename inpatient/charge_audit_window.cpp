@@ -126,19 +126,22 @@ bool InpatientChargeAuditWindow::isTicked(const ListView& list, int row) {
 }
 
 void InpatientChargeAuditWindow::bindHandlers() {
-  bindButton("按钮5", [this] { processAccounting(); });
+  bindButton("按钮5", [this] { processAccounting(); }, Press::Save);
   bindButton("按钮7", [this] { buildChargeAuditList(); });
-  bindButton("按钮8", [this] { returnItems(); });
-  bindButton("按钮1", [this] { pickRegisteredPatient(); });
+  bindButton("按钮8", [this] { returnItems(); }, Press::Save);
+  bindButton("按钮1", [this] { pickRegisteredPatient(); }, Press::Lookup);
   for (const char* name : {"医疗框", "药品框"}) {
     if (ListView* l = list(name))
       connect(l, &ListView::cellClicked, this, [l](int row, int column) {
         if (column == 0) setTicked(*l, row, !isTicked(*l, row));
       });
   }
+  // The return list of a prescription is looked up: a return left
+  // unsettled is settled first.
   if (ListView* l = list("处方框"))
-    connect(l, &ListView::cellActivated, this,
-            [this](int, int) { loadPrescriptionReturnList(); });
+    connect(l, &ListView::cellActivated, this, [this](int, int) {
+      if (settled(Press::Lookup)) loadPrescriptionReturnList();
+    });
   if (ListView* l = list("退药框")) {
     connect(l, &ListView::cellActivated, this, [this](int, int) { askReturnQuantity(); });
     l->installEventFilter(this);
@@ -164,33 +167,42 @@ bool InpatientChargeAuditWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void InpatientChargeAuditWindow::resetDocument() { returnPatient_.clear(); }
 
-void InpatientChargeAuditWindow::patientFound(const std::string&) { loadChargeAuditPatient(); }
+bool InpatientChargeAuditWindow::patientFound(const std::string&) { return loadChargeAuditPatient(); }
 
-void InpatientChargeAuditWindow::loadChargeAuditPatient() {
+bool InpatientChargeAuditWindow::loadChargeAuditPatient() {
   DatabaseRef& db = database();
-  OutageWatch outage;
+  StepReads reads;
   const std::string patient = fieldText("住院号");
-  setFieldText("病人姓名", SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "病人姓名",
-                                            "住院号", patient));
+  const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
+  setFieldText("病人姓名", reads.take(SelectFieldByKey(db, registrations, "病人姓名", "住院号", patient),
+                                      fieldText("病人姓名")));
   ListView* prescriptions = list("处方框");
-  const std::string prescriptionTable = FormTable(db, kPrescriptionForm);
+  const std::string prescriptionTable = reads.take(FormTable(db, kPrescriptionForm), "");
   if (prescriptions && !prescriptionTable.empty()) {
     std::string sql = "select * from " + prescriptionTable + " where [住院号]=" + Quote(patient) +
                       " order by [处方日期]";
-    FillListFromQuery(db, *prescriptions, sql);
-    SortListRowsByDate(*prescriptions, "处方日期");
-    // The first column numbers the rows in their new order.
-    for (int r = 0; r < prescriptions->rowCount(); ++r)
-      prescriptions->setCell(r, 0, std::to_string(r + 1));
-    CheckUnpostedPrescriptions(db, patient, *prescriptions);
+    if (!FillListFromQuery(db, *prescriptions, sql).unreachable()) {
+      SortListRowsByDate(*prescriptions, "处方日期");
+      // The first column numbers the rows in their new order.
+      for (int r = 0; r < prescriptions->rowCount(); ++r)
+        prescriptions->setCell(r, 0, std::to_string(r + 1));
+      reads.note(CheckUnpostedPrescriptions(db, patient, *prescriptions));
+    } else {
+      reads.note(false);
+    }
   }
   const std::pair<const char*, const char*> postings[] = {{"医疗框", "住院治疗记帐"},
                                                           {"药品框", "住院发药记帐"}};
   for (const auto& [name, form] : postings) {
     ListView* l = list(name);
     if (!l) continue;
-    const std::string t = FormTable(db, form);
-    const std::string d = FormDetailTable(db, form);
+    const Answer<std::string> header = FormTable(db, form), detail = FormDetailTable(db, form);
+    if (header.unreachable() || detail.unreachable()) {
+      reads.note(false);
+      continue;
+    }
+    const std::string& t = header.value();
+    const std::string& d = detail.value();
     const std::string k = PostingNumberColumn(form);
     if (t.empty() || d.empty()) {
       l->clearRows();
@@ -199,13 +211,14 @@ void InpatientChargeAuditWindow::loadChargeAuditPatient() {
     std::string sql = "select " + d + ".* from " + t + "," + d + " where " + t + ".[" + k +
                       "]=" + d + ".[" + k + "] and " + t + ".[住院号]=" + Quote(patient) +
                       " order by " + d + ".[收费项目编号]";
-    FillListFromQuery(db, *l, sql);
-    ShowTicks(*l, std::vector<bool>(static_cast<size_t>(l->rowCount()), true));
+    if (reads.note(!FillListFromQuery(db, *l, sql).unreachable()))
+      ShowTicks(*l, std::vector<bool>(static_cast<size_t>(l->rowCount()), true));
   }
   // Lists the database could not be reached for build no accounting (and
   // say nothing of what is pending): the lookup or opening tells the outage.
-  if (outage.met()) return;
+  if (reads.unreachable()) return false;
   buildChargeAuditList();
+  return true;
 }
 
 void InpatientChargeAuditWindow::addChargeAuditRow(ListView& source, const std::string& category,
@@ -253,7 +266,7 @@ void InpatientChargeAuditWindow::processAccounting() {
   ListView* accounting = list("清单框");
   if (!accounting) return;
   if (Globals().documentStored == 1) return ShowMessage(kAlreadyProcessed);
-  if (!shownDataComplete() || settleEarlierSave()) return;
+  if (!shownDataComplete()) return;
   if (accounting->rowCount() == 0) return ShowMessage(kNothingToProcess);
   if (!requiredFieldsPresent({{"住院费用核算号", kNumberMissing}, {"住院号", kPatientMissing}}))
     return;
@@ -263,10 +276,10 @@ void InpatientChargeAuditWindow::processAccounting() {
   if (!lookedUpPatientStillShown()) return;
 
   DatabaseRef& db = database();
-  OutageWatch outage;
-  const std::string table = FormTable(db, kChargeAuditForm);
-  const std::string detail = FormDetailTable(db, kChargeAuditForm);
-  if (outage.told()) return;
+  const Answer<std::string> tableRead = FormTable(db, kChargeAuditForm);
+  const Answer<std::string> detailRead = FormDetailTable(db, kChargeAuditForm);
+  if (tableRead.unreachable() || detailRead.unreachable()) return TellDatabaseUnreachable();
+  const std::string table = tableRead.value(), detail = detailRead.value();
   // Rows without a detail table cannot be stored (SaveGridRows says so):
   // said before anything is written.
   if (detail.empty()) return ShowMessage("错误的标记！", 0);
@@ -313,31 +326,31 @@ void InpatientChargeAuditWindow::processAccounting() {
                     .written == accounting->rowCount());
       },
       &unsettled);
-  auto shownStored = [this] {
-    ShowMessage(kProcessedText);
-    startNewDocument();
-  };
   // Nothing was stored: the lists stay as they are, nothing selected is
   // lost.
   if (!stored) {
-    claimNotStored(unsettled, "住院费用核算号", previewed, shownStored);
+    claimNotStored(unsettled, "住院费用核算号", previewed, [] { ShowMessage(kProcessedText); });
+    whenStoredThen([this] { startNewDocument(); });
     return;
   }
-  shownStored();
+  ShowMessage(kProcessedText);
+  startNewDocument();
 }
 
-void InpatientChargeAuditWindow::loadDocument(long long) {
+bool InpatientChargeAuditWindow::loadDocument(long long) {
   const std::string stored = fieldText("金额");
-  loadChargeAuditPatient();
+  StepReads reads;
+  reads.note(loadChargeAuditPatient());
   setFieldText("金额", stored);
   DatabaseRef& db = database();
-  const std::string detail = FormDetailTable(db, kChargeAuditForm);
+  const std::string detail = reads.take(FormDetailTable(db, kChargeAuditForm), "");
   if (ListView* accounting = list("清单框"); accounting && !detail.empty()) {
     std::string sql = "select * from " + detail + " where [住院费用核算号]=" +
                       Quote(fieldText("住院费用核算号"));
-    FillListFromQuery(db, *accounting, sql);
+    reads.note(!FillListFromQuery(db, *accounting, sql).unreachable());
   }
-  loadAccountingReturnList();
+  reads.note(fillReturnList(".[住院费用核算号]=" + Quote(fieldText("住院费用核算号"))));
+  return !reads.unreachable();
 }
 
 void RunChargeAuditWindow() {

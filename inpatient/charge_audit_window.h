@@ -34,13 +34,15 @@ class InpatientChargeAuditWindow : public BusinessWindow {
   InpatientChargeAuditWindow();
 
   // Prescriptions, the posting check, both posting lists (every row ticked)
-  // and the accounting list of the patient shown in 住院号.
-  void loadChargeAuditPatient();
+  // and the accounting list of the patient shown in 住院号; false when
+  // something could not be read because the database could not be reached.
+  bool loadChargeAuditPatient();
   // 费用核算(&C): the accounting list from the ticked "记" lines.
   void buildChargeAuditList();
   // 处理(&T): stores the accounting of the listed lines.
   void processAccounting();
-  // The return list of the chosen prescription / of the accounting shown.
+  // The return list of the chosen prescription / of the accounting shown
+  // (an outage is told).
   void loadPrescriptionReturnList();
   void loadAccountingReturnList();
   // The return quantity of the current return row, asked in the input box.
@@ -53,15 +55,17 @@ class InpatientChargeAuditWindow : public BusinessWindow {
 
  protected:
   void resetDocument() override;
-  void loadDocument(long long id) override;
-  void patientFound(const std::string& patientNumber) override;
+  bool loadDocument(long long id) override;
+  bool patientFound(const std::string& patientNumber) override;
   void bindHandlers() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   ListView* list(const char* name) const;
   void addChargeAuditRow(ListView& source, const std::string& category, int row);
-  void fillReturnList(const std::string& restriction);
+  // The return list; false (said nothing) when the database could not be
+  // reached.
+  bool fillReturnList(const std::string& restriction);
 
   std::string returnPatient_;  // the patient of the return list
 };

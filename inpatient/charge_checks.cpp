@@ -54,11 +54,14 @@ bool CountsSome(const std::string& count) { return CompareNumbers(TextToNumber(c
 void SetWardPostCall(WardPostCall call) { WardPostOverride() = std::move(call); }
 void SetPatientWindowOpener(PatientWindowOpener opener) { OpenerOverride() = std::move(opener); }
 
-std::vector<std::string> PatientPrescriptions(DatabaseRef& db, const std::string& patientNumber) {
-  const std::string t = FormTable(db, kPrescriptionForm);
-  if (!IsSafeIdentifier(t)) return {};
+Answer<std::vector<std::string>> PatientPrescriptions(DatabaseRef& db, const std::string& patientNumber) {
+  const Answer<std::string> table = FormTable(db, kPrescriptionForm);
+  if (table.unreachable()) return Answer<std::vector<std::string>>::Unreachable();
+  const std::string& t = table.value();
+  if (!IsSafeIdentifier(t)) return std::vector<std::string>();
   QueryResult result =
       RunQuery(db, "select * from " + t + " where " + PatientCondition(patientNumber));
+  if (result.unreachable()) return Answer<std::vector<std::string>>::Unreachable();
   struct Dated {
     std::optional<DateTime> date;
     std::string number;
@@ -75,24 +78,29 @@ std::vector<std::string> PatientPrescriptions(DatabaseRef& db, const std::string
   return numbers;
 }
 
-void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumber) {
-  CheckUnpostedPrescriptions(db, patientNumber, PatientPrescriptions(db, patientNumber));
+bool CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumber) {
+  const Answer<std::vector<std::string>> prescriptions = PatientPrescriptions(db, patientNumber);
+  if (prescriptions.unreachable()) return false;
+  return CheckUnpostedPrescriptions(db, patientNumber, prescriptions.value());
 }
 
-void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumber,
+bool CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumber,
                                 const ListView& prescriptionList) {
   std::vector<std::string> numbers;
   const int column = prescriptionList.columnByTitle("处方号");
   for (int r = 0; r < prescriptionList.rowCount(); ++r)
     numbers.push_back(column < 0 ? "" : prescriptionList.trueValue(r, column));
-  CheckUnpostedPrescriptions(db, patientNumber, numbers);
+  return CheckUnpostedPrescriptions(db, patientNumber, numbers);
 }
 
-void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumber,
+bool CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumber,
                                 const std::vector<std::string>& prescriptionNumbers) {
-  const std::string t = FormTable(db, kPrescriptionForm);
-  const std::string d = FormDetailTable(db, kPrescriptionForm);
-  if (!IsSafeIdentifier(t) || !IsSafeIdentifier(d)) return;
+  const Answer<std::string> header = FormTable(db, kPrescriptionForm);
+  const Answer<std::string> detail = FormDetailTable(db, kPrescriptionForm);
+  if (header.unreachable() || detail.unreachable()) return false;
+  const std::string& t = header.value();
+  const std::string& d = detail.value();
+  if (!IsSafeIdentifier(t) || !IsSafeIdentifier(d)) return true;
   struct Kind {
     const char* category;
     const char* question;
@@ -105,7 +113,7 @@ void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumbe
   for (const std::string& prescription : prescriptionNumbers) {
     for (const Kind& kind : kinds) {
       // Held prescriptions ("未处理") are not issued yet and are not counted.
-      const std::string count = QueryFirstField(
+      const Answer<std::string> count = QueryFirstField(
           db,
           "select count(" + d + ".[ID]) as [总行数] from " + t + "," + d + " where " + t +
               ".[住院号]=" + Quote(patientNumber) + " and " + t + ".[处方号]=" +
@@ -113,45 +121,54 @@ void CheckUnpostedPrescriptions(DatabaseRef& db, const std::string& patientNumbe
               ".[处方号]=" + t + ".[处方号] and " + d + ".[类型]=" + Quote(kind.category) +
               " and " + d + ".[状态]='未'",
           "总行数");
-      if (!CountsSome(count)) continue;
+      if (count.unreachable()) return false;
+      if (!CountsSome(count.value())) continue;
       if (AskConfirm("住院号：" + patientNumber + "\r\n关联处方：" + prescription + kind.question))
         CallWardPost(kind.function, patientNumber, prescription);
     }
   }
+  return true;
 }
 
-void CheckUnauditedPostings(DatabaseRef& db, const std::string& patientNumber) {
+bool CheckUnauditedPostings(DatabaseRef& db, const std::string& patientNumber) {
   bool some = false;
   for (const char* form : {"住院发药记帐", "住院治疗记帐"}) {
     const std::string k = PostingNumberColumn(form);
-    const std::string t = FormTable(db, form);
-    const std::string d = FormDetailTable(db, form);
+    const Answer<std::string> header = FormTable(db, form);
+    const Answer<std::string> detail = FormDetailTable(db, form);
+    if (header.unreachable() || detail.unreachable()) return false;
+    const std::string& t = header.value();
+    const std::string& d = detail.value();
     if (!IsSafeIdentifier(t) || !IsSafeIdentifier(d)) continue;
-    const std::string count = QueryFirstField(
+    const Answer<std::string> count = QueryFirstField(
         db,
         "select count(" + d + ".[ID]) as [总行数] from " + t + "," + d + " where " + t +
             ".[住院号]=" + Quote(patientNumber) + " and " + t + ".[" + k + "]=" + d + ".[" + k +
             "] and " + d + ".[状态]='记'",
         "总行数");
-    some = some || CountsSome(count);
+    if (count.unreachable()) return false;
+    some = some || CountsSome(count.value());
   }
-  if (!some) return;
+  if (!some) return true;
   if (AskConfirm("住院号：" + patientNumber + "\r\n存在未核算医疗药品！是否立即进行核算处理？"))
     OpenPatientWindow("住院费用核算", patientNumber);
+  return true;
 }
 
-void CheckSettlementComplete(DatabaseRef& db, const std::string& patientNumber) {
-  const double total = SumColumn(db, kChargeLineTable, "金额", PatientCondition(patientNumber));
-  const double settled = SumColumn(db, kChargeLineTable, "金额",
-                                   PatientCondition(patientNumber) + " and [状态]='清'");
+bool CheckSettlementComplete(DatabaseRef& db, const std::string& patientNumber) {
+  const Answer<double> total = SumColumn(db, kChargeLineTable, "金额", PatientCondition(patientNumber));
+  const Answer<double> settled =
+      SumColumn(db, kChargeLineTable, "金额", PatientCondition(patientNumber) + " and [状态]='清'");
+  if (total.unreachable() || settled.unreachable()) return false;
   // Compared to the cent: sums of many lines must not differ by a rounding
   // remainder when every line is settled.
-  if (AmountInCents(total) <= AmountInCents(settled)) return;
+  if (AmountInCents(total.value()) <= AmountInCents(settled.value())) return true;
   if (AskConfirm("住院号：" + patientNumber + "\r\n住院费用总额：" +
-                 PlainNumberText(RoundToCents(total)) + "\r\n费用结清总额：" +
-                 PlainNumberText(RoundToCents(settled)) +
+                 PlainNumberText(RoundToCents(total.value())) + "\r\n费用结清总额：" +
+                 PlainNumberText(RoundToCents(settled.value())) +
                  "\r\n未完成住院费用结帐！是否立即进行结帐处理？"))
     OpenPatientWindow("住院费用结帐", patientNumber);
+  return true;
 }
 
 }  // namespace vx

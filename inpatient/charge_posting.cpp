@@ -44,7 +44,7 @@ int UpdateChargeLine(DatabaseRef& db, const ChargeLineValues& l, long long id,
                                 " and [状态]=" + Quote(fromState);
   QueryResult stored = RunQuery(
       db, "select * from " + std::string(kChargeLineTable) + " where " + condition + ";", 1);
-  if (!stored.ok() || stored.atEnd()) return 0;
+  if (stored.unreachable() || !stored.ok() || stored.atEnd()) return 0;
   const std::string amount = stored.text("金额");
   if (AmountInCents(TextToNumber(amount)) != AmountInCents(TextToNumber(l.amount))) return 0;
   return UpdateOneRecord(db, kChargeLineTable, assignments,
@@ -61,15 +61,16 @@ ChargePostingResult PostChargeLines(DatabaseRef& db, const std::vector<ChargeLis
   ChargePostingResult result;
   if (rows.empty()) return result;
   // One time stamp for every row: the lines of one document carry the same
-  // date and time.
-  const DateTime now = ServerDateTime(db).value_or(LocalDateTimeNow());
+  // date and time. Inside the save's transaction, where a read that fails
+  // fails it.
+  const DateTime now = ServerDateTime(db).valueOr(std::nullopt).value_or(LocalDateTimeNow());
   ChargeLineValues line;
   line.patientNumber = patientNumber;
   line.business = business;
   line.businessNumber = businessNumber;
   line.date = DateText(now, 0);
   line.time = TimeText(now, 1);
-  line.terminal = TerminalNumberOfUser(db);
+  line.terminal = TerminalNumberOfUser(db).valueOr("");
   line.account = ReadUserInfoFile();
   line.state = lineState;
 
@@ -140,8 +141,9 @@ int AccountPostingLine(DatabaseRef& db, const std::string& category,
   const std::string form = PostingFormOfCategory(category);
   if (form.empty()) return 0;
   const std::string k = PostingNumberColumn(form);
-  const std::string t = FormTable(db, form);
-  const std::string d = FormDetailTable(db, form);
+  // Inside the accounting's transaction: a read that fails fails it.
+  const std::string t = FormTable(db, form).valueOr("");
+  const std::string d = FormDetailTable(db, form).valueOr("");
   if (!IsSafeIdentifier(t) || !IsSafeIdentifier(d)) return 0;
   const std::string id = std::to_string(postingLineId);
   // The posting document of that line, found only while the line is still
@@ -150,7 +152,7 @@ int AccountPostingLine(DatabaseRef& db, const std::string& category,
       db, d, t + "," + d, k,
       t + ".[住院号]=" + Quote(patientNumber) + " and " + t + ".[" + k + "]=" + d + ".[" + k +
           "] and " + d + ".[收费项目编号]=" + Quote(itemCode) + " and " + d +
-          ".[状态]='记' and " + d + ".[ID]=" + id);
+          ".[状态]='记' and " + d + ".[ID]=" + id).valueOr("");
   if (number.empty()) return 0;
   if (!UpdateRecords(db, d, "[状态]='结'",
                      "[" + k + "]=" + Quote(number) + " and [收费项目编号]=" + Quote(itemCode) +

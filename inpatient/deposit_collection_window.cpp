@@ -11,7 +11,6 @@
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
 #include "shared/number_text.h"
-#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -54,26 +53,33 @@ DepositCollectionWindow::DepositCollectionWindow()
     : BusinessWindow(DepositCollectionWindowDescriptor()) {}
 
 void DepositCollectionWindow::bindHandlers() {
-  bindButton("按钮7", [this] { pickRegisteredPatient(); });
-  bindButton("按钮8", [this] { pickAdmissionNotice(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); }, Press::Lookup);
+  bindButton("按钮8", [this] { pickAdmissionNotice(); }, Press::Lookup);
 }
 
-void DepositCollectionWindow::patientFound(const std::string& patientNumber) {
-  ShowRegistrationFields(*this, patientNumber,
-                         {{"住院通知号", "住院通知号"}, {"病人姓名", "病人姓名"}, {"科室", "科室"}});
-  showFigures(patientNumber);
+bool DepositCollectionWindow::patientFound(const std::string& patientNumber) {
+  return ShowRegistrationFields(*this, patientNumber,
+                                {{"住院通知号", "住院通知号"}, {"病人姓名", "病人姓名"}, {"科室", "科室"}}) &&
+         showFigures(patientNumber);
 }
 
-void DepositCollectionWindow::showFigures(const std::string& patientNumber) {
+bool DepositCollectionWindow::showFigures(const std::string& patientNumber) {
   DatabaseRef& db = database();
   const int decimals = amountDecimals();
-  setFieldText("押金警戒金额", FormatFixed(NoticeDepositAlert(db, patientNumber), decimals));
-  const double balance = DepositBalance(db, patientNumber);
-  setFieldText("当前余额", FormatFixed(balance, decimals));
-  setFieldText("应收金额", FormatFixed(NoticeMinimumDeposit(db, patientNumber), decimals));
+  const Answer<double> alert = NoticeDepositAlert(db, patientNumber);
+  const Answer<double> balance = DepositBalance(db, patientNumber);
+  const Answer<double> minimum = NoticeMinimumDeposit(db, patientNumber);
+  const Answer<double> unsettled = UnsettledCharges(db, patientNumber);
+  // Figures are shown together or not at all: a proposal from half of them
+  // would be wrong.
+  if (alert.unreachable() || balance.unreachable() || minimum.unreachable() || unsettled.unreachable())
+    return false;
+  setFieldText("押金警戒金额", FormatFixed(alert.value(), decimals));
+  setFieldText("当前余额", FormatFixed(balance.value(), decimals));
+  setFieldText("应收金额", FormatFixed(minimum.value(), decimals));
   // What the deposit does not cover yet; negative when it covers more.
-  const double proposed = UnsettledCharges(db, patientNumber) - DepositBalance(db, patientNumber);
-  setFieldText("预收金额", FormatFixed(RoundToCents(proposed), decimals));
+  setFieldText("预收金额", FormatFixed(RoundToCents(unsettled.value() - balance.value()), decimals));
+  return true;
 }
 
 void DepositCollectionWindow::pickAdmissionNotice() {
@@ -84,19 +90,20 @@ void DepositCollectionWindow::pickAdmissionNotice() {
   if (id <= 0 || notice.empty()) return;
 
   DatabaseRef& db = database();
-  OutageWatch outage;
-  const std::string r = FormTable(db, kAdmissionRegistrationForm);
-  const std::string n = FormTable(db, kAdmissionNoticeForm);
-  if (readFailed(outage) || r.empty() || n.empty()) return;
+  StepReads reads;
+  const std::string r = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
+  const std::string n = reads.take(FormTable(db, kAdmissionNoticeForm), "");
+  if (tellOutage(reads.unreachable()) || r.empty() || n.empty()) return;
   // The processed registration made from this notice: the same notice and
   // the same outpatient number.
-  const std::string patient = SelectRowsWhere(
+  const Answer<std::string> found = SelectRowsWhere(
       db, r, r + "," + n, "住院号",
       n + ".[住院通知号]=" + Quote(notice) + " and " + r + ".[住院通知号]=" + n +
           ".[住院通知号] and " + r + ".[门诊号]=" + n + ".[门诊号] and " + r +
           ".[状态]=" + Quote(kStatusProcessed));
   // A notice whose registration could not be read is not one without a patient.
-  if (readFailed(outage)) return;
+  if (tellOutage(found.unreachable())) return;
+  const std::string& patient = found.value();
   if (patient.empty()) {
     // Another notice, of no admitted patient: the stored collection of the
     // patient shown stays as it is, the notice goes into a new one.
@@ -105,16 +112,16 @@ void DepositCollectionWindow::pickAdmissionNotice() {
   }
   takePatient(patient, {"住院通知号"});
   const std::string condition = "[住院号]=" + Quote(patient);
-  setFieldText("病人姓名", SelectField(db, r, "病人姓名", condition));
-  setFieldText("科室", SelectField(db, r, "科室", condition));
-  showFigures(patient);
-  setPartlyRead(outage.told());
+  setFieldText("病人姓名", reads.take(SelectField(db, r, "病人姓名", condition), fieldText("病人姓名")));
+  setFieldText("科室", reads.take(SelectField(db, r, "科室", condition), fieldText("科室")));
+  reads.note(showFigures(patient));
+  setPartlyRead(tellOutage(reads.unreachable()));
 }
 
-bool DepositCollectionWindow::checkSave(int processing) {
+BusinessWindow::SaveCheck DepositCollectionWindow::checkSave(int processing) {
   // Holding moves no money; processing posts to the patient that was looked
   // up, never to a 住院号 typed over afterwards.
-  return !processing || lookedUpPatientStillShown();
+  return !processing || lookedUpPatientStillShown() ? SaveCheck::Pass : SaveCheck::Refused;
 }
 
 WriteStep DepositCollectionWindow::applySideEffects() {

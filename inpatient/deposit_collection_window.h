@@ -26,14 +26,15 @@ class DepositCollectionWindow : public BusinessWindow {
   void pickAdmissionNotice();
 
  protected:
-  void patientFound(const std::string& patientNumber) override;
-  bool checkSave(int processing) override;
+  bool patientFound(const std::string& patientNumber) override;
+  SaveCheck checkSave(int processing) override;
   WriteStep applySideEffects() override;
   void bindHandlers() override;
 
  private:
-  // The notice's thresholds, the balance and the proposed amount.
-  void showFigures(const std::string& patientNumber);
+  // The notice's thresholds, the balance and the proposed amount; false
+  // (nothing shown) when the database could not be reached.
+  bool showFigures(const std::string& patientNumber);
 };
 
 void RunDepositCollectionWindow();

@@ -11,7 +11,6 @@
 #include "shared/date_text.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
-#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -57,27 +56,32 @@ BusinessWindowDescriptor DepositRefundWindowDescriptor() {
 DepositRefundWindow::DepositRefundWindow() : BusinessWindow(DepositRefundWindowDescriptor()) {}
 
 void DepositRefundWindow::bindHandlers() {
-  bindButton("按钮7", [this] { pickRegisteredPatient(); });
-  bindButton("按钮9", [this] { pickDischargeNotice(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); }, Press::Lookup);
+  bindButton("按钮9", [this] { pickDischargeNotice(); }, Press::Lookup);
 }
 
-void DepositRefundWindow::showBalance(const std::string& patientNumber) {
-  const std::string balance =
-      FormatFixed(DepositBalance(database(), patientNumber), amountDecimals());
+bool DepositRefundWindow::showBalance(const std::string& patientNumber) {
+  const Answer<double> read = DepositBalance(database(), patientNumber);
+  if (read.unreachable()) return false;
+  const std::string balance = FormatFixed(read.value(), amountDecimals());
   setFieldText("押金余额", balance);
   setFieldText("应退金额", balance);
+  return true;
 }
 
-void DepositRefundWindow::patientFound(const std::string& patientNumber) {
-  ShowRegistrationFields(*this, patientNumber, {{"科室", "科室"}, {"病人姓名", "病人姓名"}});
+bool DepositRefundWindow::patientFound(const std::string& patientNumber) {
+  StepReads reads;
+  reads.note(ShowRegistrationFields(*this, patientNumber, {{"科室", "科室"}, {"病人姓名", "病人姓名"}}));
   DatabaseRef& db = database();
   // The processed discharge notice, also when the discharge registration has
   // locked it since; "" when the patient has none.
+  const std::string notices = reads.take(FormTable(db, kDischargeNoticeForm), "");
   setFieldText("出院通知号",
-               SelectField(db, FormTable(db, kDischargeNoticeForm), "出院通知号",
-                           "[住院号]=" + Quote(patientNumber) + " and [状态]<>" +
-                               Quote(kStatusHeld)));
-  showBalance(patientNumber);
+               reads.take(SelectField(db, notices, "出院通知号",
+                                      "[住院号]=" + Quote(patientNumber) + " and [状态]<>" + Quote(kStatusHeld)),
+                          fieldText("出院通知号")));
+  reads.note(showBalance(patientNumber));
+  return !reads.unreachable();
 }
 
 void DepositRefundWindow::pickDischargeNotice() {
@@ -88,32 +92,35 @@ void DepositRefundWindow::pickDischargeNotice() {
   if (id <= 0 || notice.empty()) return;
 
   DatabaseRef& db = database();
-  OutageWatch outage;
-  const std::string notices = FormTable(db, kDischargeNoticeForm);
-  const std::string state = SelectFieldByKey(db, notices, "状态", "出院通知号", notice);
-  const std::string patient = SelectFieldByKey(db, notices, "住院号", "出院通知号", notice);
+  StepReads reads;
+  const std::string notices = reads.take(FormTable(db, kDischargeNoticeForm), "");
+  const std::string state = reads.take(SelectFieldByKey(db, notices, "状态", "出院通知号", notice), "");
+  const std::string patient = reads.take(SelectFieldByKey(db, notices, "住院号", "出院通知号", notice), "");
   // A notice that could not be read is neither held nor of no patient.
-  if (readFailed(outage)) return;
+  if (tellOutage(reads.unreachable())) return;
   if (state == kStatusHeld) {
     ShowMessage(kDischargeNoticeNotProcessedText);
     setFieldText("出院通知号", shown);
     return;
   }
   takePatient(patient, {"出院通知号"});
-  setFieldText("病人姓名", SelectFieldByKey(db, notices, "病人姓名", "出院通知号", notice));
+  setFieldText("病人姓名", reads.take(SelectFieldByKey(db, notices, "病人姓名", "出院通知号", notice),
+                                      fieldText("病人姓名")));
   // Only a processed registration gives its department; this path has no
   // registration gate.
-  setFieldText("科室", SelectField(db, FormTable(db, kAdmissionRegistrationForm), "科室",
-                                   "[住院号]=" + Quote(patient) + " and [状态]=" +
-                                       Quote(kStatusProcessed)));
-  showBalance(patient);
-  setPartlyRead(outage.told());
+  const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
+  setFieldText("科室", reads.take(SelectField(db, registrations, "科室",
+                                              "[住院号]=" + Quote(patient) + " and [状态]=" +
+                                                  Quote(kStatusProcessed)),
+                                  fieldText("科室")));
+  reads.note(showBalance(patient));
+  setPartlyRead(tellOutage(reads.unreachable()));
 }
 
-bool DepositRefundWindow::checkSave(int processing) {
+BusinessWindow::SaveCheck DepositRefundWindow::checkSave(int processing) {
   // Holding moves no money; processing deducts from the patient whose
   // balance was looked up, never from a 住院号 typed over afterwards.
-  return !processing || lookedUpPatientStillShown();
+  return !processing || lookedUpPatientStillShown() ? SaveCheck::Pass : SaveCheck::Refused;
 }
 
 WriteStep DepositRefundWindow::applySideEffects() {

@@ -29,14 +29,15 @@ class DepositRefundWindow : public BusinessWindow {
   void pickDischargeNotice();
 
  protected:
-  void patientFound(const std::string& patientNumber) override;
-  bool checkSave(int processing) override;
+  bool patientFound(const std::string& patientNumber) override;
+  SaveCheck checkSave(int processing) override;
   WriteStep applySideEffects() override;
   void bindHandlers() override;
 
  private:
   // The balance of the patient looked up; the deduction is posted to them.
-  void showBalance(const std::string& patientNumber);
+  // False (nothing shown) when the database could not be reached.
+  bool showBalance(const std::string& patientNumber);
 };
 
 void RunDepositRefundWindow();

@@ -54,41 +54,57 @@ DepositReminderWindow::DepositReminderWindow()
     : BusinessWindow(DepositReminderWindowDescriptor()) {}
 
 void DepositReminderWindow::bindHandlers() {
-  bindButton("按钮7", [this] { pickRegisteredPatient(); });
+  bindButton("按钮7", [this] { pickRegisteredPatient(); }, Press::Lookup);
 }
 
 void DepositReminderWindow::resetDocument() {
   setFieldText(kDeductedField, FormatFixed(0, amountDecimals()));
 }
 
-void DepositReminderWindow::patientFound(const std::string& patientNumber) {
-  ShowRegistrationFields(*this, patientNumber,
-                         {{"科室", "科室"}, {"病人姓名", "病人姓名"}, {"病床编号", "病床编号"},
-                          {"病床名称", "病床名称"}});
+bool DepositReminderWindow::patientFound(const std::string& patientNumber) {
+  if (!ShowRegistrationFields(*this, patientNumber,
+                              {{"科室", "科室"}, {"病人姓名", "病人姓名"}, {"病床编号", "病床编号"},
+                               {"病床名称", "病床名称"}}))
+    return false;
   DatabaseRef& db = database();
   const int decimals = amountDecimals();
-  setFieldText("押金总额", FormatFixed(SumDepositReceived(db, patientNumber), decimals));
-  setFieldText("最低押金", FormatFixed(NoticeMinimumDeposit(db, patientNumber), decimals));
-  setFieldText(kDeductedField, FormatFixed(SumDepositDeducted(db, patientNumber), decimals));
-  setFieldText("住院费用总额", FormatFixed(SumCharges(db, patientNumber), decimals));
+  const Answer<double> received = SumDepositReceived(db, patientNumber);
+  const Answer<double> minimum = NoticeMinimumDeposit(db, patientNumber);
+  const Answer<double> deducted = SumDepositDeducted(db, patientNumber);
+  const Answer<double> charges = SumCharges(db, patientNumber);
+  // The figures are shown together or not at all: the amount demanded is
+  // computed from them.
+  if (received.unreachable() || minimum.unreachable() || deducted.unreachable() || charges.unreachable())
+    return false;
+  setFieldText("押金总额", FormatFixed(received.value(), decimals));
+  setFieldText("最低押金", FormatFixed(minimum.value(), decimals));
+  setFieldText(kDeductedField, FormatFixed(deducted.value(), decimals));
+  setFieldText("住院费用总额", FormatFixed(charges.value(), decimals));
   // All charges minus all deposit received, from the two amounts as shown;
   // deductions do not enter it.
   const double demanded =
       TextToNumber(fieldText("住院费用总额")) - TextToNumber(fieldText("押金总额"));
   setFieldText("催缴金额", FormatFixed(RoundToCents(demanded), decimals));
+  return true;
 }
 
-void DepositReminderWindow::loadDocument(long long /*id*/) {
+bool DepositReminderWindow::loadDocument(long long /*id*/) {
   DatabaseRef& db = database();
+  StepReads reads;
   const std::string patient = fieldText("住院号");
   // The patient's current bed, none when the registration is no longer
   // processed; the deducted total as it is now, not as it was stored.
-  const std::string registrations = FormTable(db, kAdmissionRegistrationForm);
+  const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
   const std::string condition =
       "[住院号]=" + Quote(patient) + " and [状态]=" + Quote(kStatusProcessed);
-  setFieldText("病床编号", registrations.empty() ? "" : SelectField(db, registrations, "病床编号", condition));
-  setFieldText("病床名称", registrations.empty() ? "" : SelectField(db, registrations, "病床名称", condition));
-  setFieldText(kDeductedField, FormatFixed(SumDepositDeducted(db, patient), amountDecimals()));
+  for (const char* field : {"病床编号", "病床名称"})
+    setFieldText(field, registrations.empty()
+                            ? std::string()
+                            : reads.take(SelectField(db, registrations, field, condition), fieldText(field)));
+  const Answer<double> deducted = SumDepositDeducted(db, patient);
+  if (reads.note(!deducted.unreachable()))
+    setFieldText(kDeductedField, FormatFixed(deducted.value(), amountDecimals()));
+  return !reads.unreachable();
 }
 
 void RunDepositReminderWindow() {

@@ -19,8 +19,8 @@ class DepositReminderWindow : public BusinessWindow {
 
  protected:
   void resetDocument() override;
-  void loadDocument(long long id) override;
-  void patientFound(const std::string& patientNumber) override;
+  bool loadDocument(long long id) override;
+  bool patientFound(const std::string& patientNumber) override;
   void bindHandlers() override;
 };
 

@@ -10,27 +10,32 @@
 #include "platform/os/program_folder.h"
 #include "shared/messages.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
 namespace vx {
 
-void FillDictionaryList(DatabaseRef& db, QComboBox& combo, const std::string& kind) {
-  combo.clear();
+bool FillDictionaryList(DatabaseRef& db, QComboBox& combo, const std::string& kind) {
   // Stored order, so that the first item (the default a reset chooses) is the
   // same on every engine.
   QueryResult result =
       RunQuery(db, "select * from setup_sz where [类型]=" + Quote(kind) + " order by [ID]");
+  if (result.unreachable()) return false;
+  combo.clear();
   for (; result.ok() && !result.atEnd(); result.moveNext()) {
     const double id = std::trunc(TextToNumber(result.text("ID")));
     combo.addItem(QString::fromStdString(result.text("项目")),
                   QVariant::fromValue(static_cast<qlonglong>(id)));
   }
+  return true;
 }
 
 void EditDictionaryList(intptr_t window, DatabaseRef& db, QComboBox& combo,
                         const std::string& kind) {
-  if (CurrentUserRole(&db) != kAdministratorRole) {
+  const Answer<std::string> role = CurrentUserRole(&db);
+  if (role.unreachable()) return TellDatabaseUnreachable();
+  if (role.value() != kAdministratorRole) {
     ShowMessage(kDictionaryAdminOnlyText);
     return;
   }
@@ -40,7 +45,7 @@ void EditDictionaryList(intptr_t window, DatabaseRef& db, QComboBox& combo,
   if (called < 0) std::cerr << "callset: module call failed (" << called << ")" << std::endl;
 
   const int index = combo.currentIndex();
-  FillDictionaryList(db, combo, kind);
+  if (!FillDictionaryList(db, combo, kind)) return TellDatabaseUnreachable();
   // The same position, whatever item stands there now.
   combo.setCurrentIndex(index < combo.count() ? index : -1);
   if (combo.isEditable()) combo.setEditText(combo.itemText(index));

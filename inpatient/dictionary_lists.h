@@ -14,13 +14,14 @@ namespace vx {
 
 // Replaces the items of `combo` by the items of `kind`, in the order they
 // were stored, each with its ID as the item's data. A kind without rows (or
-// a failed query) leaves the list empty.
-void FillDictionaryList(DatabaseRef& db, QComboBox& combo, const std::string& kind);
+// a failed query) leaves the list empty; a query that could not reach the
+// database leaves it as it was (false).
+bool FillDictionaryList(DatabaseRef& db, QComboBox& combo, const std::string& kind);
 
 // Only an administrator may edit a list ("只有管理员角色才能设置此项目！"
 // otherwise). The editor 调用设置 of callset runs on `db`; then the list is
 // filled again and shows the item at the position that was selected, or an
-// empty text when that position no longer exists.
+// empty text when that position no longer exists (an outage is told).
 void EditDictionaryList(intptr_t window, DatabaseRef& db, QComboBox& combo,
                         const std::string& kind);
 

@@ -35,28 +35,35 @@ std::string Col(const std::string& table, const std::string& column) {
   return table + ".[" + column + "]";
 }
 
-void FillInstrumentList(DatabaseRef& db, ListView* list, const InstrumentForm& f,
+// False when the database could not be reached (the list as it was).
+bool FillInstrumentList(DatabaseRef& db, ListView* list, const InstrumentForm& f,
                         const std::string& patient) {
-  const std::string t = FormTable(db, f.form);
-  const std::string d = FormDetailTable(db, f.form);
-  if (!list || t.empty() || d.empty()) return;
+  const Answer<std::string> header = FormTable(db, f.form);
+  const Answer<std::string> detail = FormDetailTable(db, f.form);
+  if (header.unreachable() || detail.unreachable()) return false;
+  const std::string& t = header.value();
+  const std::string& d = detail.value();
+  if (!list || t.empty() || d.empty()) return true;
   std::string sql = "select " + d + ".*," + Col(t, f.dateColumn) + " from " + t + "," + d +
                     " where " + Col(t, f.targetColumn) + "=" + Quote(patient) + " and " +
                     Col(t, "状态") + "='已确认' and " + Col(d, f.numberColumn) + "=" +
                     Col(t, f.numberColumn);
-  FillListFromQuery(db, *list, sql);
+  return !FillListFromQuery(db, *list, sql).unreachable();
 }
 
-double InstrumentQuantity(DatabaseRef& db, const InstrumentForm& f, const std::string& patient) {
-  const std::string t = FormTable(db, f.form);
-  const std::string d = FormDetailTable(db, f.form);
-  if (t.empty() || d.empty()) return 0;
-  return TextToNumber(QueryFirstField(
-      db,
-      "select sum(" + Col(d, "数量") + ") as [数量] from " + t + "," + d + " where " +
-          Col(t, f.numberColumn) + "=" + Col(d, f.numberColumn) + " and " +
-          Col(t, f.targetColumn) + "=" + Quote(patient),
-      "数量"));
+Answer<double> InstrumentQuantity(DatabaseRef& db, const InstrumentForm& f, const std::string& patient) {
+  const Answer<std::string> header = FormTable(db, f.form);
+  const Answer<std::string> detail = FormDetailTable(db, f.form);
+  if (header.unreachable() || detail.unreachable()) return Answer<double>::Unreachable();
+  const std::string& t = header.value();
+  const std::string& d = detail.value();
+  if (t.empty() || d.empty()) return 0.0;
+  return QueryFirstField(db,
+                         "select sum(" + Col(d, "数量") + ") as [数量] from " + t + "," + d + " where " +
+                             Col(t, f.numberColumn) + "=" + Col(d, f.numberColumn) + " and " +
+                             Col(t, f.targetColumn) + "=" + Quote(patient),
+                         "数量")
+      .map([](const std::string& text) { return TextToNumber(text); });
 }
 
 }  // namespace
@@ -102,8 +109,8 @@ DischargeNoticeWindow::DischargeNoticeWindow()
     : BusinessWindow(DischargeNoticeWindowDescriptor()) {}
 
 void DischargeNoticeWindow::bindHandlers() {
-  bindButton("按钮5", [this] { processNotice(); });
-  bindButton("按钮7", [this] { pickRegisteredPatient(); });
+  bindButton("按钮5", [this] { processNotice(); }, Press::Save);
+  bindButton("按钮7", [this] { pickRegisteredPatient(); }, Press::Lookup);
 }
 
 void DischargeNoticeWindow::resetDocument() {
@@ -126,53 +133,59 @@ void DischargeNoticeWindow::processNotice() {
   process();
 }
 
-void DischargeNoticeWindow::patientFound(const std::string& patientNumber) {
+bool DischargeNoticeWindow::patientFound(const std::string& patientNumber) {
   DatabaseRef& db = database();
-  const std::string table = FormTable(db, kAdmissionRegistrationForm);
-  const long long id = static_cast<long long>(
-      TextToNumber(SelectFieldByKey(db, table, "ID", "住院号", patientNumber)));
-  if (id > 0) LoadRecordToEdits(window(), db, table, id, 401003, 401007);
-  loadLists(component("按钮7"));
+  const Answer<std::string> table = FormTable(db, kAdmissionRegistrationForm);
+  if (table.unreachable()) return false;
+  const Answer<std::string> registration = SelectFieldByKey(db, table.value(), "ID", "住院号", patientNumber);
+  if (registration.unreachable()) return false;
+  const long long id = static_cast<long long>(TextToNumber(registration.value()));
+  if (id > 0 && !LoadRecordToEdits(window(), db, table.value(), id, 401003, 401007)) return false;
+  return loadLists(component("按钮7"));
 }
 
-void DischargeNoticeWindow::loadDocument(long long /*id*/) { loadLists(component("按钮3")); }
+bool DischargeNoticeWindow::loadDocument(long long /*id*/) { return loadLists(component("按钮3")); }
 
-void DischargeNoticeWindow::loadLists(QWidget* busyButton) {
+bool DischargeNoticeWindow::loadLists(QWidget* busyButton) {
   DatabaseRef& db = database();
   const std::string patient = fieldText("住院号");
   // The checks may open the fee-accounting and settlement windows; the
-  // lists below show the lines as those windows left them.
-  CheckUnpostedPrescriptions(db, patient);
-  CheckUnauditedPostings(db, patient);
-  CheckSettlementComplete(db, patient);
+  // lists below show the lines as those windows left them. Nothing more is
+  // read once the database could not be reached.
+  if (!CheckUnpostedPrescriptions(db, patient) || !CheckUnauditedPostings(db, patient) ||
+      !CheckSettlementComplete(db, patient))
+    return false;
 
   ShowBusyWindow(busyButton);
+  StepReads reads;
   if (auto* list = FindComponentAs<ListView>(window(), "收费项目框")) {
     std::string sql =
         std::string("select * from ") + kChargeLineTable + " where [住院号]=" + Quote(patient);
-    FillListFromQuery(db, *list, sql);
-    setFieldText("住院费用合计", PlainNumberText(RoundToCents(
-                                     GridColumnSum(*list, GridColumnByCaption(*list, "金额")))));
+    if (reads.note(!FillListFromQuery(db, *list, sql).unreachable()))
+      setFieldText("住院费用合计", PlainNumberText(RoundToCents(
+                                       GridColumnSum(*list, GridColumnByCaption(*list, "金额")))));
   }
-  const std::string prescriptions = FormTable(db, kPrescriptionForm);
+  const std::string prescriptions = reads.take(FormTable(db, kPrescriptionForm), "");
   if (auto* list = FindComponentAs<ListView>(window(), "处方框"); list && !prescriptions.empty()) {
     std::string sql = "select * from " + prescriptions + " where [住院号]=" + Quote(patient) +
                       " order by [处方日期]";
-    FillListFromQuery(db, *list, sql);
+    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
   }
-  FillInstrumentList(db, FindComponentAs<ListView>(window(), "领用框"), kIssues, patient);
-  FillInstrumentList(db, FindComponentAs<ListView>(window(), "器械框"), kReturns, patient);
+  reads.note(FillInstrumentList(db, FindComponentAs<ListView>(window(), "领用框"), kIssues, patient));
+  reads.note(FillInstrumentList(db, FindComponentAs<ListView>(window(), "器械框"), kReturns, patient));
 
-  const std::string collections = FormTable(db, kDepositCollectionForm);
-  const double deposits =
-      collections.empty() ? 0.0
-                          : SumColumn(db, collections, "预收金额", "[住院号]=" + Quote(patient));
-  setFieldText("押金合计", FormatFixed(RoundToCents(deposits), amountDecimals()));
-  setFieldText("器械已借总数",
-               FormatFixed(InstrumentQuantity(db, kIssues, patient), amountDecimals()));
-  setFieldText("器械已还总数",
-               FormatFixed(InstrumentQuantity(db, kReturns, patient), amountDecimals()));
+  const std::string collections = reads.take(FormTable(db, kDepositCollectionForm), "");
+  auto figure = [&](const Answer<double>& amount, const char* field) {
+    if (reads.note(!amount.unreachable())) setFieldText(field, FormatFixed(amount.value(), amountDecimals()));
+  };
+  if (!collections.empty())
+    figure(SumColumn(db, collections, "预收金额", "[住院号]=" + Quote(patient)).map(RoundToCents), "押金合计");
+  else
+    setFieldText("押金合计", FormatFixed(0, amountDecimals()));
+  figure(InstrumentQuantity(db, kIssues, patient), "器械已借总数");
+  figure(InstrumentQuantity(db, kReturns, patient), "器械已还总数");
   CloseBusyWindow();
+  return !reads.unreachable();
 }
 
 void RunDischargeNoticeWindow() {

@@ -26,12 +26,13 @@ class DischargeNoticeWindow : public BusinessWindow {
   // goes through the common processing. The window is reset afterwards.
   void processNotice();
   // The charge checks, then the four lists and the four totals of the
-  // patient shown.
-  void loadLists(QWidget* busyButton);
+  // patient shown; false when the database could not be reached (what was
+  // not read shows what it showed).
+  bool loadLists(QWidget* busyButton);
 
  protected:
-  void patientFound(const std::string& patientNumber) override;
-  void loadDocument(long long id) override;
+  bool patientFound(const std::string& patientNumber) override;
+  bool loadDocument(long long id) override;
   void resetDocument() override;
   void bindHandlers() override;
 };

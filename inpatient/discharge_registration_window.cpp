@@ -92,8 +92,8 @@ DischargeRegistrationWindow::DischargeRegistrationWindow()
     : BusinessWindow(DischargeRegistrationWindowDescriptor()) {}
 
 void DischargeRegistrationWindow::bindHandlers() {
-  bindButton("按钮5", [this] { processDischarge(); });
-  bindButton("按钮7", [this] { pickRegistration(); });
+  bindButton("按钮5", [this] { processDischarge(); }, Press::Save);
+  bindButton("按钮7", [this] { pickRegistration(); }, Press::Lookup);
   bindButton("按钮8", [this] { pickOutpatient(); });
 }
 
@@ -101,7 +101,7 @@ void DischargeRegistrationWindow::showFigure(const char* field, double amount) {
   setFieldText(field, FormatFixed(RoundToCents(amount), amountDecimals()));
 }
 
-void DischargeRegistrationWindow::patientFound(const std::string& patientNumber) {
+bool DischargeRegistrationWindow::patientFound(const std::string& patientNumber) {
   DatabaseRef& db = database();
   // Every lookup starts from a new document, so that nothing of the patient
   // shown before (its number, its stored state, its date) stays; the
@@ -109,75 +109,89 @@ void DischargeRegistrationWindow::patientFound(const std::string& patientNumber)
   reset();
   takePatient(patientNumber);
   const std::string condition = PatientIs(patientNumber);
+  StepReads reads;
 
-  const std::string registrations = FormTable(db, kAdmissionRegistrationForm);
+  const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
   const long long registration =
       pickedRegistrationId_ > 0
           ? pickedRegistrationId_
-          : IdOf(SelectFieldByKey(db, registrations, "ID", "住院号", patientNumber));
+          : IdOf(reads.take(SelectFieldByKey(db, registrations, "ID", "住院号", patientNumber), ""));
   if (registration > 0) {
-    LoadRecordToEdits(window(), db, registrations, registration, 401002, 401006);
-    LoadRecordToCombos(window(), db, registrations, registration, 501002, 501002);
+    reads.note(LoadRecordToEdits(window(), db, registrations, registration, 401002, 401006));
+    reads.note(LoadRecordToCombos(window(), db, registrations, registration, 501002, 501002));
   }
 
   // A notice that is missing or not processed only warns: the discharge can
   // still be written, and processing then locks no notice. One that could
   // not be read warns of nothing (the lookup tells the outage).
-  OutageWatch outage;
-  const std::string notices = FormTable(db, kDischargeNoticeForm);
-  const std::string noticeState = SelectField(db, notices, "状态", condition);
-  if (!outage.met() && noticeState != kStatusProcessed) ShowMessage(kNoticeNotProcessed);
-  setFieldText("出院通知号", SelectField(db, notices, "出院通知号", condition));
+  const std::string notices = reads.take(FormTable(db, kDischargeNoticeForm), "");
+  const Answer<std::string> noticeState = SelectField(db, notices, "状态", condition);
+  if (reads.note(!noticeState.unreachable()) && noticeState.value() != kStatusProcessed)
+    ShowMessage(kNoticeNotProcessed);
+  setFieldText("出院通知号", reads.take(SelectField(db, notices, "出院通知号", condition), ""));
 
-  showFigure("押金合计", SumDepositReceived(db, patientNumber));
-  showFigure("住院费用合计", SumCharges(db, patientNumber));
+  const Answer<double> received = SumDepositReceived(db, patientNumber);
+  if (reads.note(!received.unreachable())) showFigure("押金合计", received.value());
+  const Answer<double> charges = SumCharges(db, patientNumber);
+  if (reads.note(!charges.unreachable())) showFigure("住院费用合计", charges.value());
 
-  const std::string discharges = FormTable(db, kDischargeRegistrationForm);
-  // The patient's own discharge row (a number alone may repeat).
-  const long long id = IdOf(SelectField(db, discharges, "ID", condition));
+  const std::string discharges = reads.take(FormTable(db, kDischargeRegistrationForm), "");
+  // The patient's own discharge row (a number alone may repeat). One that
+  // could not be read is not "none": nothing is shown as new over it.
+  const long long id = IdOf(reads.take(SelectField(db, discharges, "ID", condition), ""));
+  if (reads.unreachable()) return false;
   if (id > 0) {
-    setFieldText("出院号", SelectField(db, discharges, "出院登记号", condition));
+    const Answer<std::string> number = SelectField(db, discharges, "出院登记号", condition);
+    if (number.unreachable()) return false;
+    setFieldText("出院号", number.value());
     const BusinessWindowDescriptor& d = descriptor();
-    loadStoredDocument(id, d.editRange, d.comboRange, d.dateRange);
+    const QueryResult row = ReadRecord(db, discharges, id);
+    if (row.unreachable()) return false;
+    showStoredDocument(id, row, d.editRange, d.comboRange, d.dateRange);
   }
-  loadDischargeLists();
+  return loadDischargeLists();
 }
 
-void DischargeRegistrationWindow::loadDocument(long long /*id*/) { loadDischargeLists(); }
+bool DischargeRegistrationWindow::loadDocument(long long /*id*/) { return loadDischargeLists(); }
 
-void DischargeRegistrationWindow::loadDischargeLists() {
+bool DischargeRegistrationWindow::loadDischargeLists() {
   const std::string patient = fieldText("住院号");
-  if (patient.empty()) return;
+  if (patient.empty()) return true;
   DatabaseRef& db = database();
 
   // A fee-accounting or settlement window opened by the checks sets the
   // library's stored flag for its own document; this window's document is
-  // as stored as it was before.
+  // as stored as it was before. Nothing more is read once the database
+  // could not be reached.
   const int stored = Globals().documentStored;
-  CheckUnpostedPrescriptions(db, patient);
-  CheckUnauditedPostings(db, patient);
-  CheckSettlementComplete(db, patient);
+  const bool checked = CheckUnpostedPrescriptions(db, patient) && CheckUnauditedPostings(db, patient) &&
+                       CheckSettlementComplete(db, patient);
   Globals().documentStored = stored;
+  if (!checked) return false;
 
+  StepReads reads;
   const std::string lines = std::string("select * from ") + kChargeLineTable + " where " +
                             PatientIs(patient);
   if (auto* settled = FindComponentAs<ListView>(window(), "已核框")) {
     std::string sql = lines + " and [状态]='清' order by [收费类型],[收费项目]";
-    FillListFromQuery(db, *settled, sql);
+    reads.note(!FillListFromQuery(db, *settled, sql).unreachable());
   }
   if (auto* all = FindComponentAs<ListView>(window(), "清单框")) {
     std::string sql = lines + " order by [收费类型],[收费项目]";
-    FillListFromQuery(db, *all, sql);
+    reads.note(!FillListFromQuery(db, *all, sql).unreachable());
   }
 
   // The figures may have moved in a window the checks opened; a figure that
   // still shows the same amount keeps its text.
-  const double received = SumDepositReceived(db, patient);
-  const double charges = SumCharges(db, patient);
-  if (AmountInCents(received) != AmountInCents(TextToNumber(fieldText("押金合计"))))
-    showFigure("押金合计", received);
-  if (AmountInCents(charges) != AmountInCents(TextToNumber(fieldText("住院费用合计"))))
-    showFigure("住院费用合计", charges);
+  const Answer<double> received = SumDepositReceived(db, patient);
+  const Answer<double> charges = SumCharges(db, patient);
+  if (reads.note(!received.unreachable()) &&
+      AmountInCents(received.value()) != AmountInCents(TextToNumber(fieldText("押金合计"))))
+    showFigure("押金合计", received.value());
+  if (reads.note(!charges.unreachable()) &&
+      AmountInCents(charges.value()) != AmountInCents(TextToNumber(fieldText("住院费用合计"))))
+    showFigure("住院费用合计", charges.value());
+  return !reads.unreachable();
 }
 
 void DischargeRegistrationWindow::pickRegistration() {
@@ -196,34 +210,38 @@ void DischargeRegistrationWindow::pickOutpatient() {
   const std::string outpatient = fieldText("门诊号");
   if (picked <= 0 || outpatient.empty()) return;
   DatabaseRef& db = database();
-  OutageWatch outage;
+  StepReads reads;
   // Another patient's outpatient registration is not written into the
   // stored discharge of the patient looked up.
-  const std::string registered = SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm),
-                                                  "门诊号", "住院号", lookedUpPatient());
-  if (readFailed(outage)) return;
+  const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
+  const std::string registered =
+      reads.take(SelectFieldByKey(db, registrations, "门诊号", "住院号", lookedUpPatient()), "");
+  if (tellOutage(reads.unreachable())) return;
   if (registered != outpatient) startNewDocumentKeeping({"门诊号"});
-  const std::string table = FormTable(db, kOutpatientForm);
-  setFieldText("科室", SelectFieldByKey(db, table, "科室", "门诊号", outpatient));
-  setFieldText("病人姓名", SelectFieldByKey(db, table, "病人姓名", "门诊号", outpatient));
-  readFailed(outage);
+  const std::string table = reads.take(FormTable(db, kOutpatientForm), "");
+  setFieldText("科室", reads.take(SelectFieldByKey(db, table, "科室", "门诊号", outpatient), fieldText("科室")));
+  setFieldText("病人姓名",
+               reads.take(SelectFieldByKey(db, table, "病人姓名", "门诊号", outpatient), fieldText("病人姓名")));
+  tellOutage(reads.unreachable());
 }
 
 WriteStep DischargeRegistrationWindow::applySideEffects() {
   DatabaseRef& db = database();
   const std::string patient = lookedUpPatient();
+  // Inside the save's transaction: a read that fails fails it.
   // Only the notice of the patient discharged, and only the bed the
   // patient's registration holds: a number typed over in the window never
   // locks another patient's notice or frees another patient's bed.
   const std::string notice = fieldText("出院通知号");
   if (!notice.empty() &&
-      UpdateRecords(db, FormTable(db, kDischargeNoticeForm),
+      UpdateRecords(db, FormTable(db, kDischargeNoticeForm).valueOr(""),
                     std::string("[状态]=") + Quote(kStatusLocked),
                     "[出院通知号]=" + Quote(notice) + " and " + PatientIs(patient)) != 1)
     return WriteStep::Fail();
-  const std::string bed = SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm),
-                                           "病床编号", "住院号", patient);
-  const std::string beds = ObjectDataTable(db, kBedObject);
+  const std::string bed = SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm).valueOr(""),
+                                           "病床编号", "住院号", patient)
+                              .valueOr("");
+  const std::string beds = ObjectDataTable(db, kBedObject).valueOr("");
   if (!bed.empty() && !beds.empty() &&
       UpdateRecords(db, beds, std::string("[状态]=") + Quote(kBedVacant),
                     "[病床编号]=" + Quote(bed)) != 1)
@@ -243,19 +261,25 @@ void DischargeRegistrationWindow::processDischarge() {
   const SaveOutcome outcome = save(1);
   CloseBusyWindow();
   // A failed write has been reported; the document stays in the window and
-  // no deposit question follows what was not stored.
+  // no deposit question follows what was not stored (a processing whose
+  // result is not known yet asks once it is found stored).
+  auto followUp = [this, patient] {
+    askDepositQuestion(patient);
+    startNewDocument();
+  };
+  if (saveUnsettled()) whenStoredThen(followUp);
   if (outcome == SaveOutcome::Failed) return;
-  askDepositQuestion(patient);
-  startNewDocument();
+  followUp();
 }
 
 void DischargeRegistrationWindow::askDepositQuestion(const std::string& patientNumber) {
   DatabaseRef& db = database();
-  OutageWatch outage;
-  const DepositQuestion q = DischargeDepositQuestion(
-      patientNumber, DepositBalance(db, patientNumber), UnsettledCharges(db, patientNumber));
+  const Answer<double> balance = DepositBalance(db, patientNumber);
+  const Answer<double> unsettled = UnsettledCharges(db, patientNumber);
   // Figures the database could not be reached for ask nothing.
-  if (outage.told() || q.followUp == DepositFollowUp::None || !AskConfirm(q.text)) return;
+  if (balance.unreachable() || unsettled.unreachable()) return TellDatabaseUnreachable();
+  const DepositQuestion q = DischargeDepositQuestion(patientNumber, balance.value(), unsettled.value());
+  if (q.followUp == DepositFollowUp::None || !AskConfirm(q.text)) return;
   const int stored = Globals().documentStored;
   OpenBusinessWindowForPatient(q.followUp == DepositFollowUp::Collection
                                    ? kDepositCollectionForm

@@ -41,13 +41,14 @@ class DischargeRegistrationWindow : public BusinessWindow {
   // 按钮5: the save as processed, then the deposit question, then the reset.
   void processDischarge();
   // The settled and the full charge list after the charge checks, and the
-  // two figures where they changed.
-  void loadDischargeLists();
+  // two figures where they changed; false when the database could not be
+  // reached (what was not read shows what it showed).
+  bool loadDischargeLists();
 
  protected:
   void bindHandlers() override;
-  void loadDocument(long long id) override;
-  void patientFound(const std::string& patientNumber) override;
+  bool loadDocument(long long id) override;
+  bool patientFound(const std::string& patientNumber) override;
   WriteStep applySideEffects() override;
 
  private:

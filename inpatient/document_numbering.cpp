@@ -115,10 +115,12 @@ std::string NextSerial(const std::string& seen) {
 }
 
 // The group key (the group without its final ".") of the user's role.
-std::string GroupKey(DatabaseRef& db, const std::string& formName) {
-  std::string prefix = NumberGroupPrefix(RoleNumberGroup(db, formName));
-  if (!prefix.empty()) prefix.pop_back();
-  return prefix;
+Answer<std::string> GroupKey(DatabaseRef& db, const std::string& formName) {
+  return RoleNumberGroup(db, formName).map([](const std::string& group) {
+    std::string prefix = NumberGroupPrefix(group);
+    if (!prefix.empty()) prefix.pop_back();
+    return prefix;
+  });
 }
 
 }  // namespace
@@ -162,10 +164,11 @@ std::string ComposeDocumentNumber(const std::string& groupPrefix, const Document
 
 // ---- reading the rule
 
-std::optional<DocumentNumberRule> ReadNumberRule(DatabaseRef& db, const std::string& formName) {
+Answer<std::optional<DocumentNumberRule>> ReadNumberRule(DatabaseRef& db, const std::string& formName) {
   QueryResult result =
       RunQuery(db, "select * from setup_biaodan where [表单名称]=" + Quote(formName) + ";", 1);
-  if (!result.ok() || result.atEnd()) return std::nullopt;
+  if (result.unreachable()) return Answer<std::optional<DocumentNumberRule>>::Unreachable();
+  if (!result.ok() || result.atEnd()) return std::optional<DocumentNumberRule>();
   DocumentNumberRule rule;
   rule.prefix = result.text("码头");
   rule.year = result.text("年");
@@ -177,23 +180,24 @@ std::optional<DocumentNumberRule> ReadNumberRule(DatabaseRef& db, const std::str
   const double width = TextToNumber(result.text("流水位数"));
   rule.serialWidth = std::isfinite(width) && width > 0 ? static_cast<int>(std::min(width, 64.0)) : 0;
   rule.serial = result.text("流水");
-  return rule;
+  return std::optional<DocumentNumberRule>(rule);
 }
 
-std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName) {
+Answer<std::string> RoleNumberGroup(DatabaseRef& db, const std::string& formName) {
   return RoleNumberGroup(db, formName, ReadUserInfoFile());
 }
 
-std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName, const std::string& login) {
-  const std::string role = UserRole(db, login);
-  if (role == kAdministratorRoleName) return "";
+Answer<std::string> RoleNumberGroup(DatabaseRef& db, const std::string& formName, const std::string& login) {
+  const Answer<std::string> role = UserRole(db, login);
+  if (role.unreachable()) return role;
+  if (role.value() == kAdministratorRoleName) return std::string();
   return SelectField(db, "setup_biaodan_z_js", "分组号",
-                     "[角色策略]=" + Quote(role) + " and [业务名称]=" + Quote(formName));
+                     "[角色策略]=" + Quote(role.value()) + " and [业务名称]=" + Quote(formName));
 }
 
 // ---- the number lock
 
-std::string ReadNumberLockTime(DatabaseRef& db, const std::string& formName) {
+Answer<std::string> ReadNumberLockTime(DatabaseRef& db, const std::string& formName) {
   return SelectFieldByKey(db, "setup_biaodan", "获取时间", "表单名称", formName);
 }
 
@@ -228,9 +232,10 @@ bool IsNumberLockHeld(const std::string& lockTimeText, const DateTime& now) {
   return IsNumberLockHeld(lockTimeText, DateTimeText(now));
 }
 
-std::string ServerLockTime(DatabaseRef& db) {
+Answer<std::string> ServerLockTime(DatabaseRef& db) {
   QueryResult result = RunQuery(db, "select now(3)", 1);
-  if (!result.ok() || result.atEnd()) return {};
+  if (result.unreachable()) return Answer<std::string>::Unreachable();
+  if (!result.ok() || result.atEnd()) return std::string();
   const std::optional<long long> ms = LockTimeMilliseconds(result.text(size_t{0}));
   return ms ? MillisecondText(*ms) : std::string();
 }
@@ -252,12 +257,16 @@ bool WriteNumberLock(DatabaseRef& db, const std::string& formName, const std::st
 
 NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
                                  const std::string& login) {
-  const std::string now = ServerLockTime(db);
+  const Answer<std::string> serverNow = ServerLockTime(db);
+  if (serverNow.unreachable()) return NumberLockOutcome::Unreachable;
+  const std::string now = serverNow.value();
   if (now.empty()) return NumberLockOutcome::NoServerTime;
   // Workstations that claim at the same moment spread out, so that the
   // first writer's time is usually seen by the others before they write.
   Wait(NumberingRandom(1, 200));
-  const std::string seen = ReadNumberLockTime(db, formName);
+  const Answer<std::string> lockTime = ReadNumberLockTime(db, formName);
+  if (lockTime.unreachable()) return NumberLockOutcome::Unreachable;
+  const std::string seen = lockTime.value();
   if (IsNumberLockHeld(seen, now)) return NumberLockOutcome::Held;
   if (WriteNumberLock(db, formName, login, now, seen)) {
     g_lastLockTime = now;
@@ -266,26 +275,34 @@ NumberLockOutcome TakeNumberLock(DatabaseRef& db, const std::string& formName,
   if (LastAffectedRows(db) != 0) return NumberLockOutcome::WriteFailed;
   // Nothing changed: another claim wrote the lock after our read, unless the
   // form has no row at all; waiting for that would never end.
-  return ReadNumberRule(db, formName) ? NumberLockOutcome::Held : NumberLockOutcome::NoForm;
+  const Answer<std::optional<DocumentNumberRule>> rule = ReadNumberRule(db, formName);
+  if (rule.unreachable()) return NumberLockOutcome::Unreachable;
+  return rule.value() ? NumberLockOutcome::Held : NumberLockOutcome::NoForm;
 }
 
 // ---- numbers
 
-std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim) {
+Answer<std::string> NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim) {
   ModuleGlobals& g = Globals();
   g.numberRetry.database = &db;
-  OutageWatch outage;
+  // A claim tells an outage itself (it is part of a save, which then ends);
+  // a preview leaves that to its caller.
+  auto unreachable = [claim] {
+    if (claim != 0) TellDatabaseUnreachable();
+    return Answer<std::string>::Unreachable();
+  };
   // The login takes the lock and names the role's group: read once.
   const std::string login = ReadUserInfoFile();
   if (claim != 0) {
     const NumberLockOutcome lock = TakeNumberLock(db, formName, login);
     g_lastOutcome = lock;
+    if (lock == NumberLockOutcome::Unreachable) return unreachable();
     if (lock == NumberLockOutcome::NoServerTime) {
       // Claiming anyway could hand out a number another workstation holds.
-      if (!outage.told()) ShowMessage("您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
-      return "";
+      ShowMessage("您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
+      return std::string();
     }
-    if (lock == NumberLockOutcome::WriteFailed) return "";
+    if (lock == NumberLockOutcome::WriteFailed) return std::string();
     if (lock == NumberLockOutcome::Held) {
       g.numberRetry.formName = formName;
       g.numberRetry.result.clear();
@@ -299,21 +316,25 @@ std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int
     }
   }
 
-  const DocumentNumberRule rule = ReadNumberRule(db, formName).value_or(DocumentNumberRule{});
+  const Answer<std::optional<DocumentNumberRule>> rule = ReadNumberRule(db, formName);
+  if (rule.unreachable()) return unreachable();
   const DateTime today = LocalDateTimeNow();
-  const std::string group = NumberGroupPrefix(RoleNumberGroup(db, formName, login));
+  const Answer<std::string> storedGroup = RoleNumberGroup(db, formName, login);
+  if (storedGroup.unreachable()) return unreachable();
+  const std::string group = NumberGroupPrefix(storedGroup.value());
   ClaimedNumber built;
-  built.serial = rule.serial;
+  const DocumentNumberRule shown = rule.value().value_or(DocumentNumberRule{});
+  built.serial = shown.serial;
   if (!group.empty()) {
     built.groupKey = group.substr(0, group.size() - 1);
     const SerialRow row = SerialRowOf(formName, built.groupKey);
     QueryResult serialRow =
         RunQuery(db, "select * from " + row.table + " where " + row.condition + ";", 1);
+    if (serialRow.unreachable()) return unreachable();
     built.hasSerialRow = serialRow.ok() && !serialRow.atEnd();
     built.serial = built.hasSerialRow ? serialRow.text("流水") : std::string();
   }
-  if (claim != 0 ? outage.told() : outage.met()) return "";
-  built.number = ComposeDocumentNumber(group, rule, built.serial, today);
+  built.number = ComposeDocumentNumber(group, shown, built.serial, today);
   built.lockTime = g_lastLockTime;
   if (claim != 0) g_lastClaim = built;
   return built.number;
@@ -321,7 +342,8 @@ std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int
 
 std::optional<ClaimedNumber> ClaimDocumentNumber(DatabaseRef& db, const std::string& formName) {
   g_lastClaim = ClaimedNumber();
-  const std::string number = NextDocumentNumber(db, formName, 1);
+  // An outage has been told by the claim.
+  const std::string number = NextDocumentNumber(db, formName, 1).valueOr("");
   // The claim that built the number may have been the countdown's retry;
   // its serial is the one recorded last.
   if (number.empty() || g_lastClaim.number != number) return std::nullopt;
@@ -347,11 +369,14 @@ bool CompareAndSetSerial(DatabaseRef& db, const std::string& formName,
 }
 
 void CommitDocumentSerial(DatabaseRef& db, const std::string& formName) {
-  const std::string key = GroupKey(db, formName);
+  // Nothing is advanced from what could not be read.
+  const Answer<std::string> group = GroupKey(db, formName);
+  if (group.unreachable()) return;
+  const std::string key = group.value();
   const SerialRow row = SerialRowOf(formName, key);
   for (int attempt = 0; attempt < kSerialCommitAttempts; ++attempt) {
     QueryResult result = RunQuery(db, "select * from " + row.table + " where " + row.condition + ";", 1);
-    if (!result.ok() || result.atEnd()) return;
+    if (result.unreachable() || !result.ok() || result.atEnd()) return;
     const std::string seen = result.text("流水");
     if (CompareAndSetSerial(db, formName, key, seen, NextSerial(seen))) return;
     if (LastAffectedRows(db) != 0) return;  // the write failed (already reported)
@@ -364,11 +389,11 @@ namespace {
 // be read.
 std::optional<long long> RowsNumbered(DatabaseRef& db, const std::string& formName,
                                       const std::string& numberColumn, const std::string& number) {
-  const std::string table = FormTable(db, formName);
+  const std::string table = FormTable(db, formName).valueOr("");
   if (table.empty() || !IsSafeIdentifier(numberColumn)) return std::nullopt;
   const QueryResult counted = RunQuery(
       db, "select count(*) from " + table + " where [" + numberColumn + "]=" + Quote(number), 1);
-  if (!counted.ok() || counted.atEnd()) return std::nullopt;
+  if (counted.unreachable() || !counted.ok() || counted.atEnd()) return std::nullopt;
   return ParseCount(counted.text(size_t{0}));
 }
 

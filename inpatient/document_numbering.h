@@ -18,9 +18,10 @@
 #include <optional>
 #include <string>
 
-#include "shared/write_action.h"
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 #include "shared/date_text.h"
+#include "shared/write_action.h"
 
 namespace vx {
 
@@ -56,14 +57,15 @@ std::string ComposeDocumentNumber(const std::string& groupPrefix, const Document
 
 // ---- reading the rule
 
-// The rule of the form; nullopt when the form has no row (or the read fails).
-std::optional<DocumentNumberRule> ReadNumberRule(DatabaseRef& db, const std::string& formName);
+// The rule of the form; nullopt when the form has no row (or the read
+// fails); unreachable when the database could not be reached.
+Answer<std::optional<DocumentNumberRule>> ReadNumberRule(DatabaseRef& db, const std::string& formName);
 // The number group of the signed-in user's role for the form ("" for the
 // administrator role and for roles without a group row).
-std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName);
+Answer<std::string> RoleNumberGroup(DatabaseRef& db, const std::string& formName);
 // The same for the login `login`, read once by a caller that needs it for
 // more than the group.
-std::string RoleNumberGroup(DatabaseRef& db, const std::string& formName, const std::string& login);
+Answer<std::string> RoleNumberGroup(DatabaseRef& db, const std::string& formName, const std::string& login);
 
 // ---- the number lock
 
@@ -73,10 +75,11 @@ enum class NumberLockOutcome {
   NoServerTime,  // the server's time could not be read: the lease cannot be judged
   WriteFailed,   // the lock write failed (reported by the error dialog)
   NoForm,        // the form has no row: there is no lock to wait for
+  Unreachable,   // the database could not be reached
 };
 
 // The lock time text as stored ("" when the form has no row).
-std::string ReadNumberLockTime(DatabaseRef& db, const std::string& formName);
+Answer<std::string> ReadNumberLockTime(DatabaseRef& db, const std::string& formName);
 // Whether a lock written at `lockTimeText` is still held at `nowText`, both
 // server times with or without fractions of a second: held for four whole
 // seconds from the moment written. An empty or unreadable lock time counts
@@ -87,7 +90,7 @@ bool IsNumberLockHeld(const std::string& lockTimeText, const std::string& nowTex
 bool IsNumberLockHeld(const std::string& lockTimeText, const DateTime& now);
 // The server's date and time to the millisecond as the lock keeps it
 // ("2024-03-05 10:00:00.123"); "" when it cannot be read.
-std::string ServerLockTime(DatabaseRef& db);
+Answer<std::string> ServerLockTime(DatabaseRef& db);
 // Milliseconds since 1970-01-01 of a lock time (or any date-time text, its
 // fraction of a second kept to the millisecond); nullopt when unreadable.
 std::optional<long long> LockTimeMilliseconds(const std::string& text);
@@ -110,11 +113,11 @@ NumberLockOutcome LastNumberLockOutcome();
 // claim 0: the previewed number, nothing written. claim != 0: the number
 // lock first; while another claim holds it the lock waiter runs (the
 // countdown window) and its result is returned. "" when no number could be
-// claimed (an unreadable server time is said so in a message) and when a
-// read it needs could not reach the database (a claim says so,
-// shared/outage.h): a number built without its rule or group would be
-// another one's.
-std::string NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim = 0);
+// claimed (an unreadable server time is said so in a message). Unreachable
+// when a read it needs could not reach the database (a claim tells so,
+// TellDatabaseUnreachable): a number built without its rule or group would
+// be another one's.
+Answer<std::string> NextDocumentNumber(DatabaseRef& db, const std::string& formName, int claim = 0);
 
 // Advances the serial the form's numbers come from (the group's row when the
 // user's role has a group) by one, read afresh and written by

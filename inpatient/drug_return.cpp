@@ -31,18 +31,20 @@ std::string BatchCondition(const std::string& drugCode, const std::string& pharm
 std::optional<IssuedBatch> FindIssuedLine(DatabaseRef& db, const std::string& patientNumber,
                                           const std::string& prescription,
                                           const std::string& drugCode) {
-  const std::string header = FormTable(db, kPharmacyIssueForm);
-  const std::string detail = FormDetailTable(db, kPharmacyIssueForm);
+  // Inside the return's transaction: a read that fails fails it.
+  const std::string header = FormTable(db, kPharmacyIssueForm).valueOr("");
+  const std::string detail = FormDetailTable(db, kPharmacyIssueForm).valueOr("");
   if (header.empty() || detail.empty()) return std::nullopt;
   const std::string issue =
       SelectField(db, header, "发药单编号",
                   "[状态]=" + Quote(kIssuedStatus) + " and [住院号]=" + Quote(patientNumber) +
-                      " and [处方号]=" + Quote(prescription));
+                      " and [处方号]=" + Quote(prescription))
+          .valueOr("");
   if (issue.empty()) return std::nullopt;
   QueryResult rows = RunQuery(db, "select * from " + detail + " where [发药单编号]=" +
                                       Quote(issue) + " and [药品编号]=" + Quote(drugCode) +
                                       " and [状态]='结' order by [药品编号]");
-  if (!rows.ok() || rows.rowCount() == 0) return std::nullopt;
+  if (rows.unreachable() || !rows.ok() || rows.rowCount() == 0) return std::nullopt;
   // The last issued line of the drug decides, as it was read last.
   rows.moveFirst();
   IssuedBatch line;
@@ -65,7 +67,7 @@ std::optional<PharmacyStock> ReadPharmacyStock(DatabaseRef& db, const std::strin
                                                const std::string& batch) {
   QueryResult row = RunQuery(db, std::string("select [数量] from ") + kPharmacyStockTable +
                                      " where " + BatchCondition(drugCode, pharmacy, batch), 1);
-  if (!row.ok()) return std::nullopt;
+  if (row.unreachable() || !row.ok()) return std::nullopt;
   if (row.atEnd()) return PharmacyStock{};
   return PharmacyStock{true, row.text(size_t{0})};
 }
@@ -100,7 +102,7 @@ StockPosting PostPharmacyStock(DatabaseRef& db, const std::string& documentNumbe
     // wait for it and then fail), was made meanwhile.
     QueryResult existing = RunQuery(db, std::string("select [ID] from ") + kPharmacyStockTable +
                                             " where " + key, 1);
-    if (!existing.ok()) return StockPosting::Failed;
+    if (existing.unreachable() || !existing.ok()) return StockPosting::Failed;
     if (!existing.atEnd()) return StockPosting::Changed;
     const int made = InsertRecordUnlessKeyTaken(
         db, kPharmacyStockTable,
@@ -175,7 +177,7 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
   // on others), after checking that it is still the one loaded.
   QueryResult line = RunQuery(
       db, "select * from " + std::string(kChargeTable) + " where " + lineCondition + ";", 1);
-  if (!line.ok()) return ReturnOutcome::Failed;
+  if (line.unreachable() || !line.ok()) return ReturnOutcome::Failed;
   const std::string stored = line.text("金额");
   if (line.atEnd() || stored.empty() ||
       AmountInCents(TextToNumber(stored)) != AmountInCents(item.lineAmount))
@@ -187,13 +189,13 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
   if (lowered == 0) return ReturnOutcome::Changed;
 
   const bool marked =
-      UpdateRecords(db, FormDetailTable(db, kChargeAuditForm), "[状态]='退'",
+      UpdateRecords(db, FormDetailTable(db, kChargeAuditForm).valueOr(""), "[状态]='退'",
                     "[ID]=" + std::to_string(item.accountingRowId) + " and [住院费用核算号]=" +
                         Quote(item.accountingNumber) + " and [收费类型]=" +
                         Quote(item.category) + " and [收费项目编号]=" + Quote(item.itemCode) +
                         " and [住院号]=" + Quote(patientNumber) + " and [处方号]=" +
                         Quote(item.prescription)) == 1 &&
-      UpdateRecords(db, FormDetailTable(db, kPrescriptionForm), "[状态]='退'",
+      UpdateRecords(db, FormDetailTable(db, kPrescriptionForm).valueOr(""), "[状态]='退'",
                     "[处方号]=" + Quote(item.prescription) + " and [类型]=" +
                         Quote(item.category) + " and [收费项目编号]=" + Quote(item.itemCode)) == 1;
   if (!marked) return ReturnOutcome::Failed;

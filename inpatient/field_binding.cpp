@@ -120,19 +120,31 @@ QueryResult ReadRecord(DatabaseRef& db, const std::string& table, long long id) 
   return RunQuery(db, "select * from " + table + " where [ID]=" + std::to_string(id) + ";", 1);
 }
 
-void LoadRecordToEdits(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
-                       int firstCode, int lastCode) {
-  FillRecordToEdits(window, ReadRecord(db, table, id), firstCode, lastCode);
+namespace {
+
+bool LoadRecord(QWidget* window, DatabaseRef& db, const std::string& table, long long id, int firstCode,
+                int lastCode, FieldKind kind) {
+  const QueryResult record = ReadRecord(db, table, id);
+  if (record.unreachable()) return false;
+  FillRecord(window, record, firstCode, lastCode, kind);
+  return true;
 }
 
-void LoadRecordToCombos(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
+}  // namespace
+
+bool LoadRecordToEdits(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
+                       int firstCode, int lastCode) {
+  return LoadRecord(window, db, table, id, firstCode, lastCode, FieldKind::Text);
+}
+
+bool LoadRecordToCombos(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                         int firstCode, int lastCode) {
-  FillRecordToCombos(window, ReadRecord(db, table, id), firstCode, lastCode);
+  return LoadRecord(window, db, table, id, firstCode, lastCode, FieldKind::Choice);
 }
 
-void LoadRecordToDates(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
+bool LoadRecordToDates(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                        int firstCode, int lastCode) {
-  FillRecordToDates(window, ReadRecord(db, table, id), firstCode, lastCode);
+  return LoadRecord(window, db, table, id, firstCode, lastCode, FieldKind::Date);
 }
 
 void FillRecordToEdits(QWidget* window, const QueryResult& record, int firstCode, int lastCode) {

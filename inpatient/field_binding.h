@@ -38,14 +38,17 @@ QueryResult ReadRecord(DatabaseRef& db, const std::string& table, long long id);
 // each of those controls with its kind's empty value. Edit boxes take the
 // text; combo boxes show the text even when it is none of their items; date
 // boxes read it as a date and time (an unreadable text leaves them empty).
-void LoadRecordToEdits(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
+// False, the controls left as they were, when the database could not be
+// reached.
+bool LoadRecordToEdits(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                        int firstCode, int lastCode);
-void LoadRecordToCombos(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
+bool LoadRecordToCombos(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                         int firstCode, int lastCode);
-void LoadRecordToDates(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
+bool LoadRecordToDates(QWidget* window, DatabaseRef& db, const std::string& table, long long id,
                        int firstCode, int lastCode);
 // The same from a record already read (its current row), so that what the
-// controls show and what a caller keeps of the row come from one read.
+// controls show and what a caller keeps of the row come from one read. The
+// caller has asked whether the read reached the database.
 void FillRecordToEdits(QWidget* window, const QueryResult& record, int firstCode, int lastCode);
 void FillRecordToCombos(QWidget* window, const QueryResult& record, int firstCode, int lastCode);
 void FillRecordToDates(QWidget* window, const QueryResult& record, int firstCode, int lastCode);

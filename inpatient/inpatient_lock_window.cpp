@@ -5,7 +5,6 @@
 #include "inpatient/registration_lock.h"
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
-#include "shared/outage.h"
 #include "shared/messages.h"
 
 namespace vx {
@@ -44,22 +43,22 @@ BusinessWindowDescriptor InpatientLockWindowDescriptor() {
 InpatientLockWindow::InpatientLockWindow() : BusinessWindow(InpatientLockWindowDescriptor()) {}
 
 void InpatientLockWindow::bindHandlers() {
-  bindButton("按钮1", [this] { pickRegisteredPatient(); });
+  bindButton("按钮1", [this] { pickRegisteredPatient(); }, Press::Lookup);
 }
 
 // The reason starts empty: a lock is never given a reason nobody chose.
 void InpatientLockWindow::resetDocument() { setFieldText("锁定原因", ""); }
 
-bool InpatientLockWindow::checkSave(int /*processing*/) {
-  OutageWatch outage;
-  seenState_ = RegistrationState(database(), fieldText("住院号"));
+BusinessWindow::SaveCheck InpatientLockWindow::checkSave(int /*processing*/) {
+  const Answer<std::string> state = RegistrationState(database(), fieldText("住院号"));
   // A state that could not be read is none the lock could keep.
-  if (outage.told()) return false;
+  if (state.unreachable()) return SaveCheck::Unreachable;
+  seenState_ = state.value();
   if (seenState_ == kStatusLocked) {
     ShowMessage(kAlreadyLockedText);
-    return false;
+    return SaveCheck::Refused;
   }
-  return true;
+  return SaveCheck::Pass;
 }
 
 // The registration changes only once its lock document is stored; a

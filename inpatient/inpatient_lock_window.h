@@ -22,7 +22,7 @@ class InpatientLockWindow : public BusinessWindow {
 
  protected:
   void resetDocument() override;
-  bool checkSave(int processing) override;
+  SaveCheck checkSave(int processing) override;
   WriteStep applySideEffects() override;
   std::vector<std::pair<std::string, std::string>> documentValues(
       const std::string& number, const std::string& status) const override;

@@ -6,7 +6,6 @@
 #include "inpatient/registration_lock.h"
 #include "platform/ui/form_loader.h"
 #include "shared/date_text.h"
-#include "shared/outage.h"
 #include "shared/messages.h"
 
 namespace vx {
@@ -47,7 +46,7 @@ InpatientUnlockWindow::InpatientUnlockWindow()
     : BusinessWindow(InpatientUnlockWindowDescriptor()) {}
 
 void InpatientUnlockWindow::bindHandlers() {
-  bindButton("按钮1", [this] { lookUpLockedRegistration(); });
+  bindButton("按钮1", [this] { lookUpLockedRegistration(); }, Press::Lookup);
 }
 
 void InpatientUnlockWindow::resetDocument() {
@@ -55,18 +54,23 @@ void InpatientUnlockWindow::resetDocument() {
   shownPatient_.clear();
 }
 
-void InpatientUnlockWindow::loadDocument(long long /*id*/) {
+bool InpatientUnlockWindow::loadDocument(long long /*id*/) {
   // An opened document shows the lock it recorded.
   shownPatient_ = fieldText("住院号");
+  return true;
 }
 
-void InpatientUnlockWindow::showLockOf(const std::string& patientNumber) {
-  OutageWatch outage;
-  const LockRecord lock = LatestLockOf(database(), patientNumber);
-  setFieldText("锁定日期", lock.date);
-  setFieldText("锁定原因", lock.reason);
+bool InpatientUnlockWindow::showLockOf(const std::string& patientNumber) {
+  const Answer<LockRecord> lock = LatestLockOf(database(), patientNumber);
   // A lock that could not be read is shown again at the save.
-  shownPatient_ = outage.told() ? std::string() : patientNumber;
+  if (lock.unreachable()) {
+    shownPatient_.clear();
+    return false;
+  }
+  setFieldText("锁定日期", lock.value().date);
+  setFieldText("锁定原因", lock.value().reason);
+  shownPatient_ = patientNumber;
+  return true;
 }
 
 void InpatientUnlockWindow::lookUpLockedRegistration() {
@@ -75,11 +79,10 @@ void InpatientUnlockWindow::lookUpLockedRegistration() {
   const std::string patient = fieldText("住院号");
   if (id <= 0 || patient.empty()) return;
   takePatient(patient);
-  OutageWatch outage;
-  const std::string state = RegistrationState(database(), patient);
-  if (readFailed(outage)) return;
+  const Answer<std::string> state = RegistrationState(database(), patient);
+  if (tellOutage(state.unreachable())) return;
   setPartlyRead(false);
-  if (state != kStatusLocked) {
+  if (state.value() != kStatusLocked) {
     // The lock of a patient looked up before must not stay beside this one.
     setFieldText("锁定日期", "");
     setFieldText("锁定原因", "");
@@ -87,22 +90,21 @@ void InpatientUnlockWindow::lookUpLockedRegistration() {
     ShowMessage(kLookupNotLockedText);
     return;
   }
-  showLockOf(patient);
+  tellOutage(!showLockOf(patient));
 }
 
-bool InpatientUnlockWindow::checkSave(int /*processing*/) {
+BusinessWindow::SaveCheck InpatientUnlockWindow::checkSave(int /*processing*/) {
   const std::string patient = fieldText("住院号");
-  OutageWatch outage;
-  const std::string state = RegistrationState(database(), patient);
-  if (outage.told()) return false;
-  if (state != kStatusLocked) {
+  const Answer<std::string> state = RegistrationState(database(), patient);
+  if (state.unreachable()) return SaveCheck::Unreachable;
+  if (state.value() != kStatusLocked) {
     ShowMessage(kNotLockedText);
-    return false;
+    return SaveCheck::Refused;
   }
   // A 住院号 typed or changed after the lookup: the document records that
   // patient's own lock, never the one shown for another.
-  if (patient != shownPatient_) showLockOf(patient);
-  return !outage.met();
+  if (patient != shownPatient_ && !showLockOf(patient)) return SaveCheck::Unreachable;
+  return SaveCheck::Pass;
 }
 
 WriteStep InpatientUnlockWindow::applySideEffects() {

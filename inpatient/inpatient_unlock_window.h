@@ -27,15 +27,17 @@ class InpatientUnlockWindow : public BusinessWindow {
 
  protected:
   void resetDocument() override;
-  void loadDocument(long long id) override;
-  bool checkSave(int processing) override;
+  bool loadDocument(long long id) override;
+  SaveCheck checkSave(int processing) override;
   WriteStep applySideEffects() override;
   std::vector<std::pair<std::string, std::string>> documentValues(
       const std::string& number, const std::string& status) const override;
   void bindHandlers() override;
 
  private:
-  void showLockOf(const std::string& patientNumber);
+  // The date and reason of the patient's lock; false (nothing shown) when the
+  // database could not be reached.
+  bool showLockOf(const std::string& patientNumber);
   // The 住院号 whose lock the fields show.
   std::string shownPatient_;
 };

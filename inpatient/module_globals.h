@@ -26,6 +26,7 @@ struct ObjectPickState {
   std::string kind;
   std::string typedText;
   std::string result;
+  bool unreachable = false;  // the objects could not be read
 };
 
 struct ModuleGlobals {

@@ -45,22 +45,23 @@ bool IsSearchableColumn(const std::string& column) {
   return true;
 }
 
-std::optional<std::vector<std::string>> SearchableColumns(DatabaseRef& db,
-                                                          const std::string& kind) {
+Answer<std::optional<std::vector<std::string>>> SearchableColumns(DatabaseRef& db, const std::string& kind) {
+  using Columns = std::optional<std::vector<std::string>>;
   std::vector<std::string> columns;
   QueryResult result = RunQuery(
       db, "select [字段名称] from system_dx_zd where [对象名称]=" + Quote(kind) + " order by [ID]");
+  if (result.unreachable()) return Answer<Columns>::Unreachable();
   for (; result.ok() && !result.atEnd(); result.moveNext()) {
     const std::string column = result.text("字段名称");
     if (!IsSearchableColumn(column)) continue;
     if (!IsSafeIdentifier(column)) {
       std::cerr << "object picker: a searchable column of " << kind << " is no column name"
                 << std::endl;
-      return std::nullopt;
+      return Columns();
     }
     columns.push_back(column);
   }
-  return columns;
+  return Columns(columns);
 }
 
 std::string ObjectSearchStatement(const std::string& kind, const std::string& table,
@@ -120,16 +121,21 @@ ObjectPickerWindow::ObjectPickerWindow() {
   if (auto* label = FindComponentAs<QLabel>(w, kFrameTitleName)) label->setText(title);
   if (!list_) return;
 
-  const std::string table = ObjectDataTable(database_, pick.kind);
-  const std::optional<std::vector<std::string>> columns = SearchableColumns(database_, pick.kind);
+  // Objects the database could not be reached for are none to choose from:
+  // the picker closes, and its caller says so.
+  StepReads reads;
+  const std::string table = reads.take(ObjectDataTable(database_, pick.kind), "");
+  const std::optional<std::vector<std::string>> columns =
+      reads.take(SearchableColumns(database_, pick.kind), std::nullopt);
   PrepareListView(*list_);
   for (bool partial : {false, true}) {
-    if (list_->rowCount() > 0 || !columns) break;
+    if (list_->rowCount() > 0 || !columns || reads.unreachable()) break;
     std::string statement = ObjectSearchStatement(pick.kind, table, *columns, pick.typedText,
                                                   partial);
     if (statement.empty()) break;
-    FillListFromQuery(database_, *list_, statement, 14);
+    reads.note(!FillListFromQuery(database_, *list_, statement, 14).unreachable());
   }
+  Globals().objectPick.unreachable = reads.unreachable();
   if (list_->rowCount() > 0) {
     list_->setCurrentCell(0, 1);
     list_->scrollTo(list_->model()->index(0, 1));
@@ -173,6 +179,7 @@ std::string OpenObjectPicker(const std::string& kind, const std::string& typedTe
   pick.result = kNothingPickedYet;
   pick.kind = kind;
   pick.typedText = typedText;
+  pick.unreachable = false;
   {
     ObjectPickerWindow picker;
     picker.exec();
@@ -182,14 +189,13 @@ std::string OpenObjectPicker(const std::string& kind, const std::string& typedTe
 
 void EnterBedNumber(QLineEdit* bedField, QWidget* nameField) {
   if (!bedField || bedField->text().isEmpty()) return;
-  OutageWatch outage;
   const std::string result = OpenObjectPicker("病床", bedField->text().toStdString());
   std::string number;
   std::string name;
   SplitObjectPickerResult(result, &number, &name);
   // Beds the database could not be reached for are not "no such bed": the
   // typed number stays.
-  if (outage.told()) return;
+  if (Globals().objectPick.unreachable) return TellDatabaseUnreachable();
   if (number.empty()) {
     ShowMessage(kNoSuchBedText, 0);
     bedField->clear();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 
 class QDialog;
@@ -33,8 +34,7 @@ bool IsSearchableColumn(const std::string& column);
 // The searchable columns of `kind` in the order system_dx_zd gives them.
 // nullopt when a searchable column is no safe column name: the search is
 // refused then.
-std::optional<std::vector<std::string>> SearchableColumns(DatabaseRef& db,
-                                                          const std::string& kind);
+Answer<std::optional<std::vector<std::string>>> SearchableColumns(DatabaseRef& db, const std::string& kind);
 
 // The search over `table`: every column equal to `typed` (exact) or holding
 // it as a part (partial; "%" and "_" in it match only themselves), rows

@@ -11,12 +11,15 @@ const char* PatientChangedText(const std::string& field) {
   return field == "门诊号" ? kLookedUpOutpatientChangedText : kLookedUpPatientChangedText;
 }
 
-void ShowRegistrationFields(BusinessWindow& window, const std::string& patientNumber,
+bool ShowRegistrationFields(BusinessWindow& window, const std::string& patientNumber,
                             const std::vector<std::pair<std::string, std::string>>& fieldColumns) {
   DatabaseRef& db = window.database();
-  const std::string registrations = FormTable(db, kAdmissionRegistrationForm);
+  StepReads reads;
+  const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
   for (const auto& [field, column] : fieldColumns)
-    window.setFieldText(field, SelectFieldByKey(db, registrations, column, "住院号", patientNumber));
+    window.setFieldText(field, reads.take(SelectFieldByKey(db, registrations, column, "住院号", patientNumber),
+                                          window.fieldText(field)));
+  return !reads.unreachable();
 }
 
 }  // namespace vx

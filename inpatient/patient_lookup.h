@@ -25,8 +25,10 @@ inline constexpr const char* kRegistrationNotAdmittedText = "您好，此住院�
 const char* PatientChangedText(const std::string& field);
 
 // Fills fields of `window` from the patient's admission registration, one
-// (field, registration column) pair after the other, in the order given.
-void ShowRegistrationFields(BusinessWindow& window, const std::string& patientNumber,
+// (field, registration column) pair after the other, in the order given;
+// false when the database could not be reached (a field it could not read
+// keeps what it showed).
+bool ShowRegistrationFields(BusinessWindow& window, const std::string& patientNumber,
                             const std::vector<std::pair<std::string, std::string>>& fieldColumns);
 
 }  // namespace vx

@@ -32,42 +32,46 @@ bool IsSafeTableList(const std::string& list) {
 
 }  // namespace
 
-std::string FormTable(DatabaseRef& db, const std::string& formName) {
-  return SafeTableName(SelectFieldByKey(db, "setup_biaodan", "库", "表单名称", formName));
+Answer<std::string> FormTable(DatabaseRef& db, const std::string& formName) {
+  return SelectFieldByKey(db, "setup_biaodan", "库", "表单名称", formName).map(SafeTableName);
 }
 
-std::string FormDetailTable(DatabaseRef& db, const std::string& formName) {
-  return SafeTableName(SelectFieldByKey(db, "setup_biaodan", "表", "表单名称", formName));
+Answer<std::string> FormDetailTable(DatabaseRef& db, const std::string& formName) {
+  return SelectFieldByKey(db, "setup_biaodan", "表", "表单名称", formName).map(SafeTableName);
 }
 
-std::string QueryFirstField(DatabaseRef& db, const std::string& statement,
-                            const std::string& field) {
+Answer<std::string> QueryFirstField(DatabaseRef& db, const std::string& statement,
+                                    const std::string& field) {
   QueryResult result = RunQuery(db, statement, 1);
-  if (!result.ok() || result.atEnd()) return "";
+  if (result.unreachable()) return Answer<std::string>::Unreachable();
+  if (!result.ok() || result.atEnd()) return std::string();
   return result.text(field);
 }
 
-std::string SelectRowsWhere(DatabaseRef& db, const std::string& table,
-                            const std::string& tableList, const std::string& field,
-                            const std::string& condition) {
-  if (!IsSafeIdentifier(table) || !IsSafeTableList(tableList)) return "";
+Answer<std::string> SelectRowsWhere(DatabaseRef& db, const std::string& table,
+                                    const std::string& tableList, const std::string& field,
+                                    const std::string& condition) {
+  if (!IsSafeIdentifier(table) || !IsSafeTableList(tableList)) return std::string();
   return QueryFirstField(
       db, "select " + table + ".* from " + tableList + " where " + condition + ";", field);
 }
 
-double SumColumn(DatabaseRef& db, const std::string& table, const std::string& column,
-                 const std::optional<std::string>& condition) {
-  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(column)) return 0;
+Answer<double> SumColumn(DatabaseRef& db, const std::string& table, const std::string& column,
+                         const std::optional<std::string>& condition) {
+  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(column)) return 0.0;
   std::string statement = "select sum([" + column + "]) from " + table;
   if (condition) statement += " where " + *condition;
   QueryResult result = RunQuery(db, statement, 1);
-  if (!result.ok() || result.atEnd()) return 0;
+  if (result.unreachable()) return Answer<double>::Unreachable();
+  if (!result.ok() || result.atEnd()) return 0.0;
   return TextToNumber(result.text(size_t{0}));
 }
 
-std::string TerminalNumberOfLogin(DatabaseRef& db, const std::string& login) {
-  const std::string t = ObjectDataTable(db, "机台");
-  if (!IsSafeIdentifier(t)) return "";
+Answer<std::string> TerminalNumberOfLogin(DatabaseRef& db, const std::string& login) {
+  const Answer<std::string> table = ObjectDataTable(db, "机台");
+  if (table.unreachable()) return table;
+  const std::string& t = table.value();
+  if (!IsSafeIdentifier(t)) return std::string();
   const std::string g = t + "_grd";
   return QueryFirstField(db,
                          "select " + g + ".[机台编号] from " + g + " ," + t + " where " + g +
@@ -76,7 +80,7 @@ std::string TerminalNumberOfLogin(DatabaseRef& db, const std::string& login) {
                          "机台编号");
 }
 
-std::string TerminalNumberOfUser(DatabaseRef& db) {
+Answer<std::string> TerminalNumberOfUser(DatabaseRef& db) {
   return TerminalNumberOfLogin(db, ReadUserInfoFile());
 }
 

@@ -16,15 +16,17 @@ std::string PatientCondition(const std::string& patientNumber) {
 
 }  // namespace
 
-std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber) {
-  return SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号",
-                          patientNumber);
+Answer<std::string> RegistrationState(DatabaseRef& db, const std::string& patientNumber) {
+  const Answer<std::string> table = FormTable(db, kAdmissionRegistrationForm);
+  if (table.unreachable()) return table;
+  return SelectFieldByKey(db, table.value(), "状态", "住院号", patientNumber);
 }
 
 RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& patientNumber,
                                         const std::string& seenState) {
   using R = RegistrationLockResult;
-  const std::string table = FormTable(db, kAdmissionRegistrationForm);
+  // Inside the save's transaction: a read that fails fails it.
+  const std::string table = FormTable(db, kAdmissionRegistrationForm).valueOr("");
   if (table.empty()) return R::NoRegistration;
   // The state kept in 备注 must be the one the lock replaces: the update
   // applies only while the registration still holds it, and a state that
@@ -40,9 +42,8 @@ RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& pati
                       PatientCondition(patientNumber) + " and " + stateCondition) != 1)
       return R::Failed;
     if (LastAffectedRows(db) >= 1) return R::Done;
-    state = RegistrationState(db, patientNumber);
-    if (state.empty() &&
-        RecordExists(db, table, PatientCondition(patientNumber)) != 1)
+    state = RegistrationState(db, patientNumber).valueOr("");
+    if (state.empty() && RecordExists(db, table, PatientCondition(patientNumber)).valueOr(0) != 1)
       return R::NoRegistration;
   }
   return R::Meanwhile;
@@ -50,9 +51,10 @@ RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& pati
 
 RegistrationLockResult UnlockRegistration(DatabaseRef& db, const std::string& patientNumber) {
   using R = RegistrationLockResult;
-  const std::string table = FormTable(db, kAdmissionRegistrationForm);
+  // Inside the save's transaction: a read that fails fails it.
+  const std::string table = FormTable(db, kAdmissionRegistrationForm).valueOr("");
   if (table.empty()) return R::NoRegistration;
-  const std::string kept = SelectFieldByKey(db, table, "备注", "住院号", patientNumber);
+  const std::string kept = SelectFieldByKey(db, table, "备注", "住院号", patientNumber).valueOr("");
   const std::string state = kept == kStatusProcessed ? kStatusProcessed : kStatusHeld;
   switch (UpdateOneRecord(db, table, "[状态]=" + Quote(state) + ",[备注]=''",
                           PatientCondition(patientNumber) + " and [状态]=" +
@@ -76,16 +78,17 @@ WriteStep RegistrationLockApplied(RegistrationLockResult result, const std::stri
   return WriteStep::Fail();
 }
 
-LockRecord LatestLockOf(DatabaseRef& db, const std::string& patientNumber) {
+Answer<LockRecord> LatestLockOf(DatabaseRef& db, const std::string& patientNumber) {
   LockRecord lock;
-  const std::string table = FormTable(db, kInpatientLockForm);
-  if (table.empty()) return lock;
+  const Answer<std::string> table = FormTable(db, kInpatientLockForm);
+  if (table.unreachable()) return Answer<LockRecord>::Unreachable();
+  if (table.value().empty()) return lock;
   // A registration locked more than once has several lock rows: the one it
   // is locked by now is the newest.
-  QueryResult rows = RunQuery(db, "select * from " + table + " where " +
+  QueryResult rows = RunQuery(db, "select * from " + table.value() + " where " +
                                       PatientCondition(patientNumber) + " order by [ID] desc", 1);
-  rows.moveFirst();
-  if (rows.atEnd()) return lock;
+  if (rows.unreachable()) return Answer<LockRecord>::Unreachable();
+  if (!rows.ok() || rows.atEnd()) return lock;
   if (const auto date = ParseDateText(rows.text("锁定日期"))) lock.date = DateText(*date, 0);
   lock.reason = rows.text("锁定原因");
   return lock;

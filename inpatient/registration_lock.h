@@ -7,13 +7,14 @@
 #include <string>
 
 #include "inpatient/form_names.h"
-#include "shared/write_action.h"
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
+#include "shared/write_action.h"
 
 namespace vx {
 
 // 状态 of the patient's registration; "" when there is none.
-std::string RegistrationState(DatabaseRef& db, const std::string& patientNumber);
+Answer<std::string> RegistrationState(DatabaseRef& db, const std::string& patientNumber);
 
 enum class RegistrationLockResult {
   Done,            // locked (or unlocked) now
@@ -26,7 +27,7 @@ enum class RegistrationLockResult {
 // 状态 := "已锁定", 备注 := seenState. A state that changed meanwhile is read
 // again and kept instead; a registration that was locked meanwhile by another
 // workstation is left alone, so the kept state is never overwritten by
-// "已锁定".
+// "已锁定". Runs inside the save's transaction (as UnlockRegistration).
 RegistrationLockResult LockRegistration(DatabaseRef& db, const std::string& patientNumber,
                                         const std::string& seenState);
 
@@ -47,6 +48,6 @@ struct LockRecord {
   std::string date;
   std::string reason;
 };
-LockRecord LatestLockOf(DatabaseRef& db, const std::string& patientNumber);
+Answer<LockRecord> LatestLockOf(DatabaseRef& db, const std::string& patientNumber);
 
 }  // namespace vx

@@ -76,18 +76,19 @@ void RetryCountdownWindow::tick() {
   if (left != 0) return;
 
   NumberRetryState& retry = Globals().numberRetry;
+  // An outage has been told by the claim.
   const std::string number =
-      retry.database ? NextDocumentNumber(*retry.database, retry.formName, 1) : std::string();
+      retry.database ? NextDocumentNumber(*retry.database, retry.formName, 1).valueOr("") : std::string();
   Globals().numberRetry.result = number;
   // A retry that failed for another reason than the lock (the server's time
-  // unreadable, the lock write refused) has been reported already; waiting
-  // on would repeat that report every few seconds in a window the user
-  // cannot close. So would waiting for a form whose row is gone. The claim
-  // then ends without a number.
+  // unreadable or unreachable, the lock write refused) has been reported
+  // already; waiting on would repeat that report every few seconds in a
+  // window the user cannot close. So would waiting for a form whose row is
+  // gone. The claim then ends without a number.
   const NumberLockOutcome outcome = LastNumberLockOutcome();
   const bool failed = outcome == NumberLockOutcome::NoServerTime ||
                       outcome == NumberLockOutcome::WriteFailed ||
-                      outcome == NumberLockOutcome::NoForm;
+                      outcome == NumberLockOutcome::NoForm || outcome == NumberLockOutcome::Unreachable;
   if (!number.empty() || failed) {
     timer_->stop();
     closing_ = true;

@@ -94,31 +94,37 @@ BusinessWindowDescriptor SettlementWindowDescriptor() {
 SettlementWindow::SettlementWindow() : BusinessWindow(SettlementWindowDescriptor()) {}
 
 void SettlementWindow::bindHandlers() {
-  bindButton("按钮3", [this] { continueWithPatient(); });
-  bindButton("按钮7", [this] { processSettlement(); });
+  bindButton("按钮3", [this] { continueWithPatient(); }, Press::Lookup);
+  bindButton("按钮7", [this] { processSettlement(); }, Press::Save);
   bindButton("按钮2", [this] { removeSelectedLine(); });
-  bindButton("按钮1", [this] { pickRegisteredPatient(); });
+  bindButton("按钮1", [this] { pickRegisteredPatient(); }, Press::Lookup);
   if (auto* list = FindComponentAs<ListView>(window(), kAccountedList))
     list->installEventFilter(new DeleteKeyFilter(list, [this] { removeSelectedLine(); }));
 }
 
-void SettlementWindow::fillRegistration(const std::string& patientNumber) {
+bool SettlementWindow::fillRegistration(const std::string& patientNumber) {
   DatabaseRef& db = database();
-  const std::string table = FormTable(db, kAdmissionRegistrationForm);
-  setFieldText("住院状态", SelectFieldByKey(db, table, "状态", "住院号", patientNumber));
-  setFieldText("病人姓名", SelectFieldByKey(db, table, "病人姓名", "住院号", patientNumber));
+  StepReads reads;
+  const std::string table = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
+  setFieldText("住院状态",
+               reads.take(SelectFieldByKey(db, table, "状态", "住院号", patientNumber), fieldText("住院状态")));
+  setFieldText("病人姓名",
+               reads.take(SelectFieldByKey(db, table, "病人姓名", "住院号", patientNumber), fieldText("病人姓名")));
+  return !reads.unreachable();
 }
 
-void SettlementWindow::fillLists(const std::string& patientNumber) {
+bool SettlementWindow::fillLists(const std::string& patientNumber) {
   DatabaseRef& db = database();
+  StepReads reads;
   if (auto* list = FindComponentAs<ListView>(window(), kAccountedList)) {
     std::string sql = PatientLinesStatement(patientNumber, " and [状态]='结'");
-    FillListFromQuery(db, *list, sql);
+    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
   }
   if (auto* list = FindComponentAs<ListView>(window(), kAllLinesList)) {
     std::string sql = PatientLinesStatement(patientNumber, "");
-    FillListFromQuery(db, *list, sql);
+    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
   }
+  return !reads.unreachable();
 }
 
 void SettlementWindow::updateAmountToCollect() {
@@ -130,59 +136,62 @@ void SettlementWindow::updateAmountToCollect() {
   setFieldText("实收总额", text);
 }
 
-void SettlementWindow::updateTotals() {
+bool SettlementWindow::updateTotals() {
   DatabaseRef& db = database();
+  StepReads reads;
   const std::string patient = fieldText("住院号");
   const std::string condition = PatientCondition(patient);
-  setFieldText("已结总额",
-               FormatFixed(RoundToCents(SumColumn(db, kChargeLineTable, "金额", condition)),
-                           amountDecimals()));
-  setFieldText("已清总额", FormatFixed(RoundToCents(SumColumn(db, kChargeLineTable, "金额",
-                                                              condition + " and [状态]='清'")),
-                                       amountDecimals()));
+  auto amount = [&](const Answer<double>& figure, const char* field) {
+    setFieldText(field, figure.unreachable() ? fieldText(field)
+                                             : FormatFixed(RoundToCents(figure.value()), amountDecimals()));
+    reads.note(!figure.unreachable());
+  };
+  amount(SumColumn(db, kChargeLineTable, "金额", condition), "已结总额");
+  amount(SumColumn(db, kChargeLineTable, "金额", condition + " and [状态]='清'"), "已清总额");
   updateAmountToCollect();
-  setFieldText("押金余额", FormatFixed(RoundToCents(DepositBalance(db, patient)), amountDecimals()));
+  amount(DepositBalance(db, patient), "押金余额");
+  return !reads.unreachable();
 }
 
-void SettlementWindow::patientFound(const std::string& patientNumber) {
+bool SettlementWindow::patientFound(const std::string& patientNumber) {
   // The checks may post prescriptions or open the fee-accounting window;
   // whatever they did, the lists below show the lines as they are now.
-  CheckUnpostedPrescriptions(database(), patientNumber);
-  CheckUnauditedPostings(database(), patientNumber);
-  fillRegistration(patientNumber);
-  fillLists(patientNumber);
-  updateTotals();
+  // Nothing more is read once the database could not be reached.
+  return CheckUnpostedPrescriptions(database(), patientNumber) &&
+         CheckUnauditedPostings(database(), patientNumber) && fillRegistration(patientNumber) &&
+         fillLists(patientNumber) && updateTotals();
 }
 
-void SettlementWindow::loadDocument(long long /*id*/) {
+bool SettlementWindow::loadDocument(long long /*id*/) {
   DatabaseRef& db = database();
+  StepReads reads;
   const std::string patient = fieldText("住院号");
   const std::string number = fieldText("住院费用结帐号");
-  setFieldText("住院状态", SelectFieldByKey(db, FormTable(db, kAdmissionRegistrationForm), "状态", "住院号",
-                                            patient));
-  setFieldText("押金余额", PlainNumberText(RoundToCents(DepositBalance(db, patient))));
+  const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
+  setFieldText("住院状态", reads.take(SelectFieldByKey(db, registrations, "状态", "住院号", patient),
+                                      fieldText("住院状态")));
+  const Answer<double> balance = DepositBalance(db, patient);
+  if (reads.note(!balance.unreachable()))
+    setFieldText("押金余额", PlainNumberText(RoundToCents(balance.value())));
   if (auto* list = FindComponentAs<ListView>(window(), kAccountedList)) {
     std::string sql =
         PatientLinesStatement(patient, " and [业务号]=" + Quote(number) + " and [状态]='清'");
-    FillListFromQuery(db, *list, sql);
+    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
   }
   if (auto* list = FindComponentAs<ListView>(window(), kAllLinesList)) {
     std::string sql = PatientLinesStatement(patient, "");
-    FillListFromQuery(db, *list, sql);
+    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
   }
+  return !reads.unreachable();
 }
 
 void SettlementWindow::continueWithPatient() {
   const std::string patient = fieldText("住院号");
-  OutageWatch outage;
   reset();
   setFieldText("住院号", patient);
   if (patient.empty()) return;
   takePatient(patient);
-  fillRegistration(patient);
-  fillLists(patient);
-  updateTotals();
-  setPartlyRead(outage.told());
+  setPartlyRead(tellOutage(!(fillRegistration(patient) && fillLists(patient) && updateTotals())));
 }
 
 void SettlementWindow::removeSelectedLine() {
@@ -200,7 +209,7 @@ void SettlementWindow::processSettlement() {
     ShowMessage(kSettlementAlreadyStored);
     return;
   }
-  if (!shownDataComplete() || settleEarlierSave()) return;
+  if (!shownDataComplete()) return;
   if (!requiredFieldsPresent({{"住院费用结帐号", "您好，住院费用结帐号不能为空！谢谢！"}})) return;
   auto* list = FindComponentAs<ListView>(window(), kAccountedList);
   if (!list || list->rowCount() == 0) {
@@ -226,19 +235,19 @@ void SettlementWindow::processSettlement() {
   const std::string n = "住院号：" + patient;
 
   // A balance the database could not be reached for asks nothing.
-  OutageWatch outage;
-  double balance = DepositBalance(db, patient);
-  const double unsettled = UnsettledCharges(db, patient);
-  if (outage.told()) return;
-  if (MoreThan(unsettled, balance) && MoreThan(collected, balance)) {
+  const Answer<double> balanceBefore = DepositBalance(db, patient);
+  const Answer<double> unsettled = UnsettledCharges(db, patient);
+  if (balanceBefore.unreachable() || unsettled.unreachable()) return TellDatabaseUnreachable();
+  if (MoreThan(unsettled.value(), balanceBefore.value()) && MoreThan(collected, balanceBefore.value())) {
     if (AskConfirm(n + "\r\n住院押金余额不足，请及时催费！\r\n是否立即处理住院押金催费？")) {
       OpenBusinessWindowForPatient(kDepositReminderForm, patient);
     } else if (!AskConfirm(n + "\r\n住院押金余额不足，是否继续处理结帐业务？")) {
       return;
     }
   }
-  balance = RoundToCents(DepositBalance(db, patient));
-  if (outage.told()) return;
+  const Answer<double> balanceNow = DepositBalance(db, patient);
+  if (balanceNow.unreachable()) return TellDatabaseUnreachable();
+  const double balance = RoundToCents(balanceNow.value());
   setFieldText("押金余额", FormatFixed(balance, amountDecimals()));
   if (MoreThan(collected, balance)) {
     if (AskConfirm(n + "\r\n住院押金余额不足，请及时催费！\r\n是否通过减少已核算项目来完成此次费用结帐？")) {
@@ -258,11 +267,14 @@ void SettlementWindow::processSettlement() {
 
 void SettlementWindow::finishSettlement(const std::string& patient) {
   DatabaseRef& db = database();
-  OutageWatch outage;
-  const double after = DepositBalance(db, patient);
-  const double owed = UnsettledCharges(db, patient);
-  if (!outage.told() && (MoreThan(owed, after) || AmountInCents(after) < 0)) {
-    if (AskConfirm("住院号：" + patient + "\r\n已欠住院费用：" + PlainNumberText(RoundToCents(owed - after)) +
+  // Figures the database could not be reached for ask nothing.
+  const Answer<double> after = DepositBalance(db, patient);
+  const Answer<double> owed = UnsettledCharges(db, patient);
+  if (after.unreachable() || owed.unreachable()) {
+    TellDatabaseUnreachable();
+  } else if (MoreThan(owed.value(), after.value()) || AmountInCents(after.value()) < 0) {
+    if (AskConfirm("住院号：" + patient + "\r\n已欠住院费用：" +
+                   PlainNumberText(RoundToCents(owed.value() - after.value())) +
                    "\r\n住院押金余额不足，请及时缴费！\r\n是否立即处理住院押金收取？"))
       OpenBusinessWindowForPatient(kDepositCollectionForm, patient);
   }
@@ -304,7 +316,8 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
           if (!quoted.empty()) quoted += ",";
           quoted += Quote(value);
         }
-        if (InsertRecord(db, FormTable(db, kSettlementForm),
+        // Inside the save's transaction: a read that fails fails it.
+        if (InsertRecord(db, FormTable(db, kSettlementForm).valueOr(""),
                          "(" + columns + ") values (" + quoted + ")") != 1)
           return WriteStep::Fail();
         const ChargePostingResult posted =
@@ -319,15 +332,13 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
                                                     std::string(kSettlementText) + number) == 1);
       },
       &unsettled);
-  auto shownStored = [this] {
+  auto shownStored = [] {
     Globals().documentStored = 1;
     ShowMessage(kSettlementProcessed);
   };
   if (!stored) {
-    claimNotStored(unsettled, "住院费用结帐号", previewed, [this, shownStored, patient] {
-      shownStored();
-      finishSettlement(patient);
-    });
+    claimNotStored(unsettled, "住院费用结帐号", previewed, shownStored);
+    whenStoredThen([this, patient] { finishSettlement(patient); });
     return false;
   }
   shownStored();

@@ -34,14 +34,16 @@ class SettlementWindow : public BusinessWindow {
   void removeSelectedLine();
 
  protected:
-  void loadDocument(long long id) override;
-  void patientFound(const std::string& patientNumber) override;
+  bool loadDocument(long long id) override;
+  bool patientFound(const std::string& patientNumber) override;
   void bindHandlers() override;
 
  private:
-  void fillRegistration(const std::string& patientNumber);
-  void fillLists(const std::string& patientNumber);
-  void updateTotals();
+  // Each false when the database could not be reached (what it could not
+  // read keeps what it showed).
+  bool fillRegistration(const std::string& patientNumber);
+  bool fillLists(const std::string& patientNumber);
+  bool updateTotals();
   void updateAmountToCollect();
   // Stores the settlement and applies its side effects; false when the
   // settlement itself could not be written (nothing after it ran).

@@ -50,8 +50,9 @@ std::string CountPerTitle(const std::vector<std::string>& titles) {
   return columns;
 }
 
+// The setting unread (the database could not be reached) counts as none.
 int ReadQuantityDecimals(DatabaseRef& db) {
-  return QuantityDecimals(SelectFieldByKey(db, "system_setup", "设置", "项目", "重量小数位"));
+  return QuantityDecimals(SelectFieldByKey(db, "system_setup", "设置", "项目", "重量小数位").valueOr(""));
 }
 
 // The font and the "*" column of PrepareListView, without removing the rows.
@@ -91,8 +92,10 @@ void SkipRecords(DatabaseRef& /*db*/, QueryResult& result, long long count) {
 
 int IsColumnHidden(DatabaseRef& db, const std::string& title) {
   const std::string login = ReadUserInfoFile();
-  const std::string count = CountRecords(
-      db, "system_col_limit", "[用户名]=" + Quote(login) + " and [屏蔽字段名称]=" + Quote(title));
+  // Unread, for whatever reason, hides.
+  const std::string count =
+      CountRecords(db, "system_col_limit", "[用户名]=" + Quote(login) + " and [屏蔽字段名称]=" + Quote(title))
+          .valueOr("");
   const long long n = ParseCount(count);
   return (n < 0 || n > 0) ? 1 : 0;
 }
@@ -103,7 +106,8 @@ std::vector<bool> HiddenColumns(DatabaseRef& db, const std::string& loginName,
   if (titles.empty()) return hidden;
   QueryResult result = RunQuery(
       db, "select " + CountPerTitle(titles) + " from system_col_limit where [用户名]=" + Quote(loginName));
-  if (!result.ok() || result.rowCount() != 1 || result.columns().size() != titles.size())
+  if (result.unreachable() || !result.ok() || result.rowCount() != 1 ||
+      result.columns().size() != titles.size())
     return hidden;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     const long long n = ParseCount(result.text(i));
@@ -135,9 +139,11 @@ ListSettings ReadListSettingsApart(DatabaseRef& db, const std::string& loginName
 namespace {
 
 // The settings from the result of kListSettingsStatement; when it failed,
-// read again one by one.
+// read again one by one. Unread because the database could not be reached,
+// every column is hidden (the rows cannot be read either).
 ListSettings SettingsFrom(const QueryResult& result, DatabaseRef& db, const std::string& loginName,
                           const std::vector<std::string>& titles) {
+  if (result.unreachable()) return ListSettings{0, std::vector<bool>(titles.size(), true)};
   if (!result.ok() || result.columns().size() != 2) return ReadListSettingsApart(db, loginName, titles);
   std::optional<std::string> decimals;
   std::set<std::string> hiddenTitles;
@@ -160,7 +166,7 @@ ListSettings ReadListSettings(DatabaseRef& db, const std::string& loginName,
   return SettingsFrom(RunPreparedQuery(db, kListSettingsStatement, {loginName}), db, loginName, titles);
 }
 
-int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int iconIndex) {
+Answer<int> FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int iconIndex) {
   list.setVisible(false);
   sql = WithDefaultOrder(sql);
   // The rows go last, all at once, in place of the old ones.
@@ -198,9 +204,16 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
   ListSettings settings;
 
   // The rows are read straight into the texts of the list's rows, as the
-  // driver hands them over.
+  // driver hands them over. The rows shown so far are written over: their
+  // texts' memory goes to the new texts, so a page filled again allocates
+  // next to nothing. They are taken once the database answers: a read that
+  // cannot reach it leaves them as they are.
+  std::vector<ListRow> rows;
+  bool taken = false;
   int idField = -1;
   auto takeColumns = [&](std::vector<std::string>&& names) {
+    rows = list.takeRows();
+    taken = true;
     idField = ColumnIndex(names, "ID");
     for (std::size_t k = 0; k < plan.size(); ++k) plan[k].field = ColumnIndex(names, titles[k]);
     for (std::size_t k = 0; k < plan.size(); ++k) {
@@ -210,14 +223,11 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
     }
   };
   bool anyHidden = false;
-  // The rows shown so far are written over: their texts' memory goes to the
-  // new texts, so a page filled again allocates next to nothing.
-  std::vector<ListRow> rows = list.takeRows();
   std::size_t used = 0;
-  if (page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
   const long long skip = paged ? 0 : std::max(0LL, page.offset);
   long long skipped = 0, n = 0;
   auto takeRow = [&](std::vector<FieldValue>& record) {
+    if (used == 0 && page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
     if (skipped < skip) {
       ++skipped;
       return true;
@@ -255,18 +265,21 @@ int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int ico
   };
   // A list filled again with the same statement (a refresh, the next look at
   // the same page) runs it prepared where it runs apart from the settings.
-  if (!RunPreparedWithQuery(
-           db, kListSettingsStatement, {loginName},
-           [&](const QueryResult& read) {
-             settings = SettingsFrom(read, db, loginName, titles);
-             anyHidden = std::find(settings.hidden.begin(), settings.hidden.end(), true) != settings.hidden.end();
-           },
-           paged ? *paged : page.statement, takeColumns, takeRow)
-           .ok())
-    used = 0;
-  rows.resize(used);
-  list.setRows(std::move(rows));
+  const QueryResult read = RunPreparedWithQuery(
+      db, kListSettingsStatement, {loginName},
+      [&](const QueryResult& settingsRead) {
+        settings = SettingsFrom(settingsRead, db, loginName, titles);
+        anyHidden = std::find(settings.hidden.begin(), settings.hidden.end(), true) != settings.hidden.end();
+      },
+      paged ? *paged : page.statement, takeColumns, takeRow);
+  const bool unreachable = read.unreachable();
+  if (unreachable || !read.ok()) used = 0;
+  if (taken || !unreachable) {
+    rows.resize(used);
+    list.setRows(std::move(rows));
+  }
   list.setVisible(true);
+  if (unreachable) return Answer<int>::Unreachable();
   return list.rowCount();
 }
 

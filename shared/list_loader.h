@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/odbc_result.h"
@@ -18,8 +19,11 @@ class ListView;
 
 // Fills `list` with the rows of `sql` and returns the row count. `sql`
 // receives the statement that ran: with the default order when one was added,
-// without the paging clause. A failed query leaves the list empty (0).
-int FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int iconIndex = 0);
+// without the paging clause. A failed query leaves the list empty (0); one
+// that could not reach the database leaves the list as it was (unreachable),
+// unless the connection went while the rows were coming (the list is empty
+// then).
+Answer<int> FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql, int iconIndex = 0);
 
 // Applies the list font, removes every row and makes column 0 the "*" column
 // of width 20 (inserting it when column 0 has another title).

@@ -87,8 +87,8 @@ bool IsReminderStarted(const std::string& date, const std::string& time, const D
   return true;
 }
 
-std::vector<ReminderRow> ReadUserReminders(DatabaseRef& db, const std::string& login,
-                                           bool unreadOnly) {
+Answer<std::vector<ReminderRow>> ReadUserReminders(DatabaseRef& db, const std::string& login,
+                                                   bool unreadOnly) {
   std::string sql =
       "select list_tx.*,list_tx_js.[接收状态] from list_tx,list_tx_js where "
       "list_tx.[提醒编号]=list_tx_js.[提醒编号] and list_tx_js.[提醒用户]=" +
@@ -97,18 +97,21 @@ std::vector<ReminderRow> ReadUserReminders(DatabaseRef& db, const std::string& l
   sql += " order by list_tx.[ID]";
   std::vector<ReminderRow> rows;
   QueryResult result = RunQuery(db, sql);
+  if (result.unreachable()) return Answer<std::vector<ReminderRow>>::Unreachable();
   if (!result.ok()) return rows;
   for (result.moveFirst(); !result.atEnd(); result.moveNext())
     rows.push_back(ReminderRowAt(result));
   return rows;
 }
 
-std::vector<ReminderRow> DueReminders(DatabaseRef& db, const std::string& login,
-                                      const DateTime& now) {
-  std::vector<ReminderRow> due;
-  for (ReminderRow& row : ReadUserReminders(db, login, true))
-    if (IsReminderStarted(row.date, row.time, now)) due.push_back(std::move(row));
-  return due;
+Answer<std::vector<ReminderRow>> DueReminders(DatabaseRef& db, const std::string& login,
+                                              const DateTime& now) {
+  return ReadUserReminders(db, login, true).map([&now](const std::vector<ReminderRow>& unread) {
+    std::vector<ReminderRow> due;
+    for (const ReminderRow& row : unread)
+      if (IsReminderStarted(row.date, row.time, now)) due.push_back(row);
+    return due;
+  });
 }
 
 int MarkReminderReceived(DatabaseRef& db, const std::string& number, const std::string& login) {

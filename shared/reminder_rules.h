@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 #include "shared/date_text.h"
 
@@ -61,13 +62,14 @@ bool IsRecurringReminderDue(const ReminderRow& row, const DateTime& now);
 bool IsReminderStarted(const std::string& date, const std::string& time, const DateTime& now);
 
 // The reminders addressed to `login`, lowest ID first; with `unreadOnly` only
-// those not yet received. A failed query gives no rows.
-std::vector<ReminderRow> ReadUserReminders(DatabaseRef& db, const std::string& login,
-                                           bool unreadOnly);
+// those not yet received. A failed query gives no rows; one that could not
+// reach the database gives no answer.
+Answer<std::vector<ReminderRow>> ReadUserReminders(DatabaseRef& db, const std::string& login,
+                                                   bool unreadOnly);
 
 // The unread reminders of `login` that have started at `now`.
-std::vector<ReminderRow> DueReminders(DatabaseRef& db, const std::string& login,
-                                      const DateTime& now);
+Answer<std::vector<ReminderRow>> DueReminders(DatabaseRef& db, const std::string& login,
+                                              const DateTime& now);
 
 // Marks the reminder `number` as received by `login` (list_tx_js.接收状态
 // "Y"); 1 when the update ran. The reminder modules of the suite use it.

@@ -71,10 +71,11 @@ void ReportFailedWrite(DatabaseRef& ref, const std::string& logMessage,
 }
 
 // The first column (or the named one) of the first row; "" otherwise.
-std::string FirstValue(DatabaseRef& ref, const std::string& statement,
-                       const std::string* columnName = nullptr) {
+Answer<std::string> FirstValue(DatabaseRef& ref, const std::string& statement,
+                               const std::string* columnName = nullptr) {
   QueryResult result = RunQuery(ref, statement, 1);
-  if (!result.ok() || result.atEnd()) return {};
+  if (result.unreachable()) return Answer<std::string>::Unreachable();
+  if (!result.ok() || result.atEnd()) return std::string();
   return columnName ? result.text(*columnName) : result.text(size_t{0});
 }
 
@@ -175,28 +176,28 @@ int DeleteRecords(DatabaseRef& ref, const std::string& table,
   return 0;
 }
 
-std::string SelectField(DatabaseRef& ref, const std::string& table, const std::string& field,
-                        const std::string& condition) {
-  if (!IsSafeIdentifier(table)) return {};
+Answer<std::string> SelectField(DatabaseRef& ref, const std::string& table, const std::string& field,
+                                const std::string& condition) {
+  if (!IsSafeIdentifier(table)) return std::string();
   return FirstValue(ref, "select * from " + table + " where " + condition + ";", &field);
 }
 
-std::string SelectFieldByKey(DatabaseRef& ref, const std::string& table, const std::string& field,
-                             const std::string& keyColumn, const std::string& keyValue) {
-  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(keyColumn)) return {};
+Answer<std::string> SelectFieldByKey(DatabaseRef& ref, const std::string& table, const std::string& field,
+                                     const std::string& keyColumn, const std::string& keyValue) {
+  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(keyColumn)) return std::string();
   return FirstValue(
       ref, "select * from " + table + " where [" + keyColumn + "]=" + Quote(keyValue) + ";",
       &field);
 }
 
-int RecordExists(DatabaseRef& ref, const std::string& table, const std::string& condition) {
-  std::string count = CountRecords(ref, table, condition);
-  return TextToNumber(count) > 1e-07 ? 1 : 0;
+Answer<int> RecordExists(DatabaseRef& ref, const std::string& table, const std::string& condition) {
+  return CountRecords(ref, table, condition).map(
+      [](const std::string& count) { return TextToNumber(count) > 1e-07 ? 1 : 0; });
 }
 
-std::string CountRecords(DatabaseRef& ref, const std::string& table,
-                         const std::optional<std::string>& condition) {
-  if (!IsSafeIdentifier(table)) return {};
+Answer<std::string> CountRecords(DatabaseRef& ref, const std::string& table,
+                                 const std::optional<std::string>& condition) {
+  if (!IsSafeIdentifier(table)) return std::string();
   std::string statement = condition
                               ? "select count([ID]) from " + table + " where " + *condition + ";"
                               : "select count([ID]) from " + table;
@@ -205,15 +206,16 @@ std::string CountRecords(DatabaseRef& ref, const std::string& table,
 
 int RecordsetHasRows(const QueryResult& result) { return result.rowCount() == 0 ? 0 : 1; }
 
-std::optional<DateTime> ServerDateTime(DatabaseRef& ref, int part) {
+Answer<std::optional<DateTime>> ServerDateTime(DatabaseRef& ref, int part) {
   const char* statement = part == 0   ? "select now()"
                           : part == 1 ? "select curdate()"
                           : part == 2 ? "select curtime()"
                                       : "select sysdate()";
-  std::string text = FirstValue(ref, statement);
-  if (text.empty()) return std::nullopt;
-  if (part == 2) text = "1000-01-01 " + text;
-  return ParseDateText(text);
+  return FirstValue(ref, statement).map([part](std::string text) -> std::optional<DateTime> {
+    if (text.empty()) return std::nullopt;
+    if (part == 2) text = "1000-01-01 " + text;
+    return ParseDateText(text);
+  });
 }
 
 bool IsBuiltInAdministrator(const std::string& login) {
@@ -221,21 +223,21 @@ bool IsBuiltInAdministrator(const std::string& login) {
   return !admin.empty() && AsciiLower(login) == AsciiLower(admin);
 }
 
-std::string CurrentUserRole(DatabaseRef* ref) {
+Answer<std::string> CurrentUserRole(DatabaseRef* ref) {
   UserInfoValues values;
   std::string login = ReadUserInfoFile(&values);
   // UserRole knows the built-in administrator itself: the settings are read once.
   if (ref) return UserRole(*ref, login);
-  if (IsBuiltInAdministrator(login)) return kAdministratorRole;
+  if (IsBuiltInAdministrator(login)) return std::string(kAdministratorRole);
   return values.roleName;
 }
 
-std::string UserRole(DatabaseRef& ref, const std::string& login) {
-  if (IsBuiltInAdministrator(login)) return kAdministratorRole;
+Answer<std::string> UserRole(DatabaseRef& ref, const std::string& login) {
+  if (IsBuiltInAdministrator(login)) return std::string(kAdministratorRole);
   return SelectFieldByKey(ref, "system_password", "角色策略", "登陆名", login);
 }
 
-std::string ObjectDataTable(DatabaseRef& ref, const std::string& objectName) {
+Answer<std::string> ObjectDataTable(DatabaseRef& ref, const std::string& objectName) {
   return SelectFieldByKey(ref, "system_dx", "数据表", "对象名称", objectName);
 }
 

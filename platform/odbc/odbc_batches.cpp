@@ -36,7 +36,7 @@ std::vector<QueryResult> RunBatchOnce(DatabaseRef& ref, const std::vector<std::s
   std::vector<QueryResult> results;
   Statement stmt(ref);
   if (!stmt.handle()) {
-    results.assign(statements.size(), FailedResult(ref, stmt.message()));
+    results.assign(statements.size(), stmt.failed(ref));
     return results;
   }
   std::string batch;
@@ -58,12 +58,12 @@ std::vector<QueryResult> RunBatchOnce(DatabaseRef& ref, const std::vector<std::s
       rc = SQLMoreResults(stmt.handle());
       if (rc == SQL_NO_DATA) {
         results.resize(statements.size(),
-                       FailedResult(ref, "the database answered fewer results than statements"));
+                       FailedResult(ref, "the database answered fewer results than statements", false));
         return results;
       }
     }
     results.push_back(ReadCurrentResult(ref, stmt.handle(), rc));
-    if (!results.back().ok()) {
+    if (!results.back().ok_) {
       // The request ran as one unit: a failure anywhere fails all of it.
       for (QueryResult& earlier : results) earlier = results.back();
       results.resize(statements.size(), results.back());
@@ -88,8 +88,9 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
     return results;
   }
   results = RunBatchOnce(ref, statements);
-  if (!results.front().ok() && ReopenedToSendAgain(ref, statements)) results = RunBatchOnce(ref, statements);
-  NoteReadEnd(ref, results.front().ok());
+  if (!results.front().ok_ && ReopenedToSendAgain(ref, statements, results.front().nothingRan_))
+    results = RunBatchOnce(ref, statements);
+  for (QueryResult& result : results) NoteReadEnd(ref, result);
   return results;
 }
 
@@ -136,16 +137,17 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
     // The statement is freed before anything runs apart: running apart may
     // open a lost connection again, which frees the old one's statements.
     Statement stmt(ref);
-    if (!stmt.handle()) return FailedResult(ref, stmt.message());
+    if (!stmt.handle()) return stmt.failed(ref);
     SQLRETURN rc = ExecuteText(stmt.handle(), batch);
     QueryResult preparedResult;
     if (SQL_SUCCEEDED(rc)) preparedResult = ReadCurrentResult(ref, stmt.handle(), rc);
-    if (SQL_SUCCEEDED(rc) && preparedResult.ok()) {
+    if (SQL_SUCCEEDED(rc) && preparedResult.ok_) {
       between(preparedResult);
       rc = SQLMoreResults(stmt.handle());
-      if (rc == SQL_NO_DATA) return FailedResult(ref, "the database answered fewer results than statements");
+      if (rc == SQL_NO_DATA)
+        return FailedResult(ref, "the database answered fewer results than statements", false);
       QueryResult result;
-      result.ok_ = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result.message_, result.affectedRows_);
+      result.ok_ = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result);
       return result;
     }
   }

@@ -199,15 +199,8 @@ bool ReadyForRequest(DatabaseRef& ref) {
 
 bool ReopenedAfterLoss(DatabaseRef& ref) { return ConnectionLost(ref) && Reopen(ref); }
 
-namespace {
-unsigned long long g_unreachableReads = 0;
-}  // namespace
-
-unsigned long long UnreachableReadCount() { return g_unreachableReads; }
-
-bool NoteReadEnd(const DatabaseRef& ref, bool ok) {
-  if (!ok && ConnectionLost(ref) && ref.transaction == 0) ++g_unreachableReads;
-  return ok;
+void NoteReadEnd(const DatabaseRef& ref, QueryResult& result) {
+  result.unreachable_ = !result.ok_ && ConnectionLost(ref) && ref.transaction == 0;
 }
 
 Dbms DatabaseDbms(const DatabaseRef& ref) { return static_cast<Dbms>(ref.dbms); }
@@ -355,8 +348,9 @@ std::optional<long long> LastInsertedId(DatabaseRef& ref) {
     case Dbms::MariaDB: statement = "select last_insert_id()"; break;
     default: return std::nullopt;
   }
+  // Nothing to be read, whatever the reason: the caller cannot tell the row.
   QueryResult result = RunQuery(ref, statement, 1);
-  if (!result.ok() || result.atEnd()) return std::nullopt;
+  if (result.unreachable() || !result.ok() || result.atEnd()) return std::nullopt;
   const std::string text = result.text(size_t{0});
   long long id = 0;
   for (char c : text) {

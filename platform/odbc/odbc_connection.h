@@ -15,9 +15,9 @@
 // runs on the new connection. Inside a transaction nothing is opened again
 // or retried: the transaction fails (the server undid it with the old
 // session), and the next one begins on a new connection. While the server
-// stays away every request fails: reads give nothing, writes fail, and each
-// read that found the server unreachable is counted
-// (UnreachableReadCount), so that no caller takes it for an answer.
+// stays away every request fails: writes fail, and a read's result says
+// that it could not reach the server (QueryResult::unreachable), so that no
+// caller takes it for an answer.
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,16 +47,9 @@ void CloseDatabase(DatabaseRef& ref);
 bool IsDatabaseOpen(const DatabaseRef& ref);
 // True when the connection of `ref` was lost and is not open again yet: the
 // last request on it failed because the server went away and could not be
-// reached again (or it ran inside a transaction). A caller that must not
-// take a failed read for an answer asks this after the read.
+// reached again (or it ran inside a transaction).
 bool ConnectionLost(const DatabaseRef& ref);
 Dbms DatabaseDbms(const DatabaseRef& ref);
-
-// How many reads (queries, outside a transaction) have failed so far in this
-// copy of the code because their connection was lost and could not be
-// opened again: the server could not be reached. A step that reads compares
-// the count before and after it.
-unsigned long long UnreachableReadCount();
 
 // The driver's message of the last failure on `ref` (never a password).
 std::string LastDatabaseMessage(const DatabaseRef& ref);

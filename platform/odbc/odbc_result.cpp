@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -23,6 +25,7 @@ ExecResult ExecuteOnce(DatabaseRef& ref, const std::string& sql) {
   Statement stmt(ref);
   if (!stmt.handle()) {
     result.message = stmt.message();
+    result.nothingRan = true;
     SetDatabaseMessage(ref, result.message);
     return result;
   }
@@ -36,7 +39,7 @@ ExecResult ExecuteOnce(DatabaseRef& ref, const std::string& sql) {
     SQLLEN rows = -1;
     if (SQL_SUCCEEDED(SQLRowCount(stmt.handle(), &rows))) result.affectedRows = rows;
   } else {
-    result.message = NoteFailure(ref, SQL_HANDLE_STMT, stmt.handle());
+    result.message = NoteFailure(ref, SQL_HANDLE_STMT, stmt.handle(), &result.nothingRan);
   }
   return result;
 }
@@ -52,7 +55,7 @@ ExecResult Execute(DatabaseRef& ref, const std::string& sql, Resend resend) {
   // apply it twice (Resend); otherwise the connection is opened again for
   // the next request.
   ExecResult result = ExecuteOnce(ref, sql);
-  if (!result.ok && ReopenedToSendAgain(ref, resend, sql)) result = ExecuteOnce(ref, sql);
+  if (!result.ok && ReopenedToSendAgain(ref, resend, sql, result.nothingRan)) result = ExecuteOnce(ref, sql);
   if (result.ok) ref.lastAffectedRows = result.affectedRows;
   return result;
 }
@@ -74,14 +77,20 @@ SQLRETURN SendQuery(DatabaseRef& ref, const Statement& stmt, std::string_view sq
 QueryResult StreamQueryOnce(DatabaseRef& ref, std::string_view sql, const ColumnsReader& columns,
                             const RowReader& row, size_t maxRows) {
   Statement stmt(ref);
-  if (!stmt.handle()) return FailedResult(ref, stmt.message());
+  if (!stmt.handle()) return stmt.failed(ref);
   QueryResult result;
-  result.ok_ = ReadRows(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows, columns, row,
-                        result.message_, result.affectedRows_);
+  result.ok_ = ReadRows(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows, columns, row, result);
   return result;
 }
 
 }  // namespace
+
+void ReadOfUnreachableDatabase() {
+  std::fprintf(stderr,
+               "read rule broken: a read that could not reach the database was taken for an answer "
+               "without asking whether it reached it\n");
+  std::abort();
+}
 
 int ColumnIndex(const std::vector<std::string>& names, std::string_view name) {
   for (size_t i = 0; i < names.size(); ++i)
@@ -89,7 +98,7 @@ int ColumnIndex(const std::vector<std::string>& names, std::string_view name) {
   return -1;
 }
 
-int QueryResult::columnIndex(std::string_view name) const { return ColumnIndex(columns_, name); }
+int QueryResult::columnIndex(std::string_view name) const { return ColumnIndex(columns(), name); }
 
 FieldValue QueryResult::field(size_t column) const {
   if (atEnd() || column >= rows_[cursor_].size()) return std::nullopt;
@@ -130,13 +139,13 @@ ExecResult RunNativeStatement(DatabaseRef& ref, std::string_view sql) {
 QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows, Resend resend) {
   auto once = [&] {
     Statement stmt(ref);
-    if (!stmt.handle()) return FailedResult(ref, stmt.message());
+    if (!stmt.handle()) return stmt.failed(ref);
     return ReadCurrentResult(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows);
   };
   if (!ReadyForRequest(ref)) return UnsentRead(ref);
   QueryResult result = once();
-  if (!result.ok() && ReopenedToSendAgain(ref, resend, sql)) result = once();
-  NoteReadEnd(ref, result.ok());
+  if (!result.ok_ && ReopenedToSendAgain(ref, resend, sql, result.nothingRan_)) result = once();
+  NoteReadEnd(ref, result);
   return result;
 }
 
@@ -152,9 +161,9 @@ QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
     if (columns) columns(std::move(names));
   };
   QueryResult result = StreamQueryOnce(ref, sql, noted, row, maxRows);
-  if (!result.ok() && !seen && ReopenedToSendAgain(ref, resend, sql))
+  if (!result.ok_ && !seen && ReopenedToSendAgain(ref, resend, sql, result.nothingRan_))
     result = StreamQueryOnce(ref, sql, noted, row, maxRows);
-  NoteReadEnd(ref, result.ok());
+  NoteReadEnd(ref, result);
   return result;
 }
 

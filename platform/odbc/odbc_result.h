@@ -20,14 +20,31 @@ namespace vx {
 
 using FieldValue = std::optional<std::string>;  // nullopt: SQL NULL
 
+// Ends the program with a message: a result of a read that could not reach
+// the database was read without asking unreachable() first (a fault of the
+// caller, like a broken thread rule).
+[[noreturn]] void ReadOfUnreachableDatabase();
+
+// A query's result. A read that failed because its connection was lost and
+// could not be opened again (outside a transaction) found the database
+// unreachable: it is no answer, neither rows nor "no rows". Such a result
+// refuses to be read (ok(), its rows, its fields) until the caller has asked
+// unreachable(), so that no caller takes an outage for an empty result.
 class QueryResult {
  public:
-  bool ok() const { return ok_; }
+  // True when the read could not reach the database. Asking it lets the
+  // result be read as a failed one afterwards.
+  bool unreachable() const {
+    asked_ = true;
+    return unreachable_;
+  }
+
+  bool ok() const { return readable().ok_; }
   const std::string& message() const { return message_; }  // driver message on failure
 
-  const std::vector<std::string>& columns() const { return columns_; }
-  size_t rowCount() const { return rows_.size(); }
-  const std::vector<FieldValue>& row(size_t index) const { return rows_[index]; }
+  const std::vector<std::string>& columns() const { return readable().columns_; }
+  size_t rowCount() const { return readable().rows_.size(); }
+  const std::vector<FieldValue>& row(size_t index) const { return readable().rows_[index]; }
 
   // Index of a column: ASCII letters without regard to case, every other
   // character exactly; -1 when there is none.
@@ -35,13 +52,16 @@ class QueryResult {
 
   // Cursor over the rows: starts on the first row (or at the end when there
   // are none).
-  bool atEnd() const { return cursor_ >= rows_.size(); }
-  void moveFirst() { cursor_ = 0; }
+  bool atEnd() const { return readable().cursor_ >= rows_.size(); }
+  void moveFirst() {
+    readable();
+    cursor_ = 0;
+  }
   bool moveNext() {
-    if (cursor_ < rows_.size()) ++cursor_;
+    if (readable().cursor_ < rows_.size()) ++cursor_;
     return !atEnd();
   }
-  size_t position() const { return cursor_; }
+  size_t position() const { return readable().cursor_; }
 
   // Rows changed when the statement was a write (it has no columns then);
   // -1 when unknown.
@@ -67,12 +87,26 @@ class QueryResult {
   std::vector<std::vector<FieldValue>> rows_;
   size_t cursor_ = 0;
   long long affectedRows_ = -1;
+  // A failure of which the driver said that nothing of the statement ran (or
+  // that was never sent).
+  bool nothingRan_ = false;
+  bool unreachable_ = false;
+
+ private:
+  const QueryResult& readable() const {
+    if (unreachable_ && !asked_) ReadOfUnreachableDatabase();
+    return *this;
+  }
+  mutable bool asked_ = false;
 };
 
 struct ExecResult {
   bool ok = false;
   long long affectedRows = -1;  // rows changed by a write; -1 when unknown
   std::string message;          // driver message on failure
+  // A failure of which the driver said that nothing of the statement ran (or
+  // that was never sent).
+  bool nothingRan = false;
 };
 
 // Whether a statement that failed because its connection went away is sent

@@ -36,17 +36,8 @@ std::string Adapted(std::string_view sql, Dbms dbms) {
   return r.adapted;
 }
 
-namespace {
-
-// Whether nothing of the last failed request took effect, as its driver
-// reported it (or because it was never sent).
-bool g_nothingRan = false;
-
-}  // namespace
-
 Statement::Statement(DatabaseRef& ref) {
   if (!IsDatabaseOpen(ref)) {
-    g_nothingRan = true;
     message_ = ConnectionLost(ref) ? LastDatabaseMessage(ref) : "the database connection is not open";
     return;
   }
@@ -73,15 +64,17 @@ Statement::~Statement() {
 
 SQLHSTMT Statement::release() { return std::exchange(handle_, static_cast<SQLHSTMT>(SQL_NULL_HSTMT)); }
 
+QueryResult Statement::failed(DatabaseRef& ref) const { return FailedResult(ref, message_, true); }
+
 SQLRETURN ExecuteText(SQLHSTMT stmt, const std::string& sql) {
   ObserveSent(sql);
   return SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                        static_cast<SQLINTEGER>(sql.size()));
 }
 
-std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE handle) {
+std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE handle, bool* nothingRan) {
   bool lost = false;
-  std::string message = DiagnosticText(handleType, handle, &lost, &g_nothingRan);
+  std::string message = DiagnosticText(handleType, handle, &lost, nothingRan);
   if (message.empty()) message = "the request failed without a driver message";
   // A failure the diagnostics do not explain: the driver knows whether the
   // connection is still there (PostgreSQL's driver from its own state,
@@ -99,29 +92,31 @@ std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE hand
 }
 
 QueryResult UnsentRead(DatabaseRef& ref) {
-  QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref));
-  NoteReadEnd(ref, false);
+  QueryResult failed = FailedResult(ref, LastDatabaseMessage(ref), true);
+  NoteReadEnd(ref, failed);
   return failed;
 }
 
-bool ReopenedToSendAgain(DatabaseRef& ref, Resend resend, std::string_view sql) {
+bool ReopenedToSendAgain(DatabaseRef& ref, Resend resend, std::string_view sql, bool nothingRan) {
   if (!ConnectionLost(ref) || ref.transaction != 0) return false;
   const bool harmless = resend == Resend::Harmless || (resend == Resend::IfRead && ReadsOnly(sql));
   // What may have run stays as it is; the connection is opened again by the
   // next request.
-  if (!harmless && !g_nothingRan) return false;
+  if (!harmless && !nothingRan) return false;
   return ReopenedAfterLoss(ref);
 }
 
-bool ReopenedToSendAgain(DatabaseRef& ref, const std::vector<std::string>& statements) {
+bool ReopenedToSendAgain(DatabaseRef& ref, const std::vector<std::string>& statements, bool nothingRan) {
   bool reads = true;
   for (const std::string& sql : statements) reads = reads && ReadsOnly(sql);
-  return ReopenedToSendAgain(ref, reads ? Resend::Harmless : Resend::IfNothingRan, std::string_view());
+  return ReopenedToSendAgain(ref, reads ? Resend::Harmless : Resend::IfNothingRan, std::string_view(),
+                             nothingRan);
 }
 
-QueryResult FailedResult(DatabaseRef& ref, const std::string& message) {
+QueryResult FailedResult(DatabaseRef& ref, const std::string& message, bool nothingRan) {
   QueryResult result;
   result.message_ = message;
+  result.nothingRan_ = nothingRan;
   SetDatabaseMessage(ref, message);
   return result;
 }
@@ -167,9 +162,9 @@ bool ReadField(SQLHSTMT stmt, SQLUSMALLINT column, FieldValue& field) {
 }  // namespace
 
 bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const ColumnsReader& columns,
-              const RowReader& row, std::string& message, long long& affectedRows) {
+              const RowReader& row, QueryResult& into) {
   auto fail = [&] {
-    message = NoteFailure(ref, SQL_HANDLE_STMT, h);
+    into.message_ = NoteFailure(ref, SQL_HANDLE_STMT, h, &into.nothingRan_);
     return false;
   };
   if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) return fail();
@@ -178,7 +173,7 @@ bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const 
   if (count == 0) {
     SQLLEN rows = 0;
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(h, &rows))) rows = -1;
-    affectedRows = rows;
+    into.affectedRows_ = rows;
     ref.lastAffectedRows = rows;
   }
   std::vector<std::string> names;
@@ -216,7 +211,7 @@ QueryResult ReadCurrentResult(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t
         result.rows_.push_back(std::move(fields));
         return true;
       },
-      result.message_, result.affectedRows_);
+      result);
   if (!ok) {
     result.rows_.clear();
     result.columns_.clear();

@@ -34,8 +34,11 @@ class Statement {
   SQLHSTMT handle() const { return handle_; }
   // Hands the statement over to the caller, who frees it.
   SQLHSTMT release();
-  // Why there is no handle (the failure is noted on `ref` as well).
+  // Why there is no handle (the failure is noted on `ref` as well); nothing
+  // was sent then.
   const std::string& message() const { return message_; }
+  // The result of a query that could not be made for want of a handle.
+  QueryResult failed(DatabaseRef& ref) const;
 
  private:
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
@@ -48,11 +51,15 @@ SQLRETURN ExecuteText(SQLHSTMT stmt, const std::string& sql);
 // Notes the failure of a request on `ref`: the diagnostics of `handle`
 // become its last message (without any password), and when they tell that
 // the connection is gone (or the driver says so), `ref` is marked lost.
-// Returns the message.
-std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE handle);
+// Returns the message; `nothingRan`, when given, tells whether the driver
+// said that nothing of the request ran.
+std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE handle,
+                        bool* nothingRan = nullptr);
 
-// A query's result that failed with `message` (kept as ref's last message).
-QueryResult FailedResult(DatabaseRef& ref, const std::string& message);
+// A query's result that failed with `message` (kept as ref's last message),
+// of which nothing ran when `nothingRan` (it was never sent, or the driver
+// said so).
+QueryResult FailedResult(DatabaseRef& ref, const std::string& message, bool nothingRan);
 
 using ColumnsReader = std::function<void(std::vector<std::string>&&)>;
 using RowReader = std::function<bool(std::vector<FieldValue>&)>;
@@ -61,10 +68,11 @@ using RowReader = std::function<bool(std::vector<FieldValue>&)>;
 // answered `rc`: the column names go to `columns`, then the fields of up to
 // `maxRows` rows, one row at a time as each is fetched, to `row` (which may
 // move them out, and returns false to stop). False on a failure, whose
-// message lands in `message` and in `ref`; what was handed over before it
-// counts for nothing then.
+// message (and whether nothing of it ran) lands in `into` and the message in
+// `ref`; what was handed over before it counts for nothing then. Sets the
+// rows a write changed in `into` as well.
 bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const ColumnsReader& columns,
-              const RowReader& row, std::string& message, long long& affectedRows);
+              const RowReader& row, QueryResult& into);
 
 // The current result of `h` (columns and up to `maxRows` rows) kept whole.
 QueryResult ReadCurrentResult(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows = kAllRows);
@@ -77,19 +85,20 @@ bool ReadyForRequest(DatabaseRef& ref);
 
 // After a request failed: true when the connection went away under it, no
 // transaction is open, the statement `sql` may be sent again as `resend`
-// allows (judged from the driver's report of the last failure), and the
-// connection has been opened again, so that it runs once more.
-bool ReopenedToSendAgain(DatabaseRef& ref, Resend resend, std::string_view sql);
+// allows (judged from the failure: `nothingRan` when the driver said that
+// nothing of it ran, or it was never sent), and the connection has been
+// opened again, so that it runs once more.
+bool ReopenedToSendAgain(DatabaseRef& ref, Resend resend, std::string_view sql, bool nothingRan);
 // The same for a request of several queries, each judged as Resend::IfRead.
-bool ReopenedToSendAgain(DatabaseRef& ref, const std::vector<std::string>& statements);
+bool ReopenedToSendAgain(DatabaseRef& ref, const std::vector<std::string>& statements, bool nothingRan);
 // True when the connection was found lost, no transaction is open, and it
 // has been opened again.
 bool ReopenedAfterLoss(DatabaseRef& ref);
 
-// Notes the end of a read: one that failed with its connection lost (not
-// opened again) outside a transaction found the database unreachable
-// (UnreachableReadCount, odbc_connection.h). Returns `ok`.
-bool NoteReadEnd(const DatabaseRef& ref, bool ok);
+// Notes the end of a read in its result: one that failed with its
+// connection lost (not opened again) outside a transaction found the
+// database unreachable (QueryResult::unreachable).
+void NoteReadEnd(const DatabaseRef& ref, QueryResult& result);
 // The result of a read that ReadyForRequest kept from being sent, its end
 // noted as NoteReadEnd notes a failed one.
 QueryResult UnsentRead(DatabaseRef& ref);

@@ -66,11 +66,14 @@ SQLRETURN ExecuteWith(SQLHSTMT h, const std::string& text, const std::vector<std
   return SQLExecute(h);
 }
 
-bool Prepare(DatabaseRef& ref, SQLHSTMT h, const std::string& text, std::string& message) {
+// Prepares `text` on `h`; on failure `failed` is the query's result.
+bool Prepare(DatabaseRef& ref, SQLHSTMT h, const std::string& text, QueryResult& failed) {
   if (SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
                                static_cast<SQLINTEGER>(text.size()))))
     return true;
-  message = NoteFailure(ref, SQL_HANDLE_STMT, h);
+  bool nothingRan = false;
+  const std::string message = NoteFailure(ref, SQL_HANDLE_STMT, h, &nothingRan);
+  failed = FailedResult(ref, message, nothingRan);
   return false;
 }
 
@@ -79,25 +82,24 @@ bool Prepare(DatabaseRef& ref, SQLHSTMT h, const std::string& text, std::string&
 QueryResult RunUnkept(DatabaseRef& ref, const std::string& adapted, const std::vector<std::string>& parameters,
                       const ColumnsReader& columns, const RowReader& row) {
   Statement stmt(ref);
-  if (!stmt.handle()) return FailedResult(ref, stmt.message());
+  if (!stmt.handle()) return stmt.failed(ref);
   QueryResult result;
   SQLRETURN rc;
   std::vector<SQLLEN> lengths;
   if (parameters.empty()) {
     rc = ExecuteText(stmt.handle(), adapted);
   } else {
-    std::string message;
-    if (!Prepare(ref, stmt.handle(), adapted, message)) return FailedResult(ref, message);
+    if (!Prepare(ref, stmt.handle(), adapted, result)) return result;
     rc = ExecuteWith(stmt.handle(), adapted, parameters, lengths);
   }
-  result.ok_ = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result.message_, result.affectedRows_);
+  result.ok_ = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result);
   return result;
 }
 
 QueryResult StreamPreparedOnce(DatabaseRef& ref, const std::string& adapted,
                                const std::vector<std::string>& parameters, const ColumnsReader& columns,
                                const RowReader& row, PrepareWhen when) {
-  if (!IsDatabaseOpen(ref)) return FailedResult(ref, Statement(ref).message());
+  if (!IsDatabaseOpen(ref)) return Statement(ref).failed(ref);
   ConnectionRecord* record = FindConnectionRecord(ref);
   if (!record) return RunUnkept(ref, adapted, parameters, columns, row);
   const size_t place = FindKeptStatement(*record, adapted, false);
@@ -109,10 +111,10 @@ QueryResult StreamPreparedOnce(DatabaseRef& ref, const std::string& adapted,
     if (when == PrepareWhen::Repeated && parameters.empty()) {
       // Run once as it is; prepared if it comes again.
       Statement stmt(ref);
-      if (!stmt.handle()) return FailedResult(ref, stmt.message());
+      if (!stmt.handle()) return stmt.failed(ref);
       QueryResult result;
-      result.ok_ = ReadRows(ref, stmt.handle(), ExecuteText(stmt.handle(), adapted), kAllRows, columns, row,
-                            result.message_, result.affectedRows_);
+      result.ok_ =
+          ReadRows(ref, stmt.handle(), ExecuteText(stmt.handle(), adapted), kAllRows, columns, row, result);
       return result;
     }
   }
@@ -121,17 +123,18 @@ QueryResult StreamPreparedOnce(DatabaseRef& ref, const std::string& adapted,
     KeptStatement& front = record->statements[0];
     if (!front.handle) {
       Statement stmt(ref);
-      std::string message = stmt.message();
-      if (!stmt.handle() || !Prepare(ref, stmt.handle(), adapted, message)) {
+      QueryResult failed = stmt.handle() ? QueryResult() : stmt.failed(ref);
+      if (!stmt.handle() || !Prepare(ref, stmt.handle(), adapted, failed)) {
         FreeKeptStatement(ref, *record, 0);
-        return FailedResult(ref, message);
+        return failed;
       }
       front.handle = stmt.release();
     }
     const auto h = static_cast<SQLHSTMT>(front.handle);
     const SQLRETURN rc = ExecuteWith(h, adapted, parameters, lengths);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-      const std::string message = NoteFailure(ref, SQL_HANDLE_STMT, h);
+      bool nothingRan = false;
+      const std::string message = NoteFailure(ref, SQL_HANDLE_STMT, h, &nothingRan);
       // A statement kept from before may have gone stale (the tables it
       // reads changed): it is prepared anew once, outside a transaction
       // (inside one the failure stands, as any other). A statement that
@@ -143,15 +146,15 @@ QueryResult StreamPreparedOnce(DatabaseRef& ref, const std::string& adapted,
         continue;
       }
       FreeKeptStatement(ref, *record, 0);
-      return FailedResult(ref, message);
+      return FailedResult(ref, message, nothingRan);
     }
     QueryResult result;
-    result.ok_ = ReadRows(ref, h, rc, kAllRows, columns, row, result.message_, result.affectedRows_);
+    result.ok_ = ReadRows(ref, h, rc, kAllRows, columns, row, result);
     SQLFreeStmt(h, SQL_CLOSE);
     SQLFreeStmt(h, SQL_RESET_PARAMS);
     // A statement that failed is prepared anew next time (what it reads may
     // be there by then).
-    if (!result.ok()) FreeKeptStatement(ref, *record, 0);
+    if (!result.ok_) FreeKeptStatement(ref, *record, 0);
     return result;
   }
 }
@@ -176,9 +179,9 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
     if (columns) columns(std::move(names));
   };
   QueryResult result = StreamPreparedOnce(ref, adapted, parameters, noted, row, when);
-  if (!result.ok() && !seen && ReopenedToSendAgain(ref, Resend::IfRead, sql))
+  if (!result.ok_ && !seen && ReopenedToSendAgain(ref, Resend::IfRead, sql, result.nothingRan_))
     result = StreamPreparedOnce(ref, adapted, parameters, noted, row, when);
-  NoteReadEnd(ref, result.ok());
+  NoteReadEnd(ref, result);
   return result;
 }
 
@@ -190,7 +193,7 @@ QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::
         result.rows_.push_back(std::move(fields));
         return true;
       });
-  if (!run.ok()) return run;
+  if (!run.ok_) return run;
   result.ok_ = true;
   result.affectedRows_ = run.affectedRows_;
   return result;

@@ -137,10 +137,12 @@ class PopUpWindow : public QDialog {
 };
 
 int RunPopUp(vx::DatabaseRef& db) {
-  const std::optional<vx::DateTime> now = vx::ServerDateTime(db);
-  if (!now) return 0;
+  // Nothing is offered from what could not be read; nobody asked, so an
+  // outage says nothing.
+  const vx::Answer<std::optional<vx::DateTime>> now = vx::ServerDateTime(db);
+  if (now.unreachable() || !now.value()) return 0;
   const std::string login = vx::ReadUserInfoFile();
-  const std::vector<vx::ReminderRow> due = vx::DueReminders(db, login, *now);
+  const std::vector<vx::ReminderRow> due = vx::DueReminders(db, login, *now.value()).valueOr({});
   if (due.empty()) return 0;
 
   // Over the window in use, so that the pop-up can be clicked while a modal

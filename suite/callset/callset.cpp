@@ -18,6 +18,7 @@
 #include "platform/odbc/database_ref.h"
 #include "platform/odbc/odbc_result.h"
 #include "shared/database_connection.h"
+#include "shared/outage.h"
 #include "shared/qt_message_port.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
@@ -30,10 +31,16 @@ struct Item {
   std::string text;
 };
 
-std::vector<Item> ReadItems(vx::DatabaseRef& db, const std::string& kind) {
+// The items of the list; those shown stay (and the user hears why) when the
+// database could not be reached.
+std::vector<Item> ReadItems(vx::DatabaseRef& db, const std::string& kind, const std::vector<Item>& shown) {
   std::vector<Item> items;
   vx::QueryResult result = vx::RunQuery(
       db, "select [ID],[项目] from setup_sz where [类型]=" + vx::Quote(kind) + " order by [ID]");
+  if (result.unreachable()) {
+    vx::TellDatabaseUnreachable();
+    return shown;
+  }
   for (; result.ok() && !result.atEnd(); result.moveNext())
     items.push_back({result.text(std::size_t{0}), result.text(std::size_t{1})});
   return items;
@@ -69,7 +76,7 @@ void RunEditor(QWidget* parent, vx::DatabaseRef& db, const std::string& kind) {
 
   auto items = std::make_shared<std::vector<Item>>();
   auto reload = [&db, kind, list, items] {
-    *items = ReadItems(db, kind);
+    *items = ReadItems(db, kind, *items);
     list->clear();
     for (const Item& item : *items) list->addItem(QString::fromStdString(item.text));
   };

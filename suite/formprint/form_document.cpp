@@ -10,6 +10,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "platform/os/program_folder.h"
 #include "shared/messages.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
@@ -19,23 +20,26 @@ std::string FormNumberColumn(const std::string& formName) {
   return formName == "住院登记" ? "住院号" : formName + "号";
 }
 
-std::optional<FormDocument> ReadFormDocument(DatabaseRef& db, const std::string& formName,
-                                             const std::string& number) {
-  const std::string table = SelectFieldByKey(db, "setup_biaodan", "库", "表单名称", formName);
+Answer<std::optional<FormDocument>> ReadFormDocument(DatabaseRef& db, const std::string& formName,
+                                                     const std::string& number) {
+  using Document = std::optional<FormDocument>;
+  const Answer<std::string> tableRead = SelectFieldByKey(db, "setup_biaodan", "库", "表单名称", formName);
+  if (tableRead.unreachable()) return Answer<Document>::Unreachable();
+  const std::string& table = tableRead.value();
   const std::string column = FormNumberColumn(formName);
-  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(column) || number.empty())
-    return std::nullopt;
+  if (!IsSafeIdentifier(table) || !IsSafeIdentifier(column) || number.empty()) return Document();
   QueryResult r =
       RunQuery(db, "select * from " + table + " where [" + column + "]=" + Quote(number) + ";", 1);
+  if (r.unreachable()) return Answer<Document>::Unreachable();
   r.moveFirst();
-  if (!r.ok() || r.atEnd()) return std::nullopt;
+  if (!r.ok() || r.atEnd()) return Document();
   FormDocument doc{formName, number, {}};
   for (size_t i = 0; i < r.columns().size(); ++i) {
     const std::string& name = r.columns()[i];
     if (name == "ID" || name == "id") continue;
     doc.fields.emplace_back(name, r.text(i));
   }
-  return doc;
+  return Document(doc);
 }
 
 std::string FormDocumentPdfPath(const std::string& formName, const std::string& number) {
@@ -85,7 +89,12 @@ bool RenderFormDocumentPdf(const FormDocument& document, const std::string& path
 }
 
 int PrintFormDocument(DatabaseRef& db, const std::string& formName, const std::string& number) {
-  const std::optional<FormDocument> document = ReadFormDocument(db, formName, number);
+  const Answer<std::optional<FormDocument>> read = ReadFormDocument(db, formName, number);
+  if (read.unreachable()) {
+    TellDatabaseUnreachable();
+    return 0;
+  }
+  const std::optional<FormDocument>& document = read.value();
   if (!document) {
     ShowMessage("没有找到" + formName + "单据" + number + "，未打印。", 1);
     return 0;

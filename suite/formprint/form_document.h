@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 
 namespace vx {
@@ -22,9 +23,9 @@ struct FormDocument {
 std::string FormNumberColumn(const std::string& formName);
 
 // The document, or nullopt when the form has no (safe) table or no row with
-// that number.
-std::optional<FormDocument> ReadFormDocument(DatabaseRef& db, const std::string& formName,
-                                             const std::string& number);
+// that number; unreachable when the database could not be reached.
+Answer<std::optional<FormDocument>> ReadFormDocument(DatabaseRef& db, const std::string& formName,
+                                                     const std::string& number);
 
 // The file a document is printed to: <program folder>/print/<form>_<number>.pdf,
 // with characters a file name cannot hold replaced by "_".

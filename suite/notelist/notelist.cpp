@@ -18,6 +18,7 @@
 #include "platform/odbc/database_ref.h"
 #include "shared/database_connection.h"
 #include "shared/local_files.h"
+#include "shared/outage.h"
 #include "shared/qt_message_port.h"
 #include "shared/reminder_rules.h"
 
@@ -66,7 +67,10 @@ void RunViewer(QWidget* parent, vx::DatabaseRef& db, const std::string& login) {
 
   auto rows = std::make_shared<std::vector<vx::ReminderRow>>();
   auto reload = [&db, login, table, content, rows] {
-    *rows = vx::ReadUserReminders(db, login, false);
+    const vx::Answer<std::vector<vx::ReminderRow>> read = vx::ReadUserReminders(db, login, false);
+    // The list keeps what it showed while the database cannot be reached.
+    if (read.unreachable()) return vx::TellDatabaseUnreachable();
+    *rows = read.value();
     table->setRowCount(static_cast<int>(rows->size()));
     for (int r = 0; r < static_cast<int>(rows->size()); ++r) {
       const vx::ReminderRow& row = (*rows)[r];

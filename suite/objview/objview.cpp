@@ -20,6 +20,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "shared/database_connection.h"
 #include "shared/messages.h"
+#include "shared/outage.h"
 #include "shared/qt_message_port.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
@@ -79,10 +80,19 @@ extern "C" __attribute__((visibility("default"))) int 对象查看(intptr_t wind
   vx::DatabaseRef* db = vx::CallerOrOwnDatabase(connectionRef, own, "objview");
   if (!db) return 0;
   const std::string kind = kindText ? kindText : "";
-  const std::string table = vx::ObjectDataTable(*db, kind);
+  const vx::Answer<std::string> tableRead = vx::ObjectDataTable(*db, kind);
+  if (tableRead.unreachable()) {
+    vx::TellDatabaseUnreachable();
+    return 0;
+  }
+  const std::string& table = tableRead.value();
   vx::QueryResult objects;
   if (vx::IsSafeIdentifier(table))
     objects = vx::RunQuery(*db, "select * from " + table + " order by [ID]");
+  if (objects.unreachable()) {
+    vx::TellDatabaseUnreachable();
+    return 0;
+  }
   if (!objects.ok()) {
     vx::ShowMessage("无法读取对象“" + kind + "”：没有找到它的数据表！", 2);
     return 0;

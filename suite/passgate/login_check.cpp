@@ -14,7 +14,8 @@ LoginOutcome CheckLogin(DatabaseRef& db, const std::string& login, const std::st
   }
   QueryResult rows =
       RunQuery(db, "select * from system_password where [登陆名]=" + Quote(login), 1);
-  if (!rows.ok()) return outcome;
+  // Accounts not read, whatever the reason, are no answer.
+  if (rows.unreachable() || !rows.ok()) return outcome;
   // One hash run whether the account exists or not: the time of a refusal
   // tells nothing of which logins exist. The password is checked first: the
   // account's state is told only to someone who knows its password.

@@ -27,8 +27,9 @@ namespace {
 
 bool WriteUserInfo(DatabaseRef& db, const SignedInUser& user) {
   // Value 1, the platform label, is the system item 平台标签 when there is
-  // one; empty, the desktop shows the company name instead.
-  const std::string label = SelectFieldByKey(db, "system_info", "项目值", "项目", "平台标签");
+  // one; empty (also when it could not be read), the desktop shows the
+  // company name instead.
+  const std::string label = SelectFieldByKey(db, "system_info", "项目值", "项目", "平台标签").valueOr("");
   const std::vector<DataValue> values = {
       {DataValue::Text, label}, {DataValue::Text, ""}, {DataValue::Text, user.login},
       {DataValue::Text, user.role}, {DataValue::Text, ""}};

@@ -13,6 +13,7 @@
 #include "platform/odbc/database_ref.h"
 #include "platform/odbc/odbc_result.h"
 #include "shared/database_connection.h"
+#include "shared/outage.h"
 #include "shared/qt_message_port.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
@@ -26,8 +27,15 @@ std::string g_answer;
 constexpr const char* kShownDocuments = "500";
 
 std::string Pick(vx::DatabaseRef& db, intptr_t window, const std::string& form) {
-  const std::string table = vx::SelectFieldByKey(db, "setup_biaodan", "库", "表单名称", form);
-  std::string numberColumn = vx::SelectFieldByKey(db, "setup_biaodan", "索引", "表单名称", form);
+  const vx::Answer<std::string> tableRead = vx::SelectFieldByKey(db, "setup_biaodan", "库", "表单名称", form);
+  const vx::Answer<std::string> columnRead = vx::SelectFieldByKey(db, "setup_biaodan", "索引", "表单名称", form);
+  // Nothing to choose from what could not be read.
+  if (tableRead.unreachable() || columnRead.unreachable()) {
+    vx::TellDatabaseUnreachable();
+    return "";
+  }
+  const std::string table = tableRead.value();
+  std::string numberColumn = columnRead.value();
   if (numberColumn.empty()) numberColumn = form + "号";
   if (!vx::IsSafeIdentifier(table) || !vx::IsSafeIdentifier(numberColumn)) {
     std::fprintf(stderr, "pickbiz: the form has no document table\n");
@@ -35,6 +43,10 @@ std::string Pick(vx::DatabaseRef& db, intptr_t window, const std::string& form) 
   }
   vx::QueryResult result = vx::RunQuery(
       db, "select * from " + table + " order by [ID] desc limit " + kShownDocuments);
+  if (result.unreachable()) {
+    vx::TellDatabaseUnreachable();
+    return "";
+  }
   const int idField = result.columnIndex("ID");
   const int numberField = result.columnIndex(numberColumn);
   if (!result.ok() || idField < 0 || numberField < 0) {

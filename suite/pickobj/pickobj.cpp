@@ -13,6 +13,7 @@
 #include "platform/odbc/database_ref.h"
 #include "platform/odbc/odbc_result.h"
 #include "shared/database_connection.h"
+#include "shared/outage.h"
 #include "shared/qt_message_port.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
@@ -24,7 +25,13 @@ std::string g_answer;
 
 std::string Pick(vx::DatabaseRef& db, const std::string& kind, const std::string& column,
                  const std::string& value) {
-  const std::string table = vx::ObjectDataTable(db, kind);
+  const vx::Answer<std::string> tableRead = vx::ObjectDataTable(db, kind);
+  // Nothing to choose from what could not be read.
+  if (tableRead.unreachable()) {
+    vx::TellDatabaseUnreachable();
+    return "";
+  }
+  const std::string& table = tableRead.value();
   if (!vx::IsSafeIdentifier(kind) || !vx::IsSafeIdentifier(table) ||
       (!column.empty() && !vx::IsSafeIdentifier(column))) {
     std::fprintf(stderr, "pickobj: no object table for this kind\n");
@@ -36,6 +43,10 @@ std::string Pick(vx::DatabaseRef& db, const std::string& kind, const std::string
   if (!column.empty()) sql += " where [" + column + "]=" + vx::Quote(value);
   sql += " order by " + number;
   vx::QueryResult result = vx::RunQuery(db, sql);
+  if (result.unreachable()) {
+    vx::TellDatabaseUnreachable();
+    return "";
+  }
   if (!result.ok()) {
     std::fprintf(stderr, "pickobj: the objects cannot be read\n");
     return "";

@@ -6,15 +6,17 @@
 #include "platform/odbc/odbc_result.h"
 #include "shared/local_files.h"
 #include "shared/number_text.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 
 namespace vx {
 namespace {
 
-std::string Table(DatabaseRef& db, const std::string& form, const char* column) {
-  std::string name = SelectFieldByKey(db, "setup_biaodan", column, "表单名称", form);
-  return IsSafeIdentifier(name) ? name : std::string();
+Answer<std::string> Table(DatabaseRef& db, const std::string& form, const char* column) {
+  return SelectFieldByKey(db, "setup_biaodan", column, "表单名称", form).map([](const std::string& name) {
+    return IsSafeIdentifier(name) ? name : std::string();
+  });
 }
 
 std::string TwoDigits(int value) {
@@ -64,7 +66,7 @@ std::string ClaimPostingNumber(DatabaseRef& db, const std::string& form, const D
   for (int attempt = 0; attempt < 20; ++attempt) {
     QueryResult rule =
         RunQuery(db, "select * from setup_biaodan where [表单名称]=" + Quote(form) + ";", 1);
-    if (!rule.ok() || rule.atEnd()) return "";
+    if (rule.unreachable() || !rule.ok() || rule.atEnd()) return "";
     const std::string serial = rule.text("流水");
     const long long n = ParseCount(serial);
     if (n < 0) return "";
@@ -96,19 +98,29 @@ PrescriptionPostingResult PostPrescriptionItems(DatabaseRef& db, const std::stri
     return result;
   }
   const std::string numberColumn = form + "号";
-  const std::string rxTable = Table(db, "电子处方", "库");
-  const std::string rxLines = Table(db, "电子处方", "表");
-  const std::string postTable = Table(db, form, "库");
-  const std::string postLines = Table(db, form, "表");
+  // Nothing is posted from what could not be read.
+  auto unreachable = [&result] {
+    TellDatabaseUnreachable();
+    result.message = "the database cannot be reached";
+    return result;
+  };
+  const Answer<std::string> rxTableRead = Table(db, "电子处方", "库"), rxLinesRead = Table(db, "电子处方", "表"),
+                            postTableRead = Table(db, form, "库"), postLinesRead = Table(db, form, "表");
+  if (rxTableRead.unreachable() || rxLinesRead.unreachable() || postTableRead.unreachable() ||
+      postLinesRead.unreachable())
+    return unreachable();
+  const std::string rxTable = rxTableRead.value(), rxLines = rxLinesRead.value();
+  const std::string postTable = postTableRead.value(), postLines = postLinesRead.value();
   if (rxTable.empty() || rxLines.empty() || postTable.empty() || postLines.empty()) {
     result.message = "the forms' tables are not configured";
     return result;
   }
 
   // Only an issued prescription of this patient is posted.
-  const std::string status =
-      SelectField(db, rxTable, "状态",
-                  "[处方号]=" + Quote(prescription) + " and [住院号]=" + Quote(patientNumber));
+  const Answer<std::string> statusRead =
+      SelectField(db, rxTable, "状态", "[处方号]=" + Quote(prescription) + " and [住院号]=" + Quote(patientNumber));
+  if (statusRead.unreachable()) return unreachable();
+  const std::string& status = statusRead.value();
   if (status.empty() || status == "未处理") {
     result.message = "no issued prescription of the patient";
     return result;
@@ -117,6 +129,7 @@ PrescriptionPostingResult PostPrescriptionItems(DatabaseRef& db, const std::stri
   QueryResult rows = RunQuery(db, "select * from " + rxLines + " where [处方号]=" +
                                       Quote(prescription) + " and [类型]=" + Quote(category) +
                                       " and [状态]='未' order by [ID]");
+  if (rows.unreachable()) return unreachable();
   std::vector<PrescriptionLine> lines;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext())
     lines.push_back({rows.text("ID"), rows.text("收费项目编号"), rows.text("收费项目名称"),
@@ -126,7 +139,7 @@ PrescriptionPostingResult PostPrescriptionItems(DatabaseRef& db, const std::stri
     return result;
   }
 
-  const DateTime now = ServerDateTime(db).value_or(LocalDateTimeNow());
+  const DateTime now = ServerDateTime(db).valueOr(std::nullopt).value_or(LocalDateTimeNow());
   const std::string number = ClaimPostingNumber(db, form, now);
   if (number.empty()) {
     result.message = "no posting number";

@@ -6,14 +6,24 @@
 // the database server is stopped.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <cstdio>
+#include <memory>
 
 #include "desktop/account_check.h"
 #include "desktop/exit_and_logout.h"
+#include "desktop/form_components.h"
+#include "desktop/module_chooser_window.h"
 #include "desktop/module_launcher.h"
+#include "desktop/navigation_tree_handlers.h"
 #include "desktop/shell_globals.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/ui/form_loader.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/outage.h"
@@ -21,6 +31,7 @@
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/text_cipher.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
 #include "tests/support/test_engine.h"
@@ -45,12 +56,12 @@ class AccountCheckEngine : public ::testing::Test {
     return vx::DecryptText(cipher, vx::LoadSecuritySettings().cipherKey);
   }
   std::string Holder(const std::string& login) {
-    return Plain(vx::SelectField(db_, "system_user_zt", "备注", "[帐号]=" + vx::Quote(login)));
+    return Plain(vx::test::Reached(vx::SelectField(db_, "system_user_zt", "备注", "[帐号]=" + vx::Quote(login))));
   }
   double HeartbeatAge(const std::string& login) {
     std::string beat =
-        vx::SelectField(db_, "system_password", "上次获取时间", "[登陆名]=" + vx::Quote(login));
-    return vx::MinutesSinceHeartbeat(Plain(beat), vx::ServerDateTime(db_).value());
+        vx::test::Reached(vx::SelectField(db_, "system_password", "上次获取时间", "[登陆名]=" + vx::Quote(login)));
+    return vx::MinutesSinceHeartbeat(Plain(beat), vx::test::Reached(vx::ServerDateTime(db_)).value());
   }
 
   vx::test::EngineFolder folder_;
@@ -73,7 +84,7 @@ TEST_F(AccountCheckEngine, RegistersBlocksAndTakesOver) {
   EXPECT_EQ(vx::EvaluateSession(db_, "o'k", "10.0.0.2"), SessionOutcome::Continue);
   EXPECT_EQ(Holder("o'k"), "10.0.0.2");
   EXPECT_LT(HeartbeatAge("o'k"), 1.0);
-  EXPECT_EQ(vx::CountRecords(db_, "system_user_zt"), "1");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_user_zt")), "1");
   EXPECT_EQ(vx::EvaluateSession(db_, "nobody", "10.0.0.2"), SessionOutcome::Locked);
   EXPECT_TRUE(port_.entries.empty());
 }
@@ -83,10 +94,10 @@ TEST_F(AccountCheckEngine, ExitMarksEveryOnlineRowOfTheLoginOffline) {
        "('tester','Y','a'),('tester','Y','b'),('o''k','Y','c')");
   port_.answers = {false, true};  // no backup, then exit
   EXPECT_TRUE(vx::ConfirmExit(&db_, 0));
-  EXPECT_EQ(vx::CountRecords(db_, "system_user_zt", "[是否在线]='Y'"), "1");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_user_zt", "[是否在线]='Y'")), "1");
   // The next check of a workstation that still runs registers it again.
   EXPECT_EQ(vx::EvaluateSession(db_, "tester", "10.0.0.3"), SessionOutcome::Continue);
-  EXPECT_EQ(vx::CountRecords(db_, "system_user_zt", "[帐号]='tester' and [是否在线]='Y'"), "2");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_user_zt", "[帐号]='tester' and [是否在线]='Y'")), "2");
 }
 
 // The timer's check while the database server is stopped: a read that failed
@@ -126,7 +137,7 @@ TEST_F(AccountCheckOutage, AnOutageEndsNothingAndALockedAccountStillEndsTheProgr
     _exit(0);
   };
   vx::SessionCheckTick();  // signs this workstation on
-  ASSERT_EQ(vx::CountRecords(db_, "system_user_zt", "[帐号]='tester' and [是否在线]='Y'"), "1");
+  ASSERT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_user_zt", "[帐号]='tester' and [是否在线]='Y'")), "1");
 
   ASSERT_TRUE(folder_.StopServer());
   EXPECT_EXIT(tick(), ::testing::ExitedWithCode(0), "");
@@ -152,15 +163,15 @@ TEST_F(AccountCheckOutage, AnOutageEndsNothingAndALockedAccountStillEndsTheProgr
 TEST_F(AccountCheckOutage, TheExitSignsTheLoginOffAfterTheServerRestarted) {
   const std::string online = "[帐号]='tester' and [是否在线]='Y'";
   vx::SessionCheckTick();
-  ASSERT_EQ(vx::CountRecords(db_, "system_user_zt", online), "1");
+  ASSERT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_user_zt", online)), "1");
   ASSERT_TRUE(folder_.RestartServer());
   port_.answers = {false, true};  // no backup, then exit
   EXPECT_TRUE(vx::ConfirmExit(&db_, 0));
   ASSERT_EQ(port_.entries.size(), 2u);  // the two questions, nothing else
-  EXPECT_EQ(vx::CountRecords(db_, "system_user_zt", online), "0");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_user_zt", online)), "0");
 
   vx::SessionCheckTick();
-  ASSERT_EQ(vx::CountRecords(db_, "system_user_zt", online), "1");
+  ASSERT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_user_zt", online)), "1");
   ASSERT_TRUE(folder_.StopServer());
   port_.entries.clear();
   port_.answers = {false, true};
@@ -180,6 +191,68 @@ TEST_F(AccountCheckOutage, AModuleLaunchedDuringAnOutageSaysSo) {
   ASSERT_EQ(port_.entries.size(), 1u);
   EXPECT_EQ(port_.entries[0].text, vx::kDatabaseUnreachableText);
   ASSERT_TRUE(folder_.StartServer());
+}
+
+// The trees' 刷新 and the report list's refresh while the server is stopped:
+// each says once that the database cannot be reached and keeps what it
+// showed; once the server is back they show the rows as they are then.
+TEST_F(AccountCheckOutage, TreesAndTheReportListRefreshedDuringAnOutageKeepWhatTheyShowed) {
+  ASSERT_TRUE(vx::RunStatement(db_, "insert into system_soft ([模块名称],[模块身份证],[主模块名称],[主模块编号],"
+                                    "[顺序],[标],[状态],[模块编号]) values ('押金收取','1','住院管理','1','1','2',"
+                                    "'Y','M1'),('数据备份','2','数据管理','9','1','2','Y','M2')")
+                  .ok);
+  ASSERT_TRUE(vx::RunStatement(db_, "insert into system_soft_limit ([模块编号],[角色策略]) values "
+                                    "('M1','护士'),('M2','护士')")
+                  .ok);
+  ASSERT_TRUE(vx::RunStatement(db_, "insert into system_bb ([报表类型],[报表标题],[模块身份证],[报表编号]) values "
+                                    "('财务','月报','77','B1')")
+                  .ok);
+  ASSERT_TRUE(vx::RunStatement(db_, "insert into system_limit_bb ([报表编号],[角色策略]) values ('B1','护士')").ok);
+  vx::RegisterShellFormComponents();
+  const std::unique_ptr<QWidget> w(vx::LoadForm("MainWindow"));
+  ASSERT_NE(w, nullptr);
+  vx::BindNavigationTrees(w.get(), [] { return intptr_t{77}; });
+  vx::BindMyModulesHandlers(w.get());
+  auto* left = vx::FindComponentAs<QTabWidget>(w.get(), "选择夹1");
+  auto* business = vx::FindComponentAs<QTreeWidget>(w.get(), "业务_树型框");
+  auto* management = vx::FindComponentAs<QTreeWidget>(w.get(), "管理_树型框");
+  auto* reports = vx::FindComponentAs<vx::ListView>(w.get(), "报表_超级框");
+  auto* refreshReports = vx::FindComponentAs<QAbstractButton>(w.get(), "报表刷新_超级按钮");
+  auto* refresh = w->findChild<QAction*>("刷新");
+  ASSERT_TRUE(left && business && management && reports && refreshReports && refresh);
+  auto refreshAll = [&] {
+    for (int page : {0, 1}) {
+      left->setCurrentIndex(page);
+      refresh->trigger();
+    }
+    refreshReports->click();
+  };
+  auto shown = [&] {
+    std::string out;
+    for (QTreeWidget* tree : {business, management})
+      for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out += tree->topLevelItem(i)->text(0).toStdString() + "(" +
+               std::to_string(tree->topLevelItem(i)->childCount()) + ");";
+    for (int r = 0; r < reports->rowCount(); ++r) out += reports->cellText(r, 0) + ";";
+    return out;
+  };
+  refreshAll();
+  const std::string before = shown();
+  ASSERT_EQ(before, "住院管理(1);报表管理(1);数据管理(1);月报;");
+  ASSERT_TRUE(port_.entries.empty());
+
+  ASSERT_TRUE(folder_.StopServer());
+  refreshAll();
+  EXPECT_EQ(shown(), before);
+  ASSERT_EQ(port_.entries.size(), 3u);
+  for (const auto& e : port_.entries) EXPECT_EQ(e.text, vx::kDatabaseUnreachableText);
+
+  ASSERT_TRUE(folder_.StartServer());
+  port_.entries.clear();
+  ASSERT_TRUE(vx::RunStatement(db_, "delete from system_bb").ok);
+  refreshAll();
+  EXPECT_EQ(shown(), "住院管理(1);数据管理(1);");
+  EXPECT_TRUE(port_.entries.empty());
 }
 
 }  // namespace

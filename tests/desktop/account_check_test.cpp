@@ -25,6 +25,7 @@
 #include "shared/sql_text.h"
 #include "shared/text_cipher.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/run_program.h"
 #include "tests/support/stderr_message_port.h"
@@ -57,7 +58,7 @@ class AccountCheckTest : public ::testing::Test {
   // zhang online at `holder`, its last heartbeat `minutesAgo` before the
   // server's time.
   void OnlineAt(const std::string& holder, long long minutesAgo) {
-    const vx::DateTime now = vx::ServerDateTime(db(), 0).value();
+    const vx::DateTime now = vx::test::Reached(vx::ServerDateTime(db(), 0)).value();
     const long long seconds = vx::DaysFromCivil(now.year, now.month, now.day) * 86400 +
                               now.hour * 3600 + now.minute * 60 + now.second - minutesAgo * 60;
     vx::DateTime beat = vx::CivilFromDays(seconds / 86400);
@@ -73,10 +74,12 @@ class AccountCheckTest : public ::testing::Test {
                 " where [登陆名]='zhang'");
   }
   std::string Holder() {
-    return Plain(vx::SelectField(db(), "system_user_zt", "备注", "[帐号]='zhang'"));
+    return Plain(vx::test::Reached(vx::SelectField(db(), "system_user_zt", "备注", "[帐号]='zhang'")));
   }
-  std::string Online() { return vx::SelectField(db(), "system_user_zt", "是否在线", "[帐号]='zhang'"); }
-  std::string Rows() { return vx::CountRecords(db(), "system_user_zt", "[帐号]='zhang'"); }
+  std::string Online() {
+    return vx::test::Reached(vx::SelectField(db(), "system_user_zt", "是否在线", "[帐号]='zhang'"));
+  }
+  std::string Rows() { return vx::test::Reached(vx::CountRecords(db(), "system_user_zt", "[帐号]='zhang'")); }
 
   vx::test::TestProgramFolder folder{"account_check"};
   vx::ScriptedMessagePort port;
@@ -88,7 +91,7 @@ TEST_F(AccountCheckTest, AnAccountThatIsNotActiveOrMissingIsLocked) {
   vx::test::AddAccount(folder, "wang", "pw", "住院收费员", "");
   for (const char* login : {"li", "wang", "nobody", "zhang' or '1'='1"})
     EXPECT_EQ(vx::EvaluateSession(db(), login, kHere), SessionOutcome::Locked) << login;
-  EXPECT_EQ(vx::CountRecords(db(), "system_user_zt"), "0");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db(), "system_user_zt")), "0");
   EXPECT_EQ(vx::SessionEndMessage(SessionOutcome::Locked, "li"), "对不起，您的帐号已被锁定，谢谢！");
   EXPECT_EQ(vx::SessionEndMessage(SessionOutcome::OnlineElsewhere, "zhang"),
             "对不起，您的帐号[zhang]已在线，不能重复登录，谢谢！");
@@ -131,8 +134,8 @@ TEST_F(AccountCheckTest, OnlineElsewhereBlocksWhileTheHolderIsAliveAndIsTakenOve
     EXPECT_EQ(Online(), "Y") << c.name;
     // Whoever continues has just written a fresh heartbeat.
     if (c.outcome == SessionOutcome::Continue) {
-      std::string beat = vx::SelectField(db(), "system_password", "上次获取时间", "[登陆名]='zhang'");
-      EXPECT_LT(vx::MinutesSinceHeartbeat(Plain(beat), vx::ServerDateTime(db(), 0).value()), 1.0)
+      std::string beat = vx::test::Reached(vx::SelectField(db(), "system_password", "上次获取时间", "[登陆名]='zhang'"));
+      EXPECT_LT(vx::MinutesSinceHeartbeat(Plain(beat), vx::test::Reached(vx::ServerDateTime(db(), 0)).value()), 1.0)
           << c.name;
     }
   }
@@ -160,12 +163,12 @@ TEST_F(AccountCheckTest, TheHeartbeatIsTheServersTimeNotTheWorkstationsClock) {
   vx::SetLocalClock([] { return vx::DateTime{2001, 1, 1, 0, 0, 0}; });
   vx::WriteHeartbeat(db(), "zhang");
   vx::SetLocalClock({});
-  std::string stored = vx::SelectField(db(), "system_password", "上次获取时间", "[登陆名]='zhang'");
+  std::string stored = vx::test::Reached(vx::SelectField(db(), "system_password", "上次获取时间", "[登陆名]='zhang'"));
   EXPECT_EQ(stored.find("2001"), std::string::npos);  // enciphered, not plain
   const std::optional<vx::DateTime> beat = vx::ParseDateText(Plain(stored));
   ASSERT_TRUE(beat);
   EXPECT_NE(beat->year, 2001);
-  EXPECT_LT(vx::MinutesSinceHeartbeat(Plain(stored), vx::ServerDateTime(db(), 0).value()), 1.0);
+  EXPECT_LT(vx::MinutesSinceHeartbeat(Plain(stored), vx::test::Reached(vx::ServerDateTime(db(), 0)).value()), 1.0);
 }
 
 TEST(WorkstationAddress, IsNeverEmptyNorLoopback) {
@@ -260,7 +263,7 @@ TEST_F(AccountCheckTest, TheProgramEndsAtStartWhenTheAccountIsOnlineElsewhere) {
   EXPECT_EQ(run.code, 1) << run.err;
   EXPECT_NE(run.err.find("对不起，您的帐号[admin]已在线，不能重复登录，谢谢！"), std::string::npos)
       << run.err;
-  EXPECT_EQ(Plain(vx::SelectField(db(), "system_user_zt", "备注", "[帐号]='admin'")), kThere);
+  EXPECT_EQ(Plain(vx::test::Reached(vx::SelectField(db(), "system_user_zt", "备注", "[帐号]='admin'"))), kThere);
 }
 
 }  // namespace

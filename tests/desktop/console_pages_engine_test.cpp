@@ -7,6 +7,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(FlowOrder, AdjacentPagesOnEveryEngine) {
   const Case cases[] = {{2, 1, 9}, {9, 1, 10}, {10, 0, 9}, {2, 0, 0},
                         {10, 1, 10}, {0, 0, 0}, {5, 1, 5}};
   for (const Case& c : cases)
-    EXPECT_EQ(vx::FindAdjacentFlowPage(db, c.page, c.direction), c.expected)
+    EXPECT_EQ(vx::test::Reached(vx::FindAdjacentFlowPage(db, c.page, c.direction)), c.expected)
         << folder.engine() << ": " << c.page << " " << c.direction;
   EXPECT_TRUE(port.entries.empty());
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/message_port.h"
 #include "shared/settings.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST_F(PagesTest, AdjacentFlowPageFollowsTheFlowOrder) {
       {7, 1, 7},  {7, 0, 7},  // not a flow page
   };
   for (const Case& c : cases)
-    EXPECT_EQ(vx::FindAdjacentFlowPage(folder.db(), c.page, c.direction), c.expected)
+    EXPECT_EQ(vx::test::Reached(vx::FindAdjacentFlowPage(folder.db(), c.page, c.direction)), c.expected)
         << c.page << " " << c.direction;
 }
 

@@ -23,6 +23,7 @@
 #include "shared/local_files.h"
 #include "shared/sql_operations.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
 #include "tests/support/temp_dir.h"
@@ -52,8 +53,8 @@ class ExitTest : public ::testing::Test {
   }
   std::string Calls() { return vx::testing::ReadFile(log); }
   std::string OnlineCount(const std::string& login) {
-    return vx::CountRecords(folder.db(), "system_user_zt",
-                            "[帐号]='" + login + "' and [是否在线]='Y'");
+    return vx::test::Reached(vx::CountRecords(folder.db(), "system_user_zt",
+                            "[帐号]='" + login + "' and [是否在线]='Y'"));
   }
   std::vector<std::string> Questions() {
     std::vector<std::string> texts;

@@ -34,17 +34,18 @@
 #include "platform/datafile/protected_value_file.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/program_folder.h"
+#include "platform/os/security_settings.h"
 #include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/message_port.h"
+#include "shared/local_files.h"
 #include "shared/number_text.h"
 #include "shared/settings.h"
 #include "shared/sql_operations.h"
-#include "platform/os/security_settings.h"
-#include "platform/ui/message_port.h"
-#include "shared/local_files.h"
 #include "shared/sql_text.h"
 #include "shared/text_cipher.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
@@ -166,7 +167,8 @@ TEST_F(MainWindowTest, LeavesAndListRowsLaunchTheirRegisteredModules) {
   // "我的模块" launches only modules that the role may see.
   folder.Exec("insert into system_soft ([模块名称],[模块身份证],[模块编号],[状态]) values "
               "('常用','55','M55','Y')");
-  const std::string reportId = vx::SelectField(folder.db(), "system_bb", "ID", "[模块身份证]='77'");
+  const std::string reportId =
+      vx::test::Reached(vx::SelectField(folder.db(), "system_bb", "ID", "[模块身份证]='77'"));
   ASSERT_NE(reportId, "");
 
   vx::MainWindow* shell = vx::MainWindow::Load();

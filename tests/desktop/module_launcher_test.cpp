@@ -9,6 +9,7 @@
 #include "desktop/module_launcher.h"
 #include "shared/sql_text.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(LaunchModuleTest, RegistryRowDecidesWhatIsCalled) {
 TEST_F(LaunchModuleTest, LastOfDuplicateRowsWins) {
   Register("提醒管理", "10000005", "missing.so", "记录参数", "一", "");
   Register("提醒管理", "10000005", "recorder_module.so", "记录参数", "二", "");
-  const auto row = vx::FindModuleRegistration(folder.db(), "提醒管理", "10000005");
+  const auto row = vx::test::Reached(vx::FindModuleRegistration(folder.db(), "提醒管理", "10000005"));
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->libraryFile, "recorder_module.so");
   EXPECT_EQ(row->defaultArgument3, "二");

@@ -26,6 +26,7 @@
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/test_engine.h"
 
@@ -92,7 +93,7 @@ class NavigationTrees : public ::testing::Test {
          "('2出院通知单','list_cytz','通知日期','602','Y','2'),"
          "('隐藏','list_zydj','入院日期','603','N','3'),"
          "('3坏列','list_zydj','入院日期]=[入院日期','604','Y','4')");
-    today_ = vx::ServerDateTime(db_).value_or(vx::DateTime{});
+    today_ = vx::test::Reached(vx::ServerDateTime(db_)).value_or(vx::DateTime{});
     Exec("insert into list_zytz ([通知日期]) values ('" + vx::DateText(today_) + "'),('" +
          vx::DateTimeText(today_) + "'),('" + vx::DateText(today_, -1) + "')");
     Exec("insert into system_bb ([模块身份证],[报表标题],[报表编号],[报表类型]) values "
@@ -312,7 +313,7 @@ TEST_F(NavigationTrees, ManagementLeavesLaunchTheirModules) {
        "('R1日报','701','recorder_module.so','记录参数','三','四'),"
        "('结存一','801','recorder_module.so','记录参数','三','四'),"
        "('对象管理','0','recorder_module.so','记录参数','三','四')");
-  const std::string reportId = vx::SelectField(db_, "system_bb", "ID", "[模块身份证]='701'");
+  const std::string reportId = vx::test::Reached(vx::SelectField(db_, "system_bb", "ID", "[模块身份证]='701'"));
   SignIn("tester");
   QWidget* w = LoadWindow();
   auto* management = vx::FindComponentAs<QTreeWidget>(w, "管理_树型框");

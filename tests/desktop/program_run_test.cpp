@@ -21,6 +21,7 @@
 #include "shared/local_files.h"
 #include "shared/sql_operations.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 
 namespace fs = std::filesystem;
 

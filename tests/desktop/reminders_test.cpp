@@ -33,6 +33,7 @@
 #include "shared/reminder_rules.h"
 #include "shared/sql_operations.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/temp_dir.h"
 
@@ -170,8 +171,8 @@ TEST_F(ReminderArea, CountPopUpAndPeriodAtStart) {
   EXPECT_EQ(Calls(), "");
   EXPECT_EQ(vx::FindComponentAs<vx::TimerComponent>(w, "时钟2")->interval(), 30000);
   // The seeds are there after the start.
-  EXPECT_EQ(vx::CountRecords(folder.db(), "system_dx", "[对象名称]='联系人'"), "1");
-  EXPECT_EQ(vx::CountRecords(folder.db(), "setup_biaodan", "[表单名称]='事务'"), "1");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(folder.db(), "system_dx", "[对象名称]='联系人'")), "1");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(folder.db(), "setup_biaodan", "[表单名称]='事务'")), "1");
 
   // One due: the tick counts it and calls the pop-up with the live connection.
   folder.Exec("insert into list_tx ([提醒编号],[提醒标题],[提醒日期]) values ('1','甲','2000-1-1')");

@@ -11,6 +11,7 @@
 #include "shared/database_connection.h"
 #include "shared/reminder_rules.h"
 #include "shared/sql_operations.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/test_engine.h"
 
@@ -28,10 +29,10 @@ class ShellStatements : public ::testing::Test {
   void Exec(const std::string& sql) {
     ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql << ": " << db_.lastMessage;
   }
-  vx::DateTime ServerNow() { return vx::ServerDateTime(db_).value_or(vx::DateTime{}); }
+  vx::DateTime ServerNow() { return vx::test::Reached(vx::ServerDateTime(db_)).value_or(vx::DateTime{}); }
   std::string Receipt(const std::string& number) {
-    return vx::SelectField(db_, "list_tx_js", "接收状态",
-                           "[提醒编号]='" + number + "' and [提醒用户]='tester'");
+    return vx::test::Reached(vx::SelectField(db_, "list_tx_js", "接收状态",
+                           "[提醒编号]='" + number + "' and [提醒用户]='tester'"));
   }
 
   vx::test::EngineFolder folder_;
@@ -53,14 +54,14 @@ TEST_F(ShellStatements, ModulesOfferedFollowTheRole) {
   Exec("insert into system_soft_limit ([模块编号],[角色策略]) values "
        "('M2','护士'),('M3','护士'),('M5','护士'),('M1','药师')");
   // The administrator sees every active module, others what their role allows.
-  EXPECT_EQ(Names(vx::ModulesOfferedToRole(db_, "管理员")), "alpha=0;beta=102;gamma=101;");
-  EXPECT_EQ(Names(vx::ModulesOfferedToRole(db_, "护士")), "alpha=0;beta=102;");
-  EXPECT_EQ(Names(vx::ModulesOfferedToRole(db_, "o'k")), "");
+  EXPECT_EQ(Names(vx::test::Reached(vx::ModulesOfferedToRole(db_, "管理员"))), "alpha=0;beta=102;gamma=101;");
+  EXPECT_EQ(Names(vx::test::Reached(vx::ModulesOfferedToRole(db_, "护士"))), "alpha=0;beta=102;");
+  EXPECT_EQ(Names(vx::test::Reached(vx::ModulesOfferedToRole(db_, "o'k"))), "");
   // A row of "我的模块" launches only what the signed-in user's role sees.
-  EXPECT_TRUE(vx::MayLaunchMyModule(db_, "beta", 102));
-  EXPECT_FALSE(vx::MayLaunchMyModule(db_, "gamma", 101));
-  EXPECT_FALSE(vx::MayLaunchMyModule(db_, "beta", 101));
-  EXPECT_FALSE(vx::MayLaunchMyModule(db_, "delta", 103));
+  EXPECT_TRUE(vx::test::Reached(vx::MayLaunchMyModule(db_, "beta", 102)));
+  EXPECT_FALSE(vx::test::Reached(vx::MayLaunchMyModule(db_, "gamma", 101)));
+  EXPECT_FALSE(vx::test::Reached(vx::MayLaunchMyModule(db_, "beta", 101)));
+  EXPECT_FALSE(vx::test::Reached(vx::MayLaunchMyModule(db_, "delta", 103)));
 }
 
 TEST_F(ShellStatements, ReportListFollowsTheRole) {
@@ -90,13 +91,13 @@ TEST_F(ShellStatements, DueRemindersAreTheUsersUnreadOnesThatHaveStarted) {
        "('T4','other','0','2000-1-1','')");
   Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values "
        "('T1','tester',''),('T2','tester','N'),('T3','tester','Y'),('T4','someone','')");
-  EXPECT_EQ(vx::CountDueReminders(db_), 1);
+  EXPECT_EQ(vx::test::Reached(vx::CountDueReminders(db_)), 1);
   std::string all;
-  for (const vx::ReminderRow& r : vx::ReadUserReminders(db_, "tester", false))
+  for (const vx::ReminderRow& r : vx::test::Reached(vx::ReadUserReminders(db_, "tester", false)))
     all += r.number + (r.received ? "+" : "-");
   EXPECT_EQ(all, "T1-T2-T3+");
-  EXPECT_EQ(vx::ReadUserReminders(db_, "tester", true).size(), 2u);
-  EXPECT_EQ(vx::ReadUserReminders(db_, "o'k", false).size(), 0u);
+  EXPECT_EQ(vx::test::Reached(vx::ReadUserReminders(db_, "tester", true)).size(), 2u);
+  EXPECT_EQ(vx::test::Reached(vx::ReadUserReminders(db_, "o'k", false)).size(), 0u);
 }
 
 TEST_F(ShellStatements, DailyPassRunsOncePerServerDay) {
@@ -109,11 +110,11 @@ TEST_F(ShellStatements, DailyPassRunsOncePerServerDay) {
        "('Z','0','" + weekday + "','','','')");
   Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values "
        "('W','tester','Y'),('O','tester','Y'),('N','tester','Y'),('Z','tester','Y')");
-  EXPECT_EQ(vx::DueRecurringReminders(db_, now), (std::vector<std::string>{"W", "O"}));
+  EXPECT_EQ(vx::test::Reached(vx::DueRecurringReminders(db_, now)), (std::vector<std::string>{"W", "O"}));
 
   EXPECT_TRUE(vx::RunDailyPassOncePerDay(db_));
   EXPECT_EQ(Receipt("W") + Receipt("O") + Receipt("N") + Receipt("Z"), "YY");
-  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "提醒触发日期"),
+  EXPECT_EQ(vx::test::Reached(vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "提醒触发日期")),
             vx::DateText(now));
 
   // A later start on the same day changes nothing.
@@ -129,21 +130,21 @@ TEST_F(ShellStatements, DailyPassRunsOncePerServerDay) {
   Exec("update system_info set [项目值]='2000-1-1' where [项目]='提醒触发日期'");
   EXPECT_TRUE(vx::RunDailyPassOncePerDay(db_));
   EXPECT_EQ(Receipt("W"), "");
-  EXPECT_EQ(vx::CountRecords(db_, "system_info", "[项目]='提醒触发日期'"), "1");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_info", "[项目]='提醒触发日期'")), "1");
   EXPECT_TRUE(port_.entries.empty());
 }
 
 TEST_F(ShellStatements, SeedsAreAddedOnceAndNeverChanged) {
   vx::SeedReminderRows(db_);
-  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_dx", "对象编号", "对象名称", "联系人"), "DXTXC");
-  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_dx", "数据表", "对象名称", "联系人"), "");
-  EXPECT_EQ(vx::SelectFieldByKey(db_, "setup_biaodan", "库", "表单名称", "事务"), "list_js");
-  EXPECT_EQ(vx::SelectFieldByKey(db_, "setup_biaodan", "索引", "表单名称", "事务"), "事务编号");
+  EXPECT_EQ(vx::test::Reached(vx::SelectFieldByKey(db_, "system_dx", "对象编号", "对象名称", "联系人")), "DXTXC");
+  EXPECT_EQ(vx::test::Reached(vx::SelectFieldByKey(db_, "system_dx", "数据表", "对象名称", "联系人")), "");
+  EXPECT_EQ(vx::test::Reached(vx::SelectFieldByKey(db_, "setup_biaodan", "库", "表单名称", "事务")), "list_js");
+  EXPECT_EQ(vx::test::Reached(vx::SelectFieldByKey(db_, "setup_biaodan", "索引", "表单名称", "事务")), "事务编号");
   Exec("update system_dx set [数据表]='list_lxr' where [对象名称]='联系人'");
   vx::SeedReminderRows(db_);
-  EXPECT_EQ(vx::CountRecords(db_, "system_dx", "[对象名称]='联系人'"), "1");
-  EXPECT_EQ(vx::CountRecords(db_, "setup_biaodan", "[表单名称]='事务'"), "1");
-  EXPECT_EQ(vx::SelectFieldByKey(db_, "system_dx", "数据表", "对象名称", "联系人"), "list_lxr");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_dx", "[对象名称]='联系人'")), "1");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "setup_biaodan", "[表单名称]='事务'")), "1");
+  EXPECT_EQ(vx::test::Reached(vx::SelectFieldByKey(db_, "system_dx", "数据表", "对象名称", "联系人")), "list_lxr");
   EXPECT_TRUE(port_.entries.empty());
 }
 

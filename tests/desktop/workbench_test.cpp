@@ -28,6 +28,7 @@
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/test_engine.h"
 
@@ -322,10 +323,10 @@ TEST_F(Workbench, FlowButtonsAreEnabledByTheUsersRole) {
   EXPECT_EQ(Colour(notice, notice->currentPicture()), QColor(Qt::blue));
 
   // Without a given role the login's own decides.
-  EXPECT_TRUE(vx::CheckModulePermission(db, "clerk", "住院登记", ""));
-  EXPECT_FALSE(vx::CheckModulePermission(db, "clerk", "住院通知", ""));
-  EXPECT_TRUE(vx::CheckModulePermission(db, "clerk", "住院通知", "默认权限"));
-  EXPECT_FALSE(vx::CheckModulePermission(db, "clerk", "住院登记' or '1'='1", ""));
+  EXPECT_EQ(vx::CheckModulePermission(db, "clerk", "住院登记", ""), true);
+  EXPECT_EQ(vx::CheckModulePermission(db, "clerk", "住院通知", ""), false);
+  EXPECT_EQ(vx::CheckModulePermission(db, "clerk", "住院通知", "默认权限"), true);
+  EXPECT_EQ(vx::CheckModulePermission(db, "clerk", "住院登记' or '1'='1", ""), false);
 }
 
 TEST_F(Workbench, CachedPicturesWinUntilTheCacheIsDeleted) {

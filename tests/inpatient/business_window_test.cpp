@@ -22,6 +22,7 @@
 #include "shared/sql_text.h"
 #include "shared/write_action.h"
 #include "tests/inpatient/window_test_fixture.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
@@ -83,7 +84,10 @@ class FixtureWindow : public vx::BusinessWindow {
                          "([项目],[项目值]) values ('side'," + vx::Quote(fieldText("测试号")) +
                              ")") == 1);
   }
-  void patientFound(const std::string& patient) override { found.push_back(patient); }
+  bool patientFound(const std::string& patient) override {
+    found.push_back(patient);
+    return true;
+  }
 };
 
 class BusinessWindowTest : public vx::test::WindowDatabase {

@@ -25,6 +25,7 @@
 #include "shared/sql_operations.h"
 #include "shared/write_action.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
@@ -110,7 +111,7 @@ TEST_F(DepositCollection, PresetPatientHeldThenProcessedPostsOneReceipt) {
   for (const auto& [column, value] : stored) EXPECT_EQ(Row(n, column), value) << column;
   EXPECT_EQ(vx::TextToNumber(Row(n, "预收金额")), 1000.46);
   EXPECT_EQ(Receipts(), std::vector<std::string>{"ZY1|1000.46|2026-3-5|预收押金 - " + n + "|JT07"});
-  EXPECT_DOUBLE_EQ(vx::DepositBalance(db_, "ZY1"), 2000.46);
+  EXPECT_DOUBLE_EQ(vx::test::Reached(vx::DepositBalance(db_, "ZY1")), 2000.46);
 
   // 处理 reset the window to a new document, to be filled from 住院号 on; a
   // second 处理 stops at 住院号.

@@ -6,6 +6,7 @@
 #include "inpatient/patient_money.h"
 #include "shared/number_text.h"
 #include "tests/inpatient/money_fixture.h"
+#include "tests/support/answer_matchers.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class DepositLedger : public vx::test::MoneyDatabase {
 };
 
 TEST_F(DepositLedger, ReceiptThenLargerDeductionRunsTheBalanceBelowZero) {
-  EXPECT_EQ(vx::DepositBalance(db_, "ZY001"), 0.0);
+  EXPECT_EQ(vx::test::Reached(vx::DepositBalance(db_, "ZY001")), 0.0);
   ASSERT_EQ(vx::PostDepositLedger(db_, "ZY001", vx::kDepositReceipt, 100000, kDay,
                                   "预收押金 - YS2403050001"),
             1);
@@ -49,9 +50,9 @@ TEST_F(DepositLedger, ReceiptThenLargerDeductionRunsTheBalanceBelowZero) {
   EXPECT_EQ(vx::TextToNumber(rows[1].deducted), 1500);
   EXPECT_EQ(vx::TextToNumber(rows[1].received), 0);
   EXPECT_EQ(rows[1].balance, "-500");
-  EXPECT_EQ(vx::SumDepositReceived(db_, "ZY001"), 1000);
-  EXPECT_EQ(vx::SumDepositDeducted(db_, "ZY001"), 1500);
-  EXPECT_EQ(vx::DepositBalance(db_, "ZY001"), -500);
+  EXPECT_EQ(vx::test::Reached(vx::SumDepositReceived(db_, "ZY001")), 1000);
+  EXPECT_EQ(vx::test::Reached(vx::SumDepositDeducted(db_, "ZY001")), 1500);
+  EXPECT_EQ(vx::test::Reached(vx::DepositBalance(db_, "ZY001")), -500);
   EXPECT_TRUE(port_.entries.empty());
 }
 
@@ -65,7 +66,7 @@ TEST_F(DepositLedger, EveryKindButZeroDeductsAndZeroAmountsStillPost) {
   EXPECT_EQ(vx::TextToNumber(rows[1].deducted), 20);
   EXPECT_EQ(rows[1].balance, "-20");
   EXPECT_EQ(rows[2].balance, "-25");
-  EXPECT_EQ(vx::DepositBalance(db_, "ZY002"), -25);
+  EXPECT_EQ(vx::test::Reached(vx::DepositBalance(db_, "ZY002")), -25);
 }
 
 TEST_F(DepositLedger, LargeAndFractionalAmountsBalanceToTheCent) {
@@ -86,9 +87,9 @@ TEST_F(DepositLedger, LargeAndFractionalAmountsBalanceToTheCent) {
     vx::PostDepositLedger(db_, "ZY003", vx::kDepositReceipt, 10, kDay, "预收押金 - T");
   expected += 300;
 
-  EXPECT_EQ(AmountInCents(vx::DepositBalance(db_, "ZY003")), expected);
-  EXPECT_EQ(vx::FormatAmount(vx::DepositBalance(db_, "ZY003")), "2345682.00");
-  EXPECT_EQ(vx::FormatAmount(vx::SumDepositReceived(db_, "ZY003")), "13580250.17");
+  EXPECT_EQ(AmountInCents(vx::test::Reached(vx::DepositBalance(db_, "ZY003"))), expected);
+  EXPECT_EQ(vx::FormatAmount(vx::test::Reached(vx::DepositBalance(db_, "ZY003"))), "2345682.00");
+  EXPECT_EQ(vx::FormatAmount(vx::test::Reached(vx::SumDepositReceived(db_, "ZY003"))), "13580250.17");
   // Each row's snapshot is the running balance to the cent.
   auto rows = Rows("ZY003");
   EXPECT_EQ(rows[1].balance, "13580246.8");
@@ -99,8 +100,8 @@ TEST_F(DepositLedger, FiguresBelongToOnePatientAndQuotesStayInTheValue) {
   const std::string odd = "ZY'9";
   vx::PostDepositLedger(db_, odd, vx::kDepositReceipt, 30000, kDay, "预收押金 - O'Hara");
   vx::PostDepositLedger(db_, "ZY9", vx::kDepositReceipt, 5000, kDay, "预收押金 - Y");
-  EXPECT_EQ(vx::DepositBalance(db_, odd), 300);
-  EXPECT_EQ(vx::DepositBalance(db_, "ZY9"), 50);
+  EXPECT_EQ(vx::test::Reached(vx::DepositBalance(db_, odd)), 300);
+  EXPECT_EQ(vx::test::Reached(vx::DepositBalance(db_, "ZY9")), 50);
   EXPECT_EQ(Column("select * from jcb_zy_yj where [住院号]='ZY''9'", "描述"),
             std::vector<std::string>{"预收押金 - O'Hara"});
 }
@@ -120,20 +121,20 @@ class PatientMoney : public vx::test::MoneyDatabase {
 };
 
 TEST_F(PatientMoney, UnsettledChargesAreTotalLessSettledToTheCent) {
-  EXPECT_EQ(vx::SumCharges(db_, "ZY001"), 0);
-  EXPECT_EQ(vx::UnsettledCharges(db_, "ZY001"), 0);
+  EXPECT_EQ(vx::test::Reached(vx::SumCharges(db_, "ZY001")), 0);
+  EXPECT_EQ(vx::test::Reached(vx::UnsettledCharges(db_, "ZY001")), 0);
   Charge("ZY001", "0.1", "结");
   Charge("ZY001", "0.2", "结");
   // Exactly 0.30, not the single-precision 0.30000001192.
-  EXPECT_EQ(vx::UnsettledCharges(db_, "ZY001"), 0.3);
-  EXPECT_EQ(vx::SumCharges(db_, "ZY001"), 0.3);
+  EXPECT_EQ(vx::test::Reached(vx::UnsettledCharges(db_, "ZY001")), 0.3);
+  EXPECT_EQ(vx::test::Reached(vx::SumCharges(db_, "ZY001")), 0.3);
 
   Charge("ZY002", "1234567.89", "清");
   Charge("ZY002", "7654321.01", "结");
   Charge("ZY002", "0.05", "清");
   Charge("ZY003", "99", "结");  // another patient
-  EXPECT_EQ(AmountInCents(vx::SumCharges(db_, "ZY002")), 888888895);
-  EXPECT_EQ(AmountInCents(vx::UnsettledCharges(db_, "ZY002")), 765432101);
+  EXPECT_EQ(AmountInCents(vx::test::Reached(vx::SumCharges(db_, "ZY002"))), 888888895);
+  EXPECT_EQ(AmountInCents(vx::test::Reached(vx::UnsettledCharges(db_, "ZY002"))), 765432101);
 }
 
 TEST_F(PatientMoney, NoticeThresholdsComeFromTheNoticeOfTheRegistration) {
@@ -143,11 +144,11 @@ TEST_F(PatientMoney, NoticeThresholdsComeFromTheNoticeOfTheRegistration) {
   Exec("insert into list_zydj ([住院号],[住院通知号]) values ('ZY002','')");
   Exec("insert into list_zydj ([住院号],[住院通知号]) values ('ZY003','ZT99')");
   // The registration's state is not looked at.
-  EXPECT_EQ(vx::NoticeMinimumDeposit(db_, "ZY001"), 3000);
-  EXPECT_EQ(vx::NoticeDepositAlert(db_, "ZY001"), 500.5);
+  EXPECT_EQ(vx::test::Reached(vx::NoticeMinimumDeposit(db_, "ZY001")), 3000);
+  EXPECT_EQ(vx::test::Reached(vx::NoticeDepositAlert(db_, "ZY001")), 500.5);
   for (const char* patient : {"ZY002", "ZY003", "ZY404"}) {
-    EXPECT_EQ(vx::NoticeMinimumDeposit(db_, patient), 0) << patient;
-    EXPECT_EQ(vx::NoticeDepositAlert(db_, patient), 0) << patient;
+    EXPECT_EQ(vx::test::Reached(vx::NoticeMinimumDeposit(db_, patient)), 0) << patient;
+    EXPECT_EQ(vx::test::Reached(vx::NoticeDepositAlert(db_, patient)), 0) << patient;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "inpatient/deposit_refund_window.h"
 #include "shared/number_text.h"
 #include "tests/inpatient/window_test_fixture.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -62,7 +63,7 @@ class DepositRefund : public vx::test::WindowDatabase {
     return Value("select count(*) as n from " + from, "n");
   }
   std::string Balance(const std::string& patient) {
-    return vx::FormatFixed(vx::DepositBalance(db_, patient), 2);
+    return vx::FormatFixed(vx::test::Reached(vx::DepositBalance(db_, patient)), 2);
   }
 
 };

@@ -25,6 +25,7 @@
 #include "shared/number_text.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/inpatient/money_fixture.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
@@ -433,7 +434,7 @@ TEST_F(DischargeRegistration, TheRefundItOpensTakesTheAmountTypedAtOnce) {
   EXPECT_EQ(Value(refund, "状态"), "已处理");
   EXPECT_EQ(Value(refund, "实退金额"), "300.00");
   EXPECT_EQ(Value(refund, "出院通知号"), "CT1");
-  EXPECT_EQ(vx::FormatFixed(vx::DepositBalance(db_, "ZY1"), 2), "0.00");
+  EXPECT_EQ(vx::FormatFixed(vx::test::Reached(vx::DepositBalance(db_, "ZY1")), 2), "0.00");
 }
 
 // The window as the desktop opens it: the export 出院登记 of the built

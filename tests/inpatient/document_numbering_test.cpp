@@ -14,6 +14,7 @@
 #include "shared/settings.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -47,12 +48,12 @@ class DocumentNumbering : public ::testing::Test {
   void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(a_, sql).ok) << sql; }
   std::string Field(const std::string& table, const std::string& field,
                     const std::string& condition) {
-    return vx::SelectField(a_, table, field, condition);
+    return vx::test::Reached(vx::SelectField(a_, table, field, condition));
   }
   std::string FormSerial() { return Field("setup_biaodan", "流水", "[表单名称]='押金收取'"); }
   // Moves the form's lock time `seconds` before the server's now.
   void AgeLock(int seconds) {
-    const vx::DateTime now = *vx::ServerDateTime(a_);
+    const vx::DateTime now = *vx::test::Reached(vx::ServerDateTime(a_));
     const long long t = vx::DaysFromCivil(now.year, now.month, now.day) * 86400LL +
                         now.hour * 3600 + now.minute * 60 + now.second - seconds;
     vx::DateTime then = vx::CivilFromDays(t / 86400);
@@ -64,7 +65,7 @@ class DocumentNumbering : public ::testing::Test {
   }
   // A full claim as a save makes it: the number, then the serial.
   std::string ClaimAndCommit(vx::DatabaseRef& db) {
-    const std::string number = vx::NextDocumentNumber(db, "押金收取", 1);
+    const std::string number = vx::test::Reached(vx::NextDocumentNumber(db, "押金收取", 1));
     if (!number.empty()) vx::CommitDocumentSerial(db, "押金收取");
     return number;
   }
@@ -79,13 +80,13 @@ class DocumentNumbering : public ::testing::Test {
 };
 
 TEST_F(DocumentNumbering, PreviewShowsTheNextNumberAndWritesNothing) {
-  EXPECT_EQ(vx::NextDocumentNumber(a_, "押金收取"), "YS2403050007");
-  EXPECT_EQ(vx::NextDocumentNumber(b_, "押金收取", 0), "YS2403050007");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "押金收取")), "YS2403050007");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(b_, "押金收取", 0)), "YS2403050007");
   EXPECT_EQ(Field("setup_biaodan", "获取时间", "[表单名称]='押金收取'"), "");
   EXPECT_EQ(FormSerial(), "7");
   EXPECT_TRUE(waits_.empty());
   // A form without a rule row numbers nothing the windows would accept.
-  EXPECT_EQ(vx::NextDocumentNumber(a_, "没有的表单"), "");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "没有的表单")), "");
 }
 
 TEST_F(DocumentNumbering, ClaimTakesTheLockAndCommitAdvancesTheSerial) {
@@ -98,7 +99,7 @@ TEST_F(DocumentNumbering, ClaimTakesTheLockAndCommitAdvancesTheSerial) {
   EXPECT_GE(waits_[0], 1);
   EXPECT_LE(waits_[0], 200);
   EXPECT_EQ(waiterRuns_, 0);
-  EXPECT_EQ(vx::NextDocumentNumber(a_, "押金收取"), "YS2403050008");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "押金收取")), "YS2403050008");
 }
 
 TEST_F(DocumentNumbering, HeldLockSendsTheClaimToTheWaiterAndReturnsItsResult) {
@@ -114,8 +115,8 @@ TEST_F(DocumentNumbering, HeldLockSendsTheClaimToTheWaiterAndReturnsItsResult) {
   vx::SetNumberLockWaiter([this] {
     ++waiterRuns_;
     AgeLock(5);
-    vx::Globals().numberRetry.result =
-        vx::NextDocumentNumber(*vx::Globals().numberRetry.database, vx::Globals().numberRetry.formName, 1);
+    vx::Globals().numberRetry.result = vx::test::Reached(
+        vx::NextDocumentNumber(*vx::Globals().numberRetry.database, vx::Globals().numberRetry.formName, 1));
   });
   EXPECT_EQ(ClaimAndCommit(b_), "YS2403050008");
   EXPECT_EQ(waiterRuns_, 2);
@@ -128,9 +129,9 @@ TEST_F(DocumentNumbering, ClaimMadeWhileTheWaiterRunsDoesNotStartAnother) {
   vx::SetNumberLockWaiter([&] {
     ++waiterRuns_;
     EXPECT_TRUE(vx::IsNumberLockWaiterRunning());
-    retried = vx::NextDocumentNumber(b_, "押金收取", 1);  // lock still held
+    retried = vx::test::Reached(vx::NextDocumentNumber(b_, "押金收取", 1));  // lock still held
   });
-  EXPECT_EQ(vx::NextDocumentNumber(b_, "押金收取", 1), "");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(b_, "押金收取", 1)), "");
   EXPECT_EQ(retried, "");
   EXPECT_EQ(waiterRuns_, 1);
   EXPECT_FALSE(vx::IsNumberLockWaiterRunning());
@@ -148,14 +149,14 @@ TEST_F(DocumentNumbering, LapsedLockIsTakenAgain) {
 }
 
 TEST_F(DocumentNumbering, TheLockKeepsTheServersTimeToTheMillisecond) {
-  const std::string before = vx::ServerLockTime(a_);
+  const std::string before = vx::test::Reached(vx::ServerLockTime(a_));
   ASSERT_EQ(before.size(), 23u) << before;  // "2024-03-05 10:00:00.123"
   EXPECT_EQ(before[19], '.');
   ASSERT_EQ(ClaimAndCommit(a_), "YS2403050007");
   const std::string stored = Field("setup_biaodan", "获取时间", "[表单名称]='押金收取'");
   EXPECT_EQ(stored.size(), 23u) << stored;
   EXPECT_GE(stored, before);
-  EXPECT_TRUE(vx::IsNumberLockHeld(stored, vx::ServerLockTime(b_)));
+  EXPECT_TRUE(vx::IsNumberLockHeld(stored, vx::test::Reached(vx::ServerLockTime(b_))));
   EXPECT_EQ(ClaimAndCommit(b_), "");  // held: the claim waits (here: gives up)
   EXPECT_EQ(waiterRuns_, 1);
 }
@@ -181,7 +182,7 @@ TEST_F(DocumentNumbering, ASerialAdvancesOnlyFromTheOneItsNumberWasBuiltFrom) {
 
 TEST_F(DocumentNumbering, UnreadableServerTimeIsAnErrorNotAHeldLock) {
   vx::CloseDatabase(b_);
-  EXPECT_EQ(vx::NextDocumentNumber(b_, "押金收取", 1), "");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(b_, "押金收取", 1)), "");
   EXPECT_EQ(waiterRuns_, 0);
   ASSERT_EQ(port_.entries.size(), 1u);
   EXPECT_EQ(port_.entries[0].text, "您好，无法读取数据库服务器的时间，不能获取单据号！谢谢！");
@@ -192,16 +193,16 @@ TEST_F(DocumentNumbering, ClaimOnAFormWithoutARowDoesNotWait) {
   // No row means no lock to wait for: the claim numbers from the empty rule
   // (which the windows' required-field checks refuse) instead of waiting in
   // a countdown that could never end.
-  EXPECT_EQ(vx::NextDocumentNumber(a_, "没有的表单", 1), "");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "没有的表单", 1)), "");
   EXPECT_EQ(waiterRuns_, 0);
   EXPECT_EQ(vx::LastNumberLockOutcome(), vx::NumberLockOutcome::NoForm);
   EXPECT_TRUE(port_.entries.empty());
 }
 
 TEST_F(DocumentNumbering, OnlyOneOfTwoWorkstationsThatSawTheLockFreeTakesIt) {
-  const std::string seenByA = vx::ReadNumberLockTime(a_, "押金收取");
-  const std::string seenByB = vx::ReadNumberLockTime(b_, "押金收取");
-  const vx::DateTime now = *vx::ServerDateTime(a_);
+  const std::string seenByA = vx::test::Reached(vx::ReadNumberLockTime(a_, "押金收取"));
+  const std::string seenByB = vx::test::Reached(vx::ReadNumberLockTime(b_, "押金收取"));
+  const vx::DateTime now = *vx::test::Reached(vx::ServerDateTime(a_));
   EXPECT_TRUE(vx::WriteNumberLock(a_, "押金收取", "tester", now, seenByA));
   EXPECT_FALSE(vx::WriteNumberLock(b_, "押金收取", "other", now, seenByB));
   EXPECT_EQ(Field("setup_biaodan", "当前获取帐号", "[表单名称]='押金收取'"), "tester");
@@ -266,20 +267,20 @@ TEST_F(DocumentNumbering, ConcurrentCommitsLoseNoAdvance) {
 TEST_F(DocumentNumbering, RoleGroupTakesItsOwnSerial) {
   Exec("insert into setup_biaodan_z_js ([角色策略],[业务名称],[分组号]) values ('收费员','押金收取','A')");
   Exec("insert into setup_biaodan_z ([业务名称],[分组号],[流水]) values ('押金收取','A','41')");
-  EXPECT_EQ(vx::RoleNumberGroup(a_, "押金收取"), "A");
+  EXPECT_EQ(vx::test::Reached(vx::RoleNumberGroup(a_, "押金收取")), "A");
   EXPECT_EQ(ClaimAndCommit(a_), "A.YS2403050041");
   EXPECT_EQ(Field("setup_biaodan_z", "流水", "[分组号]='A'"), "42");
   EXPECT_EQ(FormSerial(), "7");
 
   // A group stored with its dot numbers the same.
   Exec("update setup_biaodan_z_js set [分组号]='A.'");
-  EXPECT_EQ(vx::NextDocumentNumber(a_, "押金收取"), "A.YS2403050042");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "押金收取")), "A.YS2403050042");
 
   // A group without its serial row: zeros, and nothing to advance.
   Exec("update setup_biaodan_z_js set [分组号]='B'");
   AgeLock(5);
   EXPECT_EQ(ClaimAndCommit(a_), "B.YS2403050000");
-  EXPECT_EQ(vx::NextDocumentNumber(a_, "押金收取"), "B.YS2403050000");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "押金收取")), "B.YS2403050000");
 }
 
 TEST_F(DocumentNumbering, AdministratorHasNoGroup) {
@@ -287,12 +288,12 @@ TEST_F(DocumentNumbering, AdministratorHasNoGroup) {
   const std::string admin = vx::LoadSecuritySettings().adminLogin;
   ASSERT_FALSE(admin.empty());
   folder_.WriteUserInfo(admin);
-  EXPECT_EQ(vx::RoleNumberGroup(a_, "押金收取"), "");
-  EXPECT_EQ(vx::NextDocumentNumber(a_, "押金收取"), "YS2403050007");
+  EXPECT_EQ(vx::test::Reached(vx::RoleNumberGroup(a_, "押金收取")), "");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "押金收取")), "YS2403050007");
   // A role stored as 管理员 for an ordinary login has no group either.
   folder_.WriteUserInfo("boss");
   Exec("insert into system_password ([登陆名],[角色策略]) values ('boss','管理员')");
-  EXPECT_EQ(vx::RoleNumberGroup(a_, "押金收取"), "");
+  EXPECT_EQ(vx::test::Reached(vx::RoleNumberGroup(a_, "押金收取")), "");
 }
 
 }  // namespace

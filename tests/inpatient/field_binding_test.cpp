@@ -16,6 +16,7 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/test_engine.h"
 
@@ -45,7 +46,7 @@ class FieldBinding : public ::testing::Test {
     ASSERT_TRUE(window_) << error;
     Exec("insert into list_zydj ([住院号],[状态],[入院日期],[科室],[病人姓名],[医生]) values "
          "('ZY1','已锁定','2024-3-5','内科','张三','李医生')");
-    id_ = vx::SelectFieldByKey(db_, "list_zydj", "ID", "住院号", "ZY1");
+    id_ = vx::test::Reached(vx::SelectFieldByKey(db_, "list_zydj", "ID", "住院号", "ZY1"));
     ASSERT_FALSE(id_.empty());
   }
   void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }

@@ -24,6 +24,7 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/stderr_message_port.h"
 #include "tests/support/test_engine.h"
@@ -56,7 +57,7 @@ class ObjectPicker : public ::testing::Test {
   }
   void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
   std::string BedId(const std::string& number) {
-    return vx::SelectFieldByKey(db_, "dx_bc", "ID", "病床编号", number);
+    return vx::test::Reached(vx::SelectFieldByKey(db_, "dx_bc", "ID", "病床编号", number));
   }
   // Runs `act` on the picker if it shows; false when no window was shown.
   bool WhenPickerShows(std::function<void(QDialog*)> act) {

@@ -29,6 +29,7 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/test_engine.h"
 
@@ -56,7 +57,7 @@ class PickerModules : public ::testing::Test {
   void TearDown() override { vx::Globals().databaseRefAddress = 0; }
   void Exec(const std::string& sql) { ASSERT_TRUE(vx::RunStatement(db_, sql).ok) << sql; }
   std::string Id(const std::string& table, const std::string& column, const std::string& value) {
-    return vx::SelectFieldByKey(db_, table, "ID", column, value);
+    return vx::test::Reached(vx::SelectFieldByKey(db_, table, "ID", column, value));
   }
   // Runs `act` on the module's window once it shows; `seen` tells whether
   // one showed.
@@ -141,7 +142,7 @@ TEST_F(PickerModules, EditorChangesTheListAndTheSamePositionIsShownAfterwards) {
   EXPECT_TRUE(seen_);
   EXPECT_EQ(Items(combo), (std::vector<std::string>{"内科一", "儿科", "骨科"}));
   EXPECT_EQ(combo.currentText().toStdString(), "儿科");  // what now stands at position 1
-  EXPECT_EQ(vx::CountRecords(db_, "setup_sz", "[类型]='出院类型'"), "1");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "setup_sz", "[类型]='出院类型'")), "1");
 
   // The last item selected and removed: the position is gone, the text empty.
   combo.setCurrentIndex(2);

@@ -7,6 +7,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -34,25 +35,27 @@ class RecordAccess : public ::testing::Test {
 };
 
 TEST_F(RecordAccess, FormTablesComeFromTheFormsRowAndMustBeTableNames) {
-  EXPECT_EQ(vx::FormTable(db_, "住院费用核算"), "list_sf_zy_hs");
-  EXPECT_EQ(vx::FormDetailTable(db_, "住院费用核算"), "list_sf_zy_hs_grd");
-  EXPECT_EQ(vx::FormTable(db_, "没有的表单"), "");
-  EXPECT_EQ(vx::FormTable(db_, "坏表单"), "");
-  EXPECT_EQ(vx::FormDetailTable(db_, "坏表单"), "");
+  EXPECT_EQ(vx::test::Reached(vx::FormTable(db_, "住院费用核算")), "list_sf_zy_hs");
+  EXPECT_EQ(vx::test::Reached(vx::FormDetailTable(db_, "住院费用核算")), "list_sf_zy_hs_grd");
+  EXPECT_EQ(vx::test::Reached(vx::FormTable(db_, "没有的表单")), "");
+  EXPECT_EQ(vx::test::Reached(vx::FormTable(db_, "坏表单")), "");
+  EXPECT_EQ(vx::test::Reached(vx::FormDetailTable(db_, "坏表单")), "");
   EXPECT_TRUE(port_.entries.empty());
 }
 
 TEST_F(RecordAccess, FirstFieldOfAQueryOrEmpty) {
-  EXPECT_EQ(vx::QueryFirstField(db_, "select * from list_sf_zy_hs_grd where [住院号]='ZY2'", "金额"),
+  EXPECT_EQ(vx::test::Reached(
+                vx::QueryFirstField(db_, "select * from list_sf_zy_hs_grd where [住院号]='ZY2'", "金额")),
             "100");
-  EXPECT_EQ(vx::QueryFirstField(db_, "select * from list_sf_zy_hs_grd where [住院号]='ZY9'", "金额"), "");
-  EXPECT_EQ(vx::QueryFirstField(db_, "select * from no_such_table", "金额"), "");
+  EXPECT_EQ(vx::test::Reached(vx::QueryFirstField(db_, "select * from list_sf_zy_hs_grd where [住院号]='ZY9'", "金额")), "");
+  EXPECT_EQ(vx::test::Reached(vx::QueryFirstField(db_, "select * from no_such_table", "金额")), "");
   // Joined tables: the fields are those of the first table.
-  EXPECT_EQ(vx::SelectRowsWhere(db_, "list_sf_zy_hs", "list_sf_zy_hs, list_sf_zy_hs_grd", "核算金额",
-                                "list_sf_zy_hs.[住院费用核算号]=list_sf_zy_hs_grd.[住院费用核算号] "
-                                "and list_sf_zy_hs_grd.[金额]='7.25'"),
+  EXPECT_EQ(vx::test::Reached(
+                vx::SelectRowsWhere(db_, "list_sf_zy_hs", "list_sf_zy_hs, list_sf_zy_hs_grd", "核算金额",
+                                    "list_sf_zy_hs.[住院费用核算号]=list_sf_zy_hs_grd.[住院费用核算号] "
+                                    "and list_sf_zy_hs_grd.[金额]='7.25'")),
             "10");
-  EXPECT_EQ(vx::SelectRowsWhere(db_, "list_sf_zy_hs", "list_sf_zy_hs;delete from x", "核算金额", "1=1"),
+  EXPECT_EQ(vx::test::Reached(vx::SelectRowsWhere(db_, "list_sf_zy_hs", "list_sf_zy_hs;delete from x", "核算金额", "1=1")),
             "");
   EXPECT_TRUE(port_.entries.empty());
 }
@@ -63,24 +66,24 @@ TEST_F(RecordAccess, ColumnSumsWithAndWithoutCondition) {
   Exec("insert into jcb_sf_zy ([住院号],[金额]) values ('ZY1','12.5')");
   Exec("insert into jcb_sf_zy ([住院号],[金额]) values ('ZY1','7.25')");
   Exec("insert into jcb_sf_zy ([住院号],[金额]) values ('ZY2','100')");
-  EXPECT_DOUBLE_EQ(vx::SumColumn(db_, "jcb_sf_zy", "金额"), 119.75);
-  EXPECT_DOUBLE_EQ(vx::SumColumn(db_, "jcb_sf_zy", "金额", "[住院号]='ZY1'"), 19.75);
-  EXPECT_DOUBLE_EQ(vx::SumColumn(db_, "jcb_sf_zy", "金额", "[住院号]='ZY9'"), 0);
-  EXPECT_DOUBLE_EQ(vx::SumColumn(db_, "no_such_table", "金额"), 0);
-  EXPECT_DOUBLE_EQ(vx::SumColumn(db_, "jcb_sf_zy", "金额]) from x;--"), 0);
+  EXPECT_DOUBLE_EQ(vx::test::Reached(vx::SumColumn(db_, "jcb_sf_zy", "金额")), 119.75);
+  EXPECT_DOUBLE_EQ(vx::test::Reached(vx::SumColumn(db_, "jcb_sf_zy", "金额", "[住院号]='ZY1'")), 19.75);
+  EXPECT_DOUBLE_EQ(vx::test::Reached(vx::SumColumn(db_, "jcb_sf_zy", "金额", "[住院号]='ZY9'")), 0);
+  EXPECT_DOUBLE_EQ(vx::test::Reached(vx::SumColumn(db_, "no_such_table", "金额")), 0);
+  EXPECT_DOUBLE_EQ(vx::test::Reached(vx::SumColumn(db_, "jcb_sf_zy", "金额]) from x;--")), 0);
 }
 
 TEST_F(RecordAccess, TerminalOfTheSignedInLogin) {
-  EXPECT_EQ(vx::TerminalNumberOfUser(db_), "");  // 机台 not registered
+  EXPECT_EQ(vx::test::Reached(vx::TerminalNumberOfUser(db_)), "");  // 机台 not registered
   Exec("insert into system_dx ([对象名称],[数据表]) values ('机台','dx_jt')");
   Exec("insert into dx_jt ([机台编号],[机台名称]) values ('JT01','收费一')");
   Exec("insert into dx_jt ([机台编号],[机台名称]) values ('JT02','收费二')");
   Exec("insert into dx_jt_grd ([机台编号],[帐号]) values ('JT02','tester')");
   Exec("insert into dx_jt_grd ([机台编号],[帐号]) values ('JT09','o''brien')");  // no terminal row
-  EXPECT_EQ(vx::TerminalNumberOfUser(db_), "JT02");
-  EXPECT_EQ(vx::TerminalNumberOfLogin(db_, "o'brien"), "");
+  EXPECT_EQ(vx::test::Reached(vx::TerminalNumberOfUser(db_)), "JT02");
+  EXPECT_EQ(vx::test::Reached(vx::TerminalNumberOfLogin(db_, "o'brien")), "");
   folder_.WriteUserInfo("nobody");
-  EXPECT_EQ(vx::TerminalNumberOfUser(db_), "");
+  EXPECT_EQ(vx::test::Reached(vx::TerminalNumberOfUser(db_)), "");
 }
 
 }  // namespace

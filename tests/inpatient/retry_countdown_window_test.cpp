@@ -20,6 +20,7 @@
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/test_engine.h"
 
@@ -49,7 +50,7 @@ class RetryCountdown : public ::testing::Test {
   }
   // A's claim holds the lock for the next four seconds; B's claim waits.
   void HoldLock() {
-    ASSERT_EQ(vx::NextDocumentNumber(a_, "住院登记", 1), "ZY001");
+    ASSERT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "住院登记", 1)), "ZY001");
     vx::Globals().numberRetry.database = &b_;
   }
   void LapseLock() {
@@ -148,7 +149,7 @@ TEST_F(RetryCountdown, WaitingClaimGetsTheNumberOnceTheLockLapses) {
     LapseLock();
     for (int i = 0; i < 5; ++i) w->tick();
   });
-  EXPECT_EQ(vx::NextDocumentNumber(b_, "住院登记", 1), "ZY002");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(b_, "住院登记", 1)), "ZY002");
   EXPECT_TRUE(busyBelow);
   ASSERT_NE(vx::OpenBusyWindow(), nullptr);
   EXPECT_TRUE(vx::OpenBusyWindow()->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -163,7 +164,7 @@ TEST_F(RetryCountdown, WaitingClaimGetsTheNumberOnceTheLockLapses) {
     LapseLock();
     for (int i = 0; i < 5; ++i) w->tick();
   });
-  EXPECT_EQ(vx::NextDocumentNumber(a_, "住院登记", 1), "ZY003");
+  EXPECT_EQ(vx::test::Reached(vx::NextDocumentNumber(a_, "住院登记", 1)), "ZY003");
 }
 
 }  // namespace

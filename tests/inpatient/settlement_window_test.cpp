@@ -17,6 +17,7 @@
 #include "shared/number_text.h"
 #include "shared/sql_operations.h"
 #include "tests/inpatient/window_test_fixture.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(Settlement, ShortDepositAsksForDunningThenStoresTheFullAmountAndOffersCol
                       "\r\n是否立即处理住院押金收取？");
   EXPECT_EQ(opened_, (std::vector<std::string>{"押金催费|ZY1", "押金收取|ZY1"}));
   EXPECT_EQ(Deductions(), "800|住院结帐 - JZ2603050001;");
-  EXPECT_NEAR(vx::DepositBalance(db_, "ZY1"), -300, 1e-9);
+  EXPECT_NEAR(vx::test::Reached(vx::DepositBalance(db_, "ZY1")), -300, 1e-9);
   EXPECT_EQ(w.fieldText("住院号"), "");
 }
 

@@ -16,6 +16,8 @@
 #include "inpatient/admission_notice_window.h"
 #include "inpatient/admission_registration_window.h"
 #include "inpatient/bed_transfer_window.h"
+#include "inpatient/charge_audit_window.h"
+#include "inpatient/charge_checks.h"
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_refund_window.h"
 #include "inpatient/deposit_reminder_window.h"
@@ -25,6 +27,7 @@
 #include "inpatient/inpatient_unlock_window.h"
 #include "inpatient/patient_lookup.h"
 #include "inpatient/settlement_window.h"
+#include "platform/ui/list_view.h"
 #include "shared/outage.h"
 #include "shared/write_action.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
@@ -80,6 +83,26 @@ class WindowOutage : public vx::test::DepositWindows {
       ASSERT_TRUE(folder_.RestartServer());
     else
       ASSERT_TRUE(vx::test::LoseConnection(folder_, window.database()));
+  }
+  // Presses `button` of `w`; the connection goes after the server committed
+  // the save, before its answer came. With `stop` the server goes too and
+  // stays stopped: the window cannot look, and the result is not known.
+  void PressLosingCommit(vx::BusinessWindow& w, const char* button, bool stop = true) {
+    vx::SetCommittedHook([&w, this, stop, once = true](vx::DatabaseRef& db) mutable {
+      if (!once || &db != &w.database()) return false;
+      once = false;
+      EXPECT_TRUE(stop ? folder_.StopServer() : vx::test::LoseConnection(folder_, db));
+      return true;
+    });
+    Click(w, button);
+    vx::SetCommittedHook(nullptr);
+  }
+  // The messages among what was shown (questions and errors left out).
+  static Messages Said(const Messages& shown) {
+    Messages said;
+    for (const std::string& m : shown)
+      if (m.rfind("message:", 0) == 0) said.push_back(m);
+    return said;
   }
   static std::vector<std::string> Errors(const Messages& shown) {
     std::vector<std::string> errors;
@@ -152,6 +175,12 @@ const std::vector<SavingWindow>& SavingWindows() {
 }
 
 // A saving window, and whether its server restarts (else its session ends).
+// Every window reads before its save's transaction begins (the form's
+// table, the number claim, the save's checks), and that read opens the lost
+// connection again: these cases hold the window's save as a whole, not the
+// begin's own question to the server, which they pass without; the begin is
+// held by LostConnection.TheFirstSaveAfterAnIdleLossIsStored, whose
+// transaction writes first.
 class FirstSaveAfterIdleLoss : public WindowOutage,
                                public ::testing::WithParamInterface<std::tuple<size_t, bool>> {};
 
@@ -261,6 +290,255 @@ TEST_F(WindowOutage, ACollectionWhoseCommitLostItsAnswerIsShownStoredAndNeverSto
   EXPECT_EQ(Value("select [状态] from list_yjsq where [押金收取号]='" + claimed + "'", "状态"), "已处理");
   // The window went on to a new collection, as after any processing.
   EXPECT_NE(w.fieldText("押金收取号"), claimed);
+}
+
+// A window whose save's result was not known: the commit's answer was lost
+// with the server. What it keeps, how it is saved, and where a processing
+// shows: the document's table, the edited box (a column of the same name),
+// and a query of one count n of what processing does besides the row.
+struct UnknownResultWindow {
+  const char* name;
+  std::function<std::unique_ptr<vx::BusinessWindow>()> make;
+  const char* preset;
+  std::function<void(vx::BusinessWindow&)> fill;
+  const char* hold;  // "" without 挂单
+  const char* process;
+  const char* fresh;  // 新建
+  const char* close;  // 关闭
+  const char* processed;  // the message of a processing (and of a hold)
+  const char* table;
+  const char* edited;
+  const char* effects;
+};
+
+const std::vector<UnknownResultWindow>& UnknownResultWindows() {
+  static const std::vector<UnknownResultWindow> windows = {
+      {"DepositCollection", Make<vx::DepositCollectionWindow>(), "ZY1",
+       [](vx::BusinessWindow& w) { w.setFieldText("预收金额", "456.78"); }, "按钮4", "按钮5", "按钮2",
+       "按钮1", kDone, "list_yjsq", "预收金额",
+       "select count(*) as n from jcb_zy_yj where [描述] like '预收押金%' and [收押金金额]=456.78"},
+      {"Settlement", Make<vx::SettlementWindow>(), "ZY1", nullptr, "", "按钮7", "按钮5", "按钮4",
+       "message:您好，住院结账业务处理完毕！谢谢！", "list_sf_zy_jz", "实收总额",
+       "select count(*) as n from jcb_zy_yj where [描述] like '住院结帐%' and [扣费金额]=100"},
+      {"DischargeRegistration", Make<vx::DischargeRegistrationWindow>(), "",
+       [](vx::BusinessWindow& w) { w.lookUpPatient("ZY1"); }, "按钮4", "按钮5", "按钮2", "按钮1", kDone,
+       "list_cydj", "医生",
+       "select count(*) as n from list_cytz,dx_bc where list_cytz.[状态]='已锁定' and "
+       "dx_bc.[病床编号]='B12' and dx_bc.[状态]='空置状态'"},
+  };
+  return windows;
+}
+
+// The press that comes after "the result is not known yet", once the
+// server is back.
+enum class NextPress { HoldThenProcess, HoldEditThenProcess, New, EditThenProcess, LookUpAgain, Close };
+
+const char* NextPressName(NextPress press) {
+  switch (press) {
+    case NextPress::HoldThenProcess: return "HoldThenProcess";
+    case NextPress::HoldEditThenProcess: return "HoldEditThenProcess";
+    case NextPress::New: return "New";
+    case NextPress::EditThenProcess: return "EditThenProcess";
+    case NextPress::LookUpAgain: return "LookUpAgain";
+    case NextPress::Close: return "Close";
+  }
+  return "";
+}
+
+class APressAfterAnUnknownResult
+    : public WindowOutage,
+      public ::testing::WithParamInterface<std::tuple<size_t, NextPress>> {};
+
+// Whatever is pressed first, the window looks, shows the document stored
+// once as it was stored, and never answers "done" for work it did not do:
+// a 处理 after a held save processes the held document, 新建 and a new
+// lookup say that the document is stored (a cashier does not type it again),
+// an edit made meanwhile is said not to be taken (and nothing is processed
+// with it), and closing looks too (asking first while it cannot).
+TEST_P(APressAfterAnUnknownResult, FindsTheDocumentFirstAndDoesOnlyWhatWasDone) {
+  const UnknownResultWindow& c = UnknownResultWindows()[std::get<0>(GetParam())];
+  const NextPress press = std::get<1>(GetParam());
+  const bool held = press == NextPress::HoldThenProcess || press == NextPress::HoldEditThenProcess;
+  if (held && !*c.hold) GTEST_SKIP() << "no 挂单";
+  vx::Globals().presetPatientNumber = c.preset;
+  const std::unique_ptr<vx::BusinessWindow> w = c.make();
+  ASSERT_TRUE(w->create());
+  if (c.fill) c.fill(*w);
+  const std::string typed = w->fieldText(c.edited);
+  TakeMessages();
+  PressLosingCommit(*w, held ? c.hold : c.process);
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  const std::string number = w->fieldText(w->descriptor().numberField);
+  const bool edited = press == NextPress::EditThenProcess || press == NextPress::HoldEditThenProcess;
+  if (edited) w->setFieldText(c.edited, "99.00");
+  if (press == NextPress::Close) {
+    // While the result cannot be known the user is asked (no, here); the
+    // close box asks as 关闭 does.
+    w->window()->show();
+    w->window()->close();
+    EXPECT_EQ(TakeMessages(), Messages{std::string("confirm:") + vx::kCloseUnsettledText});
+    EXPECT_TRUE(w->window()->isVisible());
+  }
+  ASSERT_TRUE(folder_.StartServer());
+
+  switch (press) {
+    case NextPress::HoldEditThenProcess:
+      Click(*w, c.process);
+      EXPECT_EQ(Said(TakeMessages()),
+                (Messages{c.processed, std::string("message:") + vx::EditNotTakenText({c.edited})}));
+      // The held document shows as it is stored, and waits to be processed.
+      EXPECT_EQ(w->fieldText(c.edited), typed);
+      EXPECT_EQ(Value(std::string("select [状态] from ") + c.table, "状态"), "未处理");
+      break;
+    case NextPress::Close:
+      Click(*w, c.close);
+      EXPECT_EQ(Said(TakeMessages()), Messages{c.processed});
+      EXPECT_FALSE(w->window()->isVisible());
+      break;
+    case NextPress::HoldThenProcess: {
+      Click(*w, c.process);
+      const Messages said = Said(TakeMessages());
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.back(), c.processed) << ::testing::PrintToString(said);
+      break;
+    }
+    case NextPress::New:
+      Click(*w, c.fresh);
+      EXPECT_EQ(Said(TakeMessages()), Messages{c.processed});
+      EXPECT_NE(w->fieldText(w->descriptor().numberField), number);
+      break;
+    case NextPress::EditThenProcess:
+      Click(*w, c.process);
+      EXPECT_EQ(Said(TakeMessages()),
+                (Messages{c.processed, std::string("message:") + vx::EditNotTakenText({c.edited})}));
+      EXPECT_EQ(Value(std::string("select [") + c.edited + "] as v from " + c.table, "v"), typed);
+      break;
+    case NextPress::LookUpAgain: {
+      // The lookup goes on after the stored document was shown (and may say
+      // what it finds of the patient now).
+      w->lookUpPatient("ZY1");
+      const Messages said = Said(TakeMessages());
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.front(), c.processed) << ::testing::PrintToString(said);
+      break;
+    }
+  }
+  EXPECT_EQ(Count(c.table), "1");
+  if (press == NextPress::HoldEditThenProcess) {
+    EXPECT_EQ(Value(c.effects, "n"), "0");
+    return;
+  }
+  // Processed once: the row (a window that holds keeps a status), and what
+  // processing does besides it.
+  if (*c.hold) {
+    EXPECT_EQ(Value(std::string("select [状态] from ") + c.table, "状态"), "已处理");
+  }
+  EXPECT_EQ(Value(c.effects, "n"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, APressAfterAnUnknownResult,
+                         ::testing::Combine(::testing::Range<size_t>(0, UnknownResultWindows().size()),
+                                            ::testing::Values(NextPress::HoldThenProcess,
+                                                              NextPress::HoldEditThenProcess, NextPress::New,
+                                                              NextPress::EditThenProcess,
+                                                              NextPress::LookUpAgain, NextPress::Close)),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, NextPress>>& info) {
+                           return std::string(UnknownResultWindows()[std::get<0>(info.param)].name) + "_" +
+                                  NextPressName(std::get<1>(info.param));
+                         });
+
+// A save whose result was not known turned out not stored (another
+// workstation removed what it wrote before the answer could come): 新建
+// says so and keeps the document as it was typed, and the next 处理 stores
+// it, once.
+TEST_F(WindowOutage, ASaveFoundNotStoredIsSaidSoAndStoredByTheNextSave) {
+  auto receipts = [&] { return Value("select count(*) as n from jcb_zy_yj where [描述] like '预收押金%'", "n"); };
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  w.setFieldText("预收金额", "300");
+  const std::string previewed = w.fieldText("押金收取号");
+  TakeMessages();
+  vx::SetCommittedHook([&w, this, once = true](vx::DatabaseRef& db) mutable {
+    if (!once || &db != &w.database()) return false;
+    once = false;
+    Exec("delete from list_yjsq");
+    Exec("delete from jcb_zy_yj where [描述] like '预收押金%'");
+    EXPECT_TRUE(folder_.StopServer());
+    return true;
+  });
+  Click(w, "按钮5");
+  vx::SetCommittedHook(nullptr);
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  ASSERT_TRUE(folder_.StartServer());
+
+  Click(w, "按钮2");
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kEarlierSaveNotStoredText});
+  EXPECT_EQ(w.fieldText("预收金额"), "300.00");
+  EXPECT_EQ(w.fieldText("押金收取号"), previewed);
+  EXPECT_EQ(Count("list_yjsq"), "0");
+  FreeNumberLocks();
+  Click(w, "按钮5");
+  EXPECT_EQ(Said(TakeMessages()), Messages{kDone});
+  EXPECT_EQ(Count("list_yjsq"), "1");
+  EXPECT_EQ(receipts(), "1");
+}
+
+// The drug return looks for what it wrote, as every save does: a return
+// whose commit lost its answer is found returned and said so; when the
+// server could not be reached to look, the next press finds its own return
+// and says it is done, never that another workstation changed the item.
+TEST_F(WindowOutage, ADrugReturnWhoseCommitLostItsAnswerIsFoundReturned) {
+  const std::string kReturned = "message:您好，住院退药退费处理完毕！";
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  // Two prescriptions of ZY1 with one posted treatment of 30.00 each, at 10.00.
+  for (const char* p : {"1", "2"}) {
+    const std::string rx = std::string("CF") + p, item = std::string("T") + p;
+    Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values ('" + rx + "','ZY1','2026-3-" + p +
+         "','已处理')");
+    Exec("insert into list_zyzljz ([住院治疗记帐号],[住院号],[状态]) values ('ZL" + std::string(p) +
+         "','ZY1','已处理')");
+    Exec("insert into list_zyzljz_grd ([住院治疗记帐号],[收费项目编号],[收费项目名称],[金额],[状态],[凭证单号]) "
+         "values ('ZL" + std::string(p) + "','" + item + "','" + item + "名','30','记','" + rx + "')");
+    Exec("insert into list_dzcf_grd ([处方号],[类型],[收费项目编号],[收费项目名称],[状态],[单价]) values ('" + rx +
+         "','医疗','" + item + "','" + item + "名','记','10')");
+  }
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::InpatientChargeAuditWindow w;
+  ASSERT_TRUE(w.create());
+  Click(w, "按钮5");
+  ASSERT_EQ(Said(TakeMessages()).back(), "message:您好，住院费用核算处理完毕！谢谢！");
+  w.lookUpPatient("ZY1");
+  auto* prescriptions = vx::FindComponentAs<vx::ListView>(w.window(), "处方框");
+  auto* returns = vx::FindComponentAs<vx::ListView>(w.window(), "退药框");
+  ASSERT_TRUE(prescriptions && returns);
+  ASSERT_EQ(prescriptions->rowCount(), 2);
+  auto returnedRows = [&] { return Value("select count(*) as n from list_sf_zy_hs_grd where [状态]='退'", "n"); };
+  auto shownState = [&] { return returns->cellText(0, returns->columnByTitle("状态")); };
+
+  // The server stays: the return is looked for at once.
+  prescriptions->selectRow(0);
+  w.loadPrescriptionReturnList();
+  ASSERT_EQ(returns->rowCount(), 1);
+  TakeMessages();
+  PressLosingCommit(w, "按钮8", false);
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturned});
+  EXPECT_EQ(shownState(), "退");
+  EXPECT_EQ(returnedRows(), "1");
+
+  // The server went with the answer: the next press looks first.
+  prescriptions->selectRow(1);
+  w.loadPrescriptionReturnList();
+  ASSERT_EQ(returns->rowCount(), 1);
+  TakeMessages();
+  PressLosingCommit(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  ASSERT_TRUE(folder_.StartServer());
+  Click(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturned});
+  EXPECT_EQ(shownState(), "退");
+  EXPECT_EQ(returnedRows(), "2");
+  EXPECT_EQ(vx::TextToNumber(Value("select sum([金额]) as n from jcb_sf_zy where [收费类型]='医疗'", "n")), 0);
 }
 
 }  // namespace

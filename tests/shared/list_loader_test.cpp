@@ -12,6 +12,7 @@
 #include "shared/database_connection.h"
 #include "shared/list_loader.h"
 #include "shared/sql_text.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/test_engine.h"
 
@@ -60,7 +61,9 @@ class ListLoader : public ::testing::Test {
     for (int r = 0; r < list_->rowCount(); ++r) ids.push_back(list_->rowData(r));
     return ids;
   }
-  int Fill(std::string& sql, int icon = 0) { return vx::FillListFromQuery(db_, *list_, sql, icon); }
+  int Fill(std::string& sql, int icon = 0) {
+    return vx::test::Reached(vx::FillListFromQuery(db_, *list_, sql, icon));
+  }
 
   vx::test::EngineFolder folder_;
   vx::DatabaseRef db_;

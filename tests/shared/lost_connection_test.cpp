@@ -16,10 +16,11 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/number_text.h"
-#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/write_action.h"
+#include "tests/support/answer_cutter.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -36,13 +37,16 @@ class LostConnection : public ::testing::Test {
 
   bool OnServer() const { return folder_.engine() != "sqlite"; }
 
-  std::string Value(const std::string& item) { return vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", item); }
+  // "" also when the database could not be reached.
+  std::string Value(const std::string& item) {
+    return vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", item).valueOr("");
+  }
   // Read on a connection of its own, as another workstation sees the table.
   std::string Stored(const std::string& item) {
     vx::DatabaseRef other;
     if (vx::ConnectDatabase(other) != 1) return "(no connection)";
-    return vx::CountRecords(other, "system_info", "[项目]=" + Quote(item)) + ":" +
-           vx::SelectFieldByKey(other, "system_info", "项目值", "项目", item);
+    return vx::test::Reached(vx::CountRecords(other, "system_info", "[项目]=" + Quote(item))) + ":" +
+           vx::test::Reached(vx::SelectFieldByKey(other, "system_info", "项目值", "项目", item));
   }
   vx::WriteActionResult Save(const std::string& item, const std::string& value) {
     return vx::RunWriteAction(db_, [&] {
@@ -66,7 +70,7 @@ TEST_F(LostConnection, EveryKindOfReadAfterTheSessionEndedGivesTheRightValue) {
     std::function<std::string()> read;
   } reads[] = {
       {"SelectFieldByKey", [&] { return Value("a"); }},
-      {"CountRecords", [&] { return vx::CountRecords(db_, "system_info"); }},
+      {"CountRecords", [&] { return vx::test::Reached(vx::CountRecords(db_, "system_info")); }},
       {"RunPreparedQuery", [&] { return vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}); }},
       {"RunPreparedWithQuery",
        [&] {
@@ -188,23 +192,60 @@ TEST_F(LostConnection, AWriteThatFindsTheConnectionLostFailsAndTheNextOneRunsOnA
 }
 
 // A statement an operator types goes through RunQuery as any query; one
-// that writes is never sent again when it may have run, whatever its text
-// (the count goes up once at most), and a read is read again.
+// that writes is never sent again when it may have run, whatever its text,
+// and a read is read again. A write whose connection had gone before it was
+// sent runs once where the driver says that nothing ran; one that the server
+// ran and whose answer was lost on the way back (cut off by a relay) is
+// never sent again: the count goes up once each time.
 TEST_F(LostConnection, AQueryThatWritesIsNeverSentTwiceAndAReadIsReadAgain) {
   ASSERT_EQ(vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values ('n','0')"), 1);
   const std::string bump = "update system_info set [项目值]=" +
                            std::string(OnServer() ? "cast(cast([项目值] as integer)+1 as varchar(10))"
                                                   : "[项目值]+1") +
                            " where [项目]='n'";
-  for (const vx::Resend resend : {vx::Resend::IfRead, vx::Resend::IfNothingRan}) {
+  const vx::Resend resends[] = {vx::Resend::IfRead, vx::Resend::IfNothingRan};
+  // Whether the statement ran and answered (an answer lost with the
+  // connection is no answer).
+  auto answered = [&](vx::DatabaseRef& db, vx::Resend resend) {
+    const vx::QueryResult result = vx::RunQuery(db, bump, vx::kAllRows, resend);
+    return !result.unreachable() && result.ok();
+  };
+  for (const vx::Resend resend : resends) {
     const std::string before = Value("n");
     ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
-    const bool ran = vx::RunQuery(db_, bump, vx::kAllRows, resend).ok();
+    const bool ran = answered(db_, resend);
     EXPECT_EQ(vx::TextToNumber(Value("n")), vx::TextToNumber(before) + (ran ? 1 : 0));
     EXPECT_EQ(ran, folder_.engine() != "mariadb");
   }
   ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
   EXPECT_EQ(vx::RunQuery(db_, "\n  select [项目值] from system_info where [项目]='a'").text(size_t{0}), "1");
+  EXPECT_TRUE(port_.entries.empty());
+  if (!OnServer()) return;
+
+  vx::test::AnswerCutter cutter(folder_.settings().port);
+  ASSERT_FALSE(cutter.port().empty());
+  vx::test::ServerSettings relayed = folder_.settings();
+  relayed.port = cutter.port();
+  vx::DatabaseRef window;
+  ASSERT_TRUE(vx::OpenDatabase(window, vx::test::ServerConnectionString(folder_.engine(), relayed)))
+      << vx::LastDatabaseMessage(window);
+  // The cut is made ready on an open connection: opening one again is
+  // answered too.
+  auto cutNextAnswer = [&] {
+    const vx::QueryResult open = vx::RunQuery(window, "select 1");
+    return !open.unreachable() && open.ok() && cutter.CutNextAnswer();
+  };
+  for (const vx::Resend resend : resends) {
+    const double before = vx::TextToNumber(Value("n"));
+    ASSERT_TRUE(cutNextAnswer());
+    EXPECT_FALSE(answered(window, resend));
+    EXPECT_EQ(vx::TextToNumber(Value("n")), before + 1) << vx::LastDatabaseMessage(window);
+  }
+  ASSERT_TRUE(cutNextAnswer());
+  const vx::QueryResult read = vx::RunQuery(window, "select [项目值] from system_info where [项目]='a'");
+  ASSERT_FALSE(read.unreachable()) << read.message();
+  EXPECT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read.text(size_t{0}), "1");
   EXPECT_TRUE(port_.entries.empty());
 }
 
@@ -232,35 +273,46 @@ TEST_F(LostConnection, TheSystemsOwnMarksAreSentAgainAfterTheServerRestarted) {
   EXPECT_TRUE(port_.entries.empty());
 }
 
-// While the server is away every read is counted as unreachable, and a step
-// that watches its reads tells the user once, however many failed.
-TEST_F(LostConnection, ReadsDuringAnOutageAreToldOnceAsAnOutage) {
+// While the server is away a read's result says that it could not reach the
+// server, and says nothing more: it refuses to be read (as an empty result,
+// or as any value) until asked whether it reached the server, and no read
+// shows anything itself. Once the server is back the same reads answer.
+TEST_F(LostConnection, AReadDuringAnOutageIsNoAnswerUntilAsked) {
   if (!OnServer()) GTEST_SKIP() << "no server to stop";
-  const unsigned long long before = vx::UnreachableReadCount();
-  {
-    vx::OutageWatch step;
-    EXPECT_EQ(Value("a"), "1");
-    EXPECT_FALSE(step.told());
-  }
+  GTEST_FLAG_SET(death_test_style, "fast");
   ASSERT_TRUE(folder_.StopServer());
-  {
-    vx::OutageWatch step;
-    EXPECT_EQ(Value("a"), "");
-    {
-      vx::OutageWatch inner;
-      EXPECT_EQ(vx::CountRecords(db_, "system_info"), "");
-      EXPECT_TRUE(inner.told());
-    }
-    EXPECT_TRUE(step.told());
-  }
-  EXPECT_EQ(vx::UnreachableReadCount(), before + 2);
-  ASSERT_EQ(port_.entries.size(), 1u);
-  EXPECT_EQ(port_.entries[0].text, vx::kDatabaseUnreachableText);
+  const vx::QueryResult rows = vx::RunQuery(db_, "select * from system_info");
+  const vx::Answer<std::string> value = vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "a");
+  EXPECT_DEATH(rows.ok(), "read rule broken");
+  EXPECT_DEATH(rows.atEnd(), "read rule broken");
+  EXPECT_DEATH(value.value(), "read rule broken");
+  EXPECT_TRUE(rows.unreachable());
+  EXPECT_FALSE(rows.ok());
+  EXPECT_TRUE(value.unreachable());
+  EXPECT_DEATH(value.value(), "read rule broken");
+  EXPECT_EQ(value.valueOr("stand-in"), "stand-in");
   ASSERT_TRUE(folder_.StartServer());
-  vx::OutageWatch after;
-  EXPECT_EQ(Value("a"), "1");
-  EXPECT_FALSE(after.told());
-  EXPECT_EQ(port_.entries.size(), 1u);
+  EXPECT_FALSE(vx::RunQuery(db_, "select * from system_info").unreachable());
+  const vx::Answer<std::string> again = vx::SelectFieldByKey(db_, "system_info", "项目值", "项目", "a");
+  EXPECT_FALSE(again.unreachable());
+  EXPECT_EQ(again.value(), "1");
+  EXPECT_TRUE(port_.entries.empty());
+}
+
+// A value is taken only after asking whether the database was reached,
+// whether it was or not: a read that forgot to ask ends the program in any
+// test that runs it, not only in one of an outage.
+TEST(Answer, AValueIsTakenOnlyAfterAsking) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const vx::Answer<int> reached = 7;
+  EXPECT_DEATH(reached.value(), "read rule broken");
+  EXPECT_FALSE(reached.unreachable());
+  EXPECT_EQ(reached.value(), 7);
+  const vx::Answer<int> unreachable = vx::Answer<int>::Unreachable();
+  EXPECT_EQ(unreachable.valueOr(-1), -1);
+  EXPECT_DEATH(unreachable.value(), "read rule broken");
+  EXPECT_EQ(vx::Answer<int>(2).map([](int n) { return n * 3; }).valueOr(0), 6);
+  EXPECT_TRUE(vx::Answer<int>::Unreachable().map([](int n) { return n * 3; }).unreachable());
 }
 
 // A write action whose connection went while the window was idle begins on
@@ -291,9 +343,9 @@ TEST_F(LostConnection, ACommitWhoseAnswerWasLostIsLookedForAndCountsAsStored) {
               vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values (" + Quote(item) + ",'7')") == 1);
         },
         [&]() -> std::optional<bool> {
-          const std::string n = vx::CountRecords(db_, "system_info", "[项目]=" + Quote(item));
-          if (n.empty()) return std::nullopt;
-          return n == "1";
+          const vx::Answer<std::string> n = vx::CountRecords(db_, "system_info", "[项目]=" + Quote(item));
+          if (n.unreachable() || n.value().empty()) return std::nullopt;
+          return n.value() == "1";
         });
   };
   bool lose = true;

@@ -19,6 +19,7 @@
 #include "shared/sql_operations.h"
 #include "shared/sql_text.h"
 #include "shared/write_action.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/test_engine.h"
 
 namespace {
@@ -125,10 +126,18 @@ TEST_F(SqlOperations, SingleValueReadsAskTheEngineForOneRow) {
     std::function<std::string()> read;
     const char* value;
   } reads[] = {
-      {"SelectField", [&] { return vx::SelectField(db_, "system_setup", "设置", "[项目]='重量小数位' order by [ID] desc"); }, "c"},
-      {"SelectFieldByKey", [&] { return vx::SelectFieldByKey(db_, "system_setup", "ID", "设置", "b"); }, "2"},
-      {"CountRecords", [&] { return vx::CountRecords(db_, "system_setup", "[设置]<>'a'"); }, "2"},
-      {"ServerDateTime", [&] { return std::to_string(vx::ServerDateTime(db_).has_value()); }, "1"},
+      {"SelectField",
+       [&] {
+         return vx::test::Reached(
+             vx::SelectField(db_, "system_setup", "设置", "[项目]='重量小数位' order by [ID] desc"));
+       },
+       "c"},
+      {"SelectFieldByKey",
+       [&] { return vx::test::Reached(vx::SelectFieldByKey(db_, "system_setup", "ID", "设置", "b")); }, "2"},
+      {"CountRecords",
+       [&] { return vx::test::Reached(vx::CountRecords(db_, "system_setup", "[设置]<>'a'")); }, "2"},
+      {"ServerDateTime",
+       [&] { return std::to_string(vx::test::Reached(vx::ServerDateTime(db_)).has_value()); }, "1"},
   };
   for (const Read& r : reads) {
     SCOPED_TRACE(r.name);
@@ -227,7 +236,9 @@ TEST_F(SqlOperations, TheServerSumsAndDividesAmounts) {
   EXPECT_EQ(vx::CompareNumbers(vx::TextToNumber(q.text("数量")), 200.0), 0) << q.text("数量");
   // The amount column nobody writes reads as zero, never as an empty text.
   ASSERT_EQ(vx::InsertRecord(db_, "jcb_zy_yj", "([住院号],[收押金金额]) values ('Z1','50')"), 1);
-  EXPECT_EQ(vx::CompareNumbers(vx::TextToNumber(vx::SelectFieldByKey(db_, "jcb_zy_yj", "扣费金额", "住院号", "Z1")), 0), 0);
+  const std::string unwritten =
+      vx::test::Reached(vx::SelectFieldByKey(db_, "jcb_zy_yj", "扣费金额", "住院号", "Z1"));
+  EXPECT_EQ(vx::CompareNumbers(vx::TextToNumber(unwritten), 0), 0);
 }
 
 TEST_F(SqlOperations, RolesComeFromTheAccountsWithTheBuiltInAdministratorFirst) {
@@ -256,10 +267,10 @@ TEST_F(SqlOperations, RolesComeFromTheAccountsWithTheBuiltInAdministratorFirst) 
 }
 
 TEST_F(SqlOperations, ServerClockParts) {
-  std::optional<vx::DateTime> now = vx::ServerDateTime(db_);
-  std::optional<vx::DateTime> today = vx::ServerDateTime(db_, 1);
-  std::optional<vx::DateTime> time = vx::ServerDateTime(db_, 2);
-  std::optional<vx::DateTime> sys = vx::ServerDateTime(db_, 9);
+  std::optional<vx::DateTime> now = vx::test::Reached(vx::ServerDateTime(db_));
+  std::optional<vx::DateTime> today = vx::test::Reached(vx::ServerDateTime(db_, 1));
+  std::optional<vx::DateTime> time = vx::test::Reached(vx::ServerDateTime(db_, 2));
+  std::optional<vx::DateTime> sys = vx::test::Reached(vx::ServerDateTime(db_, 9));
   ASSERT_TRUE(now && today && time && sys);
   EXPECT_GE(now->year, 2020);
   EXPECT_EQ(today->year, now->year);

@@ -13,6 +13,7 @@
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "suite/formprint/form_document.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 #include "tests/support/modal_box.h"
 #include "tests/support/temp_dir.h"
@@ -41,7 +42,7 @@ class FormPrint : public ::testing::Test {
 };
 
 TEST_F(FormPrint, ReadsTheDocumentByItsFormsNumberColumn) {
-  auto notice = vx::ReadFormDocument(db_, "住院通知", "ZT0001");
+  auto notice = vx::test::Reached(vx::ReadFormDocument(db_, "住院通知", "ZT0001"));
   ASSERT_TRUE(notice);
   auto field = [&](const vx::FormDocument& d, const std::string& column) {
     for (const auto& [c, v] : d.fields)
@@ -52,15 +53,15 @@ TEST_F(FormPrint, ReadsTheDocumentByItsFormsNumberColumn) {
   EXPECT_EQ(field(*notice, "预计住院费用"), "12.30");
   EXPECT_EQ(field(*notice, "ID"), "<none>");
   // The registration's number is its 住院号.
-  auto registration = vx::ReadFormDocument(db_, "住院登记", "ZY0001");
+  auto registration = vx::test::Reached(vx::ReadFormDocument(db_, "住院登记", "ZY0001"));
   ASSERT_TRUE(registration);
   EXPECT_EQ(field(*registration, "病人姓名"), "张三");
 
-  EXPECT_FALSE(vx::ReadFormDocument(db_, "住院通知", "ZT9999"));
-  EXPECT_FALSE(vx::ReadFormDocument(db_, "住院通知", ""));
-  EXPECT_FALSE(vx::ReadFormDocument(db_, "没有的表单", "ZT0001"));
-  EXPECT_FALSE(vx::ReadFormDocument(db_, "坏表单", "ZT0001"));
-  EXPECT_FALSE(vx::ReadFormDocument(db_, "住院通知", "x' or '1'='1"));
+  EXPECT_FALSE(vx::test::Reached(vx::ReadFormDocument(db_, "住院通知", "ZT9999")));
+  EXPECT_FALSE(vx::test::Reached(vx::ReadFormDocument(db_, "住院通知", "")));
+  EXPECT_FALSE(vx::test::Reached(vx::ReadFormDocument(db_, "没有的表单", "ZT0001")));
+  EXPECT_FALSE(vx::test::Reached(vx::ReadFormDocument(db_, "坏表单", "ZT0001")));
+  EXPECT_FALSE(vx::test::Reached(vx::ReadFormDocument(db_, "住院通知", "x' or '1'='1")));
 }
 
 TEST_F(FormPrint, ModulePrintsOnTheCallersConnectionToAPdf) {

@@ -19,6 +19,7 @@
 #include "platform/ui/message_port.h"
 #include "shared/sql_operations.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
@@ -38,8 +39,8 @@ class ReminderModules : public ::testing::Test {
   std::string Receipts() {
     std::string out;
     for (const char* n : {"1", "2", "3"})
-      out += vx::SelectField(folder.db(), "list_tx_js", "接收状态",
-                             std::string("[提醒编号]='") + n + "' and [提醒用户]='zhang'") + ",";
+      out += vx::test::Reached(vx::SelectField(folder.db(), "list_tx_js", "接收状态",
+                             std::string("[提醒编号]='") + n + "' and [提醒用户]='zhang'")) + ",";
     return out;
   }
   int Call(const char* library, const char* function, intptr_t first, const std::string& ref) {

@@ -10,6 +10,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "shared/number_text.h"
 #include "shared/sql_text.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/tools/demo_database.h"
 #include "tools/vxsetup/demo_button_pictures.h"
 
@@ -68,7 +69,7 @@ TEST_F(DemoButtons, FlowButtonsLaunchRegisteredModules) {
     vx::QueryResult launch = vx::RunQuery(db, "select * from system_button_modea " + where);
     ASSERT_EQ(launch.rowCount(), 1u) << where;
     EXPECT_EQ(launch.text("模块名称"), flows.text("模块名称")) << where;
-    EXPECT_TRUE(vx::FindModuleRegistration(db, launch.text("模块名称"), launch.text("模块身份证")))
+    EXPECT_TRUE(vx::test::Reached(vx::FindModuleRegistration(db, launch.text("模块名称"), launch.text("模块身份证"))))
         << where;
   }
   // Each workbench row's ids run from its first to its last.

@@ -13,6 +13,7 @@
 #include "inpatient/library_entry.h"
 #include "platform/module/module_call.h"
 #include "platform/odbc/odbc_result.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/tools/demo_database.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(DemoOffers, EveryOfferedItemHasAModuleThatLoads) {
   ASSERT_GT(offers.size(), 30u);
   for (const Offer& offer : offers) {
     SCOPED_TRACE(offer.where + " " + offer.name + " " + offer.card);
-    const auto row = vx::FindModuleRegistration(db, offer.name, offer.card);
+    const auto row = vx::test::Reached(vx::FindModuleRegistration(db, offer.name, offer.card));
     ASSERT_TRUE(row);
     EXPECT_EQ(vx::FindModuleExport(bin, row->libraryFile, row->functionName), 0)
         << row->libraryFile << " " << row->functionName;
@@ -67,7 +68,7 @@ TEST_F(DemoOffers, FormNodesOpenTheirWindowWithoutAPatient) {
   ASSERT_EQ(offers.size(), 12u);
   for (const Offer& form : offers) {
     SCOPED_TRACE(form.name);
-    const auto row = vx::FindModuleRegistration(db, form.name, form.card);
+    const auto row = vx::test::Reached(vx::FindModuleRegistration(db, form.name, form.card));
     ASSERT_TRUE(row);
     std::string function = row->functionName;
     if (row->libraryFile == "formdesk.dll") {

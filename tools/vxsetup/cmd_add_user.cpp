@@ -68,7 +68,8 @@ bool IsLoginForAccount(const std::string& login) {
 
 std::optional<bool> HasAccount(const char* command, DatabaseRef& db, const std::string& login) {
   QueryResult rows = RunQuery(db, "select [登陆名] from system_password where [登陆名]=" + Quote(login), 1);
-  if (!rows.ok()) {
+  // Not read, for whatever reason, is no answer.
+  if (rows.unreachable() || !rows.ok()) {
     std::cerr << "vxsetup " << command << ": " << rows.message() << "\n";
     return std::nullopt;
   }

@@ -113,7 +113,8 @@ int RunSql(const CommandArgs& args) {
   QueryResult result = RunQuery(
       db, DatabaseDbms(db) == Dbms::SQLite ? QuoteNamesHoldingSemicolons(split[0]) : split[0],
       kAllRows, Resend::IfNothingRan);
-  if (!result.ok()) {
+  // No answer (also when the server could not be reached) is a failure.
+  if (result.unreachable() || !result.ok()) {
     std::cerr << result.message() << "\n";
     return 1;
   }

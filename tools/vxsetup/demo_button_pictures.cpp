@@ -51,7 +51,7 @@ int Side(const std::string& text, int fallback) {
 bool FillTable(DatabaseRef& db, const std::string& table, QColor top, QColor bottom,
                std::string& error) {
   QueryResult rows = RunQuery(db, "select * from " + table + " where [通常图片]=''");
-  if (!rows.ok()) {
+  if (rows.unreachable() || !rows.ok()) {
     error = table + ": " + rows.message();
     return false;
   }
@@ -87,7 +87,7 @@ std::string HexPictureText(std::string_view bytes) {
 
 bool FillDemoButtonPictures(DatabaseRef& db, std::string& error) {
   QueryResult work = RunQuery(db, "select * from system_button_work");
-  if (!work.ok()) {
+  if (work.unreachable() || !work.ok()) {
     error = "system_button_work: " + work.message();
     return false;
   }

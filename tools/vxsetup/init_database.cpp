@@ -137,8 +137,12 @@ bool WithConnection(const std::string (&plain)[7], const std::function<bool(Data
 
 // True when every table of the schema is there.
 bool HasEveryTable(DatabaseRef& db) {
-  for (const SchemaTable& table : Schema())
-    if (!RunQuery(db, "select [ID] from " + table.name + " where 1=0", 1).ok()) return false;
+  for (const SchemaTable& table : Schema()) {
+    // A table that could not be read (also for an outage) counts as missing:
+    // making it then fails and says why.
+    const QueryResult probe = RunQuery(db, "select [ID] from " + table.name + " where 1=0", 1);
+    if (probe.unreachable() || !probe.ok()) return false;
+  }
   return true;
 }
 
@@ -307,7 +311,8 @@ bool LoadDemoData(DatabaseRef& db, std::string& error, size_t* statements) {
   }
   for (const std::string& table : tables) {
     QueryResult rows = RunQuery(db, "select [ID] from " + table, 1);
-    if (!rows.ok()) return Refuse(error, "the demo data does not load: " + rows.message());
+    if (rows.unreachable() || !rows.ok())
+      return Refuse(error, "the demo data does not load: " + rows.message());
     if (!rows.atEnd())
       return Refuse(error, "the demo data does not load: the table " + table +
                                " holds rows already (the demo goes only into empty tables)");
