@@ -10,8 +10,10 @@
 // (driven_desktop_seams.cpp): it says when it is up, presses what the test
 // names, and stops where the test asks it to.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -531,8 +533,8 @@ TEST_F(OneWriter, AProgramTheDesktopStartsReceivesNoneOfItsLocksNorItsFolder) {
   const std::string openers = tmp_.file("openers"), record = tmp_.file("opened");
   fs::create_directory(openers);
   vx::testing::WriteFile(openers + "/xdg-open",
-                         "#!/bin/sh\n{ echo \"$1\"; for fd in /proc/$$/fd/*; do readlink \"$fd\"; done; env; } > '" + record +
-                             "'\n");
+                         "#!/bin/sh\n{ echo \"$1\"; for fd in /proc/$$/fd/*; do echo \"fd $(readlink \"$fd\")\"; "
+                         "done; env; } > '" + record + "'\n");
   fs::permissions(openers + "/xdg-open", fs::perms::owner_all);
   const std::string path = std::getenv("PATH");
   ::setenv("PATH", (openers + ":" + path).c_str(), 1);
@@ -553,10 +555,10 @@ TEST_F(OneWriter, AProgramTheDesktopStartsReceivesNoneOfItsLocksNorItsFolder) {
   ASSERT_EQ(::waitpid(opener, &status, 0), opener);
   const std::string seen = vx::testing::ReadFile(record);
   ASSERT_NE(seen.find("/help/helpme.htm"), std::string::npos) << seen;
-  EXPECT_EQ(seen.find(folder_ + "\n"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("fd " + folder_ + "\n"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("fd " + runtime_ + "/KtVextora.lock\n"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("=" + folder_), std::string::npos) << seen;
-  EXPECT_EQ(seen.find(runtime_ + "/KtVextora.lock"), std::string::npos) << seen;
-  EXPECT_EQ(seen.find("VX_HANDED_OVER"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("VX_HANDED_OVER="), std::string::npos) << seen;
   Exit(next);
 }
 
@@ -577,6 +579,28 @@ TEST_F(OneWriter, ALogoutWithoutTheFolderLockHandsOverTheSingleInstanceLockAlone
   const RunResult r = Run({"sql", folder_, "select 1"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
+  Exit(next);
+}
+
+// The program a logout starts takes its single-instance lock where its own
+// runtime folder says; one handed to it that it does not take as its own
+// is let go once it holds its locks.
+TEST_F(OneWriter, ALockHandedOverThatTheNextProgramDoesNotTakeIsLetGo) {
+  Desktop& d = Start();
+  ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
+  const std::string elsewhere = tmp_.file("runtime2");
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_all);
+  Say(d, "setenv XDG_RUNTIME_DIR " + elsewhere);
+  ASSERT_EQ(Next(d), "done");
+  ASSERT_EQ(Press(d, "注销"), "");
+  EXPECT_EQ(End(d), 0);
+  Desktop& next = Successor(d);
+  ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
+  const int handed = ::open((runtime_ + "/KtVextora.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(handed, 0);
+  EXPECT_EQ(::flock(handed, LOCK_EX | LOCK_NB), 0) << "the lock handed over is still held";
+  ::close(handed);
   Exit(next);
 }
 
