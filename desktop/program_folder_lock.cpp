@@ -30,8 +30,6 @@ bool FolderHoldsThisProgram() {
 bool HoldProgramFolder() {
   const std::string folder = ProgramFolder();
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // Gone: a command moved the program file away with it, or took it away.
-  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return false;
   int why = errno;
   FolderLockState state = FolderLockState::Failed;
   if (fd >= 0) {
@@ -44,7 +42,8 @@ bool HoldProgramFolder() {
   }
   // A command that moved or replaced the program file after the program
   // started and before its lock was taken has made it no longer the
-  // folder's program.
+  // folder's program; one that took away the folder the file was moved to
+  // leaves neither.
   if (state == FolderLockState::CommandWorks || !FolderHoldsThisProgram()) {
     if (fd >= 0) ::close(fd);
     return false;
