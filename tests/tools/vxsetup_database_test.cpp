@@ -283,6 +283,18 @@ TEST_F(VxsetupDatabase, AForcedInitKeepsTheRows) {
   EXPECT_EQ(Vxsetup({"sql", dir, "select [项目值] from system_info where [项目]='marker'"}).out, "precious\n");
 }
 
+// set-user signs in the account as the database stores its login, whatever
+// case the operator typed it in: an engine that compares logins without
+// regard to case finds the account, one that does not finds none.
+TEST_F(VxsetupDatabase, SetUserWritesTheLoginAsStored) {
+  ASSERT_EQ(Sql("insert into system_password ([登陆名],[角色策略],[帐号状态]) values ('zhang','护士','正常')").code, 0);
+  const RunResult r = Vxsetup({"set-user", folder_.path(), "ZHANG"});
+  if (r.code == 0)
+    EXPECT_EQ(vx::ReadUserInfoFile(), "zhang");
+  else
+    EXPECT_NE(r.err.find("there is no account ZHANG"), std::string::npos) << r.err;
+}
+
 // The embedded database of a new folder (SQLite runs only): init makes it,
 // and nothing else ever does.
 TEST(VxsetupInit, MakesTheEmbeddedDatabase) {
