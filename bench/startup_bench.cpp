@@ -43,12 +43,11 @@ struct RunFigures {
   double wallMs = 0, cpuMs = 0, peakBytes = 0;
 };
 
-// Runs `args` with `extraEnv` added to this process's environment (and
-// VX_PROGRAM_FOLDER removed); kills it after `limitSeconds`.
+// Runs `args` with `extraEnv` added to this process's environment; kills it
+// after `limitSeconds`.
 RunFigures Run(std::vector<std::string> args, const std::vector<std::string>& extraEnv, int limitSeconds = 120) {
   std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("VX_PROGRAM_FOLDER=", 0) != 0) envText.emplace_back(*e);
+  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
   for (const std::string& e : extraEnv) envText.push_back(e);
   std::vector<char*> env, argv;
   for (std::string& e : envText) env.push_back(e.data());

@@ -9,16 +9,21 @@
 #include "desktop/startup.h"
 #include "platform/os/end_program.h"
 #include "platform/os/program_folder.h"
+#include "platform/os/start_program.h"
 #include "platform/ui/fonts_ahead.h"
 #include "shared/local_files.h"
 #include "shared/messages.h"
 #include "shared/qt_message_port.h"
 
 int main(int argc, char** argv) {
+  // The locks a logout handed to this program are its own: no program it
+  // starts receives them.
+  vx::TakeHandedOverDescriptors();
   // The folder the program starts from stays its folder, for every module.
   vx::FixProgramFolder();
   // No vxsetup command writes the folder while the program runs; one at
-  // work on it now ends the program before it reads or writes any of it.
+  // work on it now (or one that moved or replaced the program's file since
+  // it started) ends the program before it reads or writes any of it.
   const bool folderHeld = vx::HoldProgramFolder();
   QApplication app(argc, argv);
   vx::InstallQtMessagePort();

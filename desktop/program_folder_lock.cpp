@@ -1,6 +1,7 @@
 #include "desktop/program_folder_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,11 +17,20 @@ namespace {
 
 int g_folderLock = -1;
 
+// Whether the program folder holds the running program's own file under its
+// name.
+bool FolderHoldsThisProgram() {
+  struct stat running {}, named {};
+  return ::stat("/proc/self/exe", &running) == 0 && ::stat(ProgramPath(ProgramFileName()).c_str(), &named) == 0 &&
+         running.st_dev == named.st_dev && running.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 bool HoldProgramFolder() {
   const std::string folder = ProgramFolder();
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int why = errno;
   FolderLockState state = FolderLockState::Failed;
   if (fd >= 0) {
     if (const int handed = HandedOverDescriptor(fd); handed >= 0) {
@@ -28,14 +38,21 @@ bool HoldProgramFolder() {
       fd = handed;
     }
     state = LockFolder(fd, false);
+    why = errno;
+  }
+  // A command that moved or replaced the program file after the program
+  // started and before its lock was taken has made it no longer the
+  // folder's program; one that took away the folder the file was moved to
+  // leaves neither.
+  if (state == FolderLockState::CommandWorks || !FolderHoldsThisProgram()) {
+    if (fd >= 0) ::close(fd);
+    return false;
   }
   if (state == FolderLockState::Taken) {
     g_folderLock = fd;
     return true;
   }
-  const int why = errno;
   if (fd >= 0) ::close(fd);
-  if (state == FolderLockState::CommandWorks) return false;
   std::cerr << "vx_his: the program folder " << folder << " cannot be locked (" << std::strerror(why)
             << "); starting without its lock" << std::endl;
   return true;

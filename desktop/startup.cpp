@@ -7,6 +7,7 @@
 #include "desktop/module_launcher.h"
 #include "desktop/shell_globals.h"
 #include "desktop/single_instance.h"
+#include "platform/os/start_program.h"
 
 namespace vx {
 
@@ -34,7 +35,12 @@ int CallLoginModule() {
 
 StartupSteps ProgramStartupSteps() {
   return {
-      EnsureSingleInstance,
+      [] {
+        EnsureSingleInstance();
+        // Both locks are taken: a descriptor handed over that neither
+        // claimed holds nothing of this program's.
+        CloseUnclaimedHandedOver();
+      },
       CallLoginModule,
       [] {
         MainWindow* shell = MainWindow::Load();

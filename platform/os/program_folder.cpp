@@ -1,17 +1,49 @@
 #include "platform/os/program_folder.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 
-namespace vx {
 namespace {
-std::string& Override() {
+
+std::string& Named() {
   static std::string folder;
   return folder;
 }
+
+}  // namespace
+
+// The folder the program has named for itself ("" when none). A program
+// exports it (the link option of the platform library does that for every
+// executable), so that each library it loads, with its own copy of this
+// code, finds the program's folder there; it lives in the process alone and
+// passes to no program this one starts.
+extern "C" __attribute__((visibility("default"))) const char* vx_named_program_folder() {
+  return Named().c_str();
+}
+
+namespace vx {
+namespace {
+
+using NamedFolder = const char* (*)();
+
+NamedFolder ProgramsNamedFolder() {
+  static const NamedFolder named = [] {
+    void* found = ::dlsym(RTLD_DEFAULT, "vx_named_program_folder");
+    return found ? reinterpret_cast<NamedFolder>(found) : &vx_named_program_folder;
+  }();
+  return named;
+}
+
+std::string ExecutableFolder() {
+  std::string path = ProgramFilePath();
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 }  // namespace
 
 std::string ProgramFilePath() {
@@ -31,25 +63,19 @@ std::string ProgramFileName() {
 }
 
 std::string ProgramFolder() {
-  if (!Override().empty()) return Override();
-  // A test harness (or an operator running a tool against another folder) may
-  // name the folder for every module of the process at once.
-  if (const char* env = std::getenv("VX_PROGRAM_FOLDER"); env && *env) return env;
-  std::string path = ProgramFilePath();
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+  if (!Named().empty()) return Named();
+  if (const char* named = ProgramsNamedFolder()(); *named) return named;
+  return ExecutableFolder();
 }
 
 void FixProgramFolder() {
-  const char* env = std::getenv("VX_PROGRAM_FOLDER");
-  if (!env || !*env) setenv("VX_PROGRAM_FOLDER", ProgramFolder().c_str(), 1);
+  if (Named().empty()) Named() = ExecutableFolder();
 }
 
 void SetProgramFolder(const std::string& folder) {
   std::string f = folder;
   while (f.size() > 1 && f.back() == '/') f.pop_back();
-  Override() = f;
+  Named() = f;
 }
 
 std::string ProgramPath(const std::string& relative) {

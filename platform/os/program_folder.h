@@ -3,17 +3,19 @@
 
 namespace vx {
 
-// The program folder: the folder of the running executable, also when asked
-// from inside a loaded library. No trailing "/". SetProgramFolder (this
-// module only) or the environment variable VX_PROGRAM_FOLDER (every module of
-// the process) name another one.
+// The program folder: the folder the program has named (SetProgramFolder or
+// FixProgramFolder in the program itself), for it and every library it loads;
+// else the folder of the running executable, also when asked from inside a
+// loaded library. No trailing "/". SetProgramFolder in a library names one
+// for that library alone.
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder);
 
-// Names the program folder as ProgramFolder finds it now in
-// VX_PROGRAM_FOLDER, unless that names one already: every module of the
-// process (a library loaded later included) and every program it starts
-// then finds that folder, whatever becomes of the executable's file.
+// Names the folder of the running executable, as it is now, the program
+// folder, unless one is named already: the program and every library it
+// loads (one loaded later included) then keep that folder, whatever becomes
+// of the executable's file. The name lives in the process alone; no program
+// this one starts receives it.
 void FixProgramFolder();
 
 // The running executable's full path and its file name without folder, as

@@ -90,21 +90,30 @@ bool StartProgramDetached(const std::vector<std::string>& command, int* child, c
   return result == 0;
 }
 
+namespace {
+
+// The descriptors handed to this program and not claimed yet.
+std::vector<int>& Handed() {
+  static std::vector<int> handed;
+  return handed;
+}
+
+}  // namespace
+
+void TakeHandedOverDescriptors() {
+  const char* count = std::getenv(kHandedOverVariable);
+  const int n = count ? std::atoi(count) : 0;
+  for (int i = 0; i < n && i < 16; ++i) {
+    const int flags = ::fcntl(3 + i, F_GETFD);
+    if (flags >= 0 && ::fcntl(3 + i, F_SETFD, flags | FD_CLOEXEC) == 0) Handed().push_back(3 + i);
+  }
+  ::unsetenv(kHandedOverVariable);
+}
+
 int HandedOverDescriptor(int fd) {
-  // Read once, at the first call: each is made close-on-exec then, so that
-  // it passes to no program this one starts unless handed over again.
-  static std::vector<int> handed = [] {
-    std::vector<int> found;
-    const char* count = std::getenv(kHandedOverVariable);
-    const int n = count ? std::atoi(count) : 0;
-    for (int i = 0; i < n && i < 16; ++i) {
-      const int flags = ::fcntl(3 + i, F_GETFD);
-      if (flags >= 0 && ::fcntl(3 + i, F_SETFD, flags | FD_CLOEXEC) == 0) found.push_back(3 + i);
-    }
-    return found;
-  }();
   struct stat wanted {};
   if (::fstat(fd, &wanted) != 0) return -1;
+  std::vector<int>& handed = Handed();
   for (auto it = handed.begin(); it != handed.end(); ++it) {
     struct stat st {};
     if (::fstat(*it, &st) == 0 && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino) {
@@ -114,6 +123,11 @@ int HandedOverDescriptor(int fd) {
     }
   }
   return -1;
+}
+
+void CloseUnclaimedHandedOver() {
+  for (const int fd : Handed()) ::close(fd);
+  Handed().clear();
 }
 
 }  // namespace vx

@@ -15,14 +15,23 @@ std::vector<std::string> RestartCommandLine();
 // waited for and receives no descriptor of this process beyond standard
 // input, output and error, and the descriptors `handOver`: those become its
 // descriptors 3, 4, ... in order (the same open files, with any lock held
-// through them), and HandedOverDescriptor finds them there. No other lock,
+// through them), where TakeHandedOverDescriptors takes them. No other lock,
 // socket or connection passes to it.
 bool StartProgramDetached(const std::vector<std::string>& command, int* child = nullptr,
                           const std::vector<int>& handOver = {});
 
-// In a program started with descriptors handed over: the one that is open
-// on the same file as the descriptor `fd`; this process's own from then on
-// (close-on-exec), and given out once. -1 when there is none.
+// In a program started with descriptors handed over, its first step: takes
+// them as its own (close-on-exec from here on, so that they pass to no
+// program this one starts unless handed over again) and takes their count
+// out of the environment.
+void TakeHandedOverDescriptors();
+
+// The descriptor taken by TakeHandedOverDescriptors that is open on the same
+// file as the descriptor `fd`, given out once; -1 when there is none.
 int HandedOverDescriptor(int fd);
+
+// Closes the descriptors taken by TakeHandedOverDescriptors that nobody
+// claimed, once the program holds what it was to take over.
+void CloseUnclaimedHandedOver();
 
 }  // namespace vx

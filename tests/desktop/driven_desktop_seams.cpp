@@ -11,16 +11,26 @@
 // - VX_HOLD_WRITING=PREFIX (and _NTH, the first unless set): just before the
 //   NTH lock of a file it writes whose name starts with PREFIX and holds
 //   ".writing-" (made, not yet locked), it says "held PATH" and goes on once
-//   the test sends "go". VX_HOLD_FIRST_LOCK=1: the same before the first
-//   flock of the process, whatever it locks ("held first lock").
+//   the test sends "go". VX_HOLD_AT_LOCK=N: the same before the Nth flock
+//   of the process, whatever it locks ("held lock N"); the folder's lock is
+//   the first, the single-instance lock the second. VX_HOLD_BEFORE_MAIN=1:
+//   the same before main() ("held before main"), hello said first.
+// - VX_NO_FOLDER_LOCKS=1: every flock of a folder fails with ENOLCK, as on a
+//   file system without locks.
+// - A local file or a web address is opened as the desktop services of a
+//   display open it: `xdg-open ADDRESS`, found on PATH and started detached
+//   with the program's environment (the offscreen platform opens nothing).
+//   The desktop says "opened PID" with the id of the program it started.
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cerrno>
@@ -30,6 +40,7 @@
 #include <string>
 
 #include "platform/ui/message_port.h"
+#include "platform/ui/open_address.h"
 #include "tests/support/stderr_message_port.h"
 
 namespace {
@@ -107,8 +118,22 @@ void Obey(const std::string& line) {
   }
 }
 
-void Hello() { Channel(); }
+void Hello() {
+  Channel();
+  vx::SetAddressOpener([](const std::string& address) {
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(address)}, QString(), &pid))
+      return false;
+    Say("opened " + std::to_string(pid));
+    return true;
+  });
+}
 Q_COREAPP_STARTUP_FUNCTION(Hello)
+
+const bool g_heldBeforeMain = [] {
+  if (std::getenv("VX_HOLD_BEFORE_MAIN")) HoldUntilGo("before main");
+  return true;
+}();
 
 }  // namespace
 
@@ -132,7 +157,14 @@ extern "C" int __real_flock(int fd, int operation);
 extern "C" int __wrap_flock(int fd, int operation) {
   static int calls = 0;
   static int writingSeen = 0;
-  if (calls++ == 0 && std::getenv("VX_HOLD_FIRST_LOCK")) HoldUntilGo("first lock");
+  const char* holdAt = std::getenv("VX_HOLD_AT_LOCK");
+  if (++calls == (holdAt ? std::atoi(holdAt) : 0)) HoldUntilGo("lock " + std::to_string(calls));
+  struct stat st {};
+  if (const char* none = std::getenv("VX_NO_FOLDER_LOCKS");
+      none && *none && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = ENOLCK;
+    return -1;
+  }
   const char* prefix = std::getenv("VX_HOLD_WRITING");
   if (prefix && (operation & LOCK_EX)) {
     std::error_code ec;

@@ -10,8 +10,10 @@
 // (driven_desktop_seams.cpp): it says when it is up, presses what the test
 // names, and stops where the test asks it to.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,6 +27,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 #include "platform/datafile/protected_value_file.h"
 #include "platform/datafile/record_table.h"
@@ -63,14 +67,14 @@ class OneWriter : public ::testing::Test {
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     // The tool with the driven desktop and its login module beside it, as
     // it delivers them into the folders it makes.
-    const std::string bin = tmp_.file("bin"), built = std::getenv("VX_BIN_DIR");
-    fs::create_directory(bin);
-    tool_ = bin + "/vxsetup";
-    cutShort_ = bin + "/vxsetup_cut_short";
+    const std::string built = std::getenv("VX_BIN_DIR");
+    fs::create_directory(bin_);
+    tool_ = bin_ + "/vxsetup";
+    cutShort_ = bin_ + "/vxsetup_cut_short";
     fs::copy_file(built + "/vxsetup", tool_);
     fs::copy_file(VX_CUT_SHORT_TOOL, cutShort_);
-    fs::copy_file(VX_DRIVEN_DESKTOP, bin + "/vx_his");
-    fs::copy_file(built + "/passgate.so", bin + "/passgate.so");
+    fs::copy_file(VX_DRIVEN_DESKTOP, bin_ + "/vx_his");
+    fs::copy_file(built + "/passgate.so", bin_ + "/passgate.so");
     ASSERT_EQ(Run({"init", folder_, "--demo"}).code, 0);
     vx::IniWrite(folder_ + "/sysset.ini", "vextoraset", "nostepwin", "Y");
     vx::IniWrite(folder_ + "/sysset.ini", "vextoraset", "nobackwin", "Y");
@@ -112,31 +116,41 @@ class OneWriter : public ::testing::Test {
                            "XDG_RUNTIME_DIR=" + runtime_});
     d->pid = vx::testing::StartProgram({folder_ + "/vx_his"}, tmp_.file("desktop.out"), d->err, env);
     if (d->pid > 0) live_.push_back(d);
-    d->channel = Accept(d->pid);
+    d->channel = d->pid > 0 ? Accept(d->pid) : -1;
     return *d;
   }
 
-  // The program that the desktop `from` started at its logout: the next one
-  // that says hello. It writes to the standard error of `from`.
+  // The program that the desktop `from` started at its logout, once it has
+  // said hello (-1 as its channel when it ends first). `from` has ended, so
+  // that program is a child of this process now: the one the test does not
+  // know yet. It writes to the standard error of `from`.
   Desktop& Successor(const Desktop& from) {
     auto* d = new Desktop;
     owned_.emplace_back(d);
     d->err = from.err;
-    d->channel = Accept(-1, &d->pid);
-    if (d->pid > 0) live_.push_back(d);
+    std::istringstream children(
+        vx::testing::ReadFile("/proc/self/task/" + std::to_string(::getpid()) + "/children"));
+    for (pid_t child = 0; d->pid <= 0 && children >> child;)
+      if (std::none_of(live_.begin(), live_.end(), [&](const Desktop* known) { return known->pid == child; }))
+        d->pid = child;
+    if (d->pid <= 0) {
+      ADD_FAILURE() << "the desktop started no program";
+      return *d;
+    }
+    live_.push_back(d);
+    d->channel = Accept(d->pid);
     return *d;
   }
 
-  // The channel of the program `pid` (-1: of a program not seen yet, whose
-  // id goes to `who`), once it has said hello; -1 when `pid` ends first.
-  int Accept(pid_t pid, pid_t* who = nullptr) {
-    if (auto it = pid > 0 ? early_.find(pid) : early_.begin(); it != early_.end()) {
-      if (who) *who = it->first;
+  // The channel of the program `pid` once it has said hello; -1 when it
+  // ends first.
+  int Accept(pid_t pid) {
+    if (auto it = early_.find(pid); it != early_.end()) {
       const int fd = it->second;
       early_.erase(it);
       return fd;
     }
-    const int ends = pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    const int ends = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     int found = -1;
     while (found < 0) {
       pollfd watch[2] = {{listener_, POLLIN, 0}, {ends, POLLIN, 0}};
@@ -149,12 +163,10 @@ class OneWriter : public ::testing::Test {
         continue;
       }
       const pid_t from = static_cast<pid_t>(std::stol(hello.substr(6)));
-      if (pid <= 0 || from == pid) {
-        if (who) *who = from;
+      if (from == pid)
         found = fd;
-      } else {
+      else
         early_[from] = fd;
-      }
     }
     if (ends >= 0) ::close(ends);
     return found;
@@ -264,7 +276,7 @@ class OneWriter : public ::testing::Test {
   }
 
   vx::testing::TempDir tmp_{"vx_one_writer"};
-  std::string tool_, cutShort_, folder_ = tmp_.file("his"), login_ = tmp_.file("login"),
+  std::string bin_ = tmp_.file("bin"), tool_, cutShort_, folder_ = tmp_.file("his"), login_ = tmp_.file("login"),
                                 runtime_ = tmp_.file("runtime"), socket_ = tmp_.file("drive.sock");
   int listener_ = -1;
   std::vector<std::unique_ptr<Desktop>> owned_;
@@ -295,6 +307,12 @@ TEST_F(OneWriter, WhileADesktopRunsEveryWritingCommandIsRefused) {
     EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
     ExpectHolds(before);
   }
+  // So is the demo's refresh of the program and its modules from a build.
+  const RunResult refresh = vx::testing::RunProgram(
+      {std::string(std::getenv("VX_SOURCE_DIR")) + "/scripts/refresh-deliverables", bin_, folder_});
+  EXPECT_EQ(refresh.code, 1);
+  EXPECT_NE(refresh.err.find(kProgramRuns + folder_), std::string::npos) << refresh.err;
+  ExpectHolds(before);
   // The desktop goes on from its own folder: it saves the left panel's page
   // there and logs out.
   EXPECT_EQ(Press(d, "管理_超级按钮"), "done");
@@ -309,13 +327,17 @@ TEST_F(OneWriter, WhileADesktopRunsEveryWritingCommandIsRefused) {
   ExpectUsable();
 }
 
-// The program keeps the folder it started from: moved away (as a set-up
-// moves the deliverables it replaces), it still saves into that folder.
+// The program keeps the folder it started from: its file moved away (as a
+// set-up moves the deliverables it replaces) once it holds the folder, the
+// login module it loads afterwards still signs in there, and the program
+// saves into that folder.
 TEST_F(OneWriter, TheProgramKeepsTheFolderItStartedFrom) {
-  Desktop& d = Start();
-  ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
+  Desktop& d = Start({"VX_HOLD_AT_LOCK=2"});  // the folder's lock taken, the single-instance lock and login next
+  ASSERT_EQ(Next(d), "held lock 2") << vx::testing::ReadFile(d.err);
   fs::create_directory(folder_ + "/moved");
   fs::rename(folder_ + "/vx_his", folder_ + "/moved/vx_his");
+  Say(d, "go");
+  ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
   EXPECT_EQ(Press(d, "管理_超级按钮"), "done");
   EXPECT_EQ(vx::ReadSetting(folder_ + "/systeminfo.ini", "mainosi", "num_x"), "B");
   EXPECT_FALSE(fs::exists(folder_ + "/moved/systeminfo.ini"));
@@ -395,12 +417,12 @@ TEST_F(OneWriter, ACommandNeverMeetsAFileADesktopIsWriting) {
 TEST_F(OneWriter, ALogoutLeavesNoMomentForACommandOrASecondSession) {
   Desktop& d = Start();
   ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
-  Say(d, "setenv VX_HOLD_FIRST_LOCK 1");
+  Say(d, "setenv VX_HOLD_AT_LOCK 1");
   ASSERT_EQ(Next(d), "done");
   ASSERT_EQ(Press(d, "注销"), "");
   EXPECT_EQ(End(d), 0);
   Desktop& next = Successor(d);
-  ASSERT_EQ(Next(next), "held first lock");
+  ASSERT_EQ(Next(next), "held lock 1");
 
   const std::map<std::string, std::string> before = Holds();
   for (const std::vector<std::string>& args : {std::vector<std::string>{"set-user", folder_, "admin", "管理员"},
@@ -416,8 +438,8 @@ TEST_F(OneWriter, ALogoutLeavesNoMomentForACommandOrASecondSession) {
 
   Say(next, "go");
   ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
-  // Its own executable gone, the next logout starts nothing: this program
-  // runs on and keeps both locks.
+  // Its program file no longer executable, the next logout starts nothing:
+  // this program runs on and keeps both locks.
   const std::string program = folder_ + "/vx_his";
   ASSERT_EQ(::chmod(program.c_str(), 0600), 0);
   EXPECT_EQ(Press(next, "注销"), "done");
@@ -430,6 +452,156 @@ TEST_F(OneWriter, ALogoutLeavesNoMomentForACommandOrASecondSession) {
   EXPECT_EQ(Refused(third), 0);
   Exit(next);
   ExpectUsable();
+}
+
+// A desktop whose program file `init --force` moves aside or replaces after
+// the desktop started and before it took the folder's lock finds itself in
+// the folder the command moved the file to (which the command holds), in a
+// folder that is gone, or beside a program file that is no longer its own:
+// each time it says so and ends without writing, and init succeeds.
+TEST_F(OneWriter, ADesktopWhoseProgramFileInitMovesBeforeItsLockDoesNotRun) {
+  struct Case {
+    const char* desktopHeld;  // before its main() (its folder not known yet), or at its first lock
+    int initHeldAt;           // the Nth rename onto a name ending in vx_his; 0: init runs to its end
+  };
+  const Case cases[] = {
+      // The old program file aside in the staging folder, the new one not in
+      // place yet.
+      {"VX_HOLD_BEFORE_MAIN=1", 2},
+      // The staging folder gone, with the old program file.
+      {"VX_HOLD_BEFORE_MAIN=1", 0},
+      // The folder known, its program file replaced.
+      {"VX_HOLD_AT_LOCK=1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.desktopHeld) + ", init held at rename " + std::to_string(c.initHeldAt));
+    Desktop& d = Start({c.desktopHeld});
+    const std::string held = Next(d);
+    ASSERT_EQ(held.rfind("held ", 0), 0u) << held << vx::testing::ReadFile(d.err);
+    std::optional<HeldCommand> init;
+    if (c.initHeldAt > 0) {
+      init.emplace(std::vector<std::string>{"init", folder_, "--force"}, "vx_his", c.initHeldAt, cutShort_);
+      ASSERT_TRUE(init->held());
+    } else {
+      const RunResult r = Run({"init", folder_, "--force"});
+      ASSERT_EQ(r.code, 0) << r.err;
+    }
+    const std::map<std::string, std::string> before = Holds();
+    Say(d, "go");
+    EXPECT_EQ(Refused(d), 1);
+    EXPECT_NE(vx::testing::ReadFile(d.err).find(kMaintained), std::string::npos) << vx::testing::ReadFile(d.err);
+    ExpectHolds(before);
+    if (init) {
+      const RunResult r = init->finish();
+      EXPECT_EQ(r.code, 0) << r.err;
+    }
+    ExpectUsable();
+  }
+}
+
+// An init cut short once it had moved the program file aside leaves a
+// desktop started from that file just before to run from where the file
+// went. The next command leaves that folder to it: it says so and changes
+// nothing until the desktop has ended, then finishes the set-up.
+TEST_F(OneWriter, ACommandLeavesADesktopTheFolderACutShortInitMovedItsFileTo) {
+  // Held again once it holds the folder it found itself in.
+  Desktop& d = Start({"VX_HOLD_BEFORE_MAIN=1", "VX_HOLD_AT_LOCK=2"});
+  ASSERT_EQ(Next(d), "held before main") << vx::testing::ReadFile(d.err);
+  ASSERT_EQ(vx::testing::CutShort({"init", folder_, "--force"}, "vx_his", 2, cutShort_), 137);
+  Say(d, "go");
+  ASSERT_EQ(Next(d), "held lock 2") << vx::testing::ReadFile(d.err);
+  const std::map<std::string, std::string> before = Holds();
+  RunResult r = Run({"sql", folder_, "select 1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(kProgramRuns + folder_ + "/.vxsetup-new-"), std::string::npos) << r.err;
+  ExpectHolds(before);
+  ::kill(d.pid, SIGKILL);
+  End(d);
+  r = Run({"sql", folder_, "select 1"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("is finished"), std::string::npos) << r.err;
+  ExpectUsable();
+}
+
+// A program that a desktop started at a logout starts to open a file (the
+// help viewer) receives nothing of it: no descriptor of the locks handed
+// to it, and neither its folder nor the count of handed locks in its
+// environment.
+TEST_F(OneWriter, AProgramTheDesktopStartsReceivesNoneOfItsLocksNorItsFolder) {
+  // The desktop's opener records what it is to open, the files its
+  // descriptors are open on and its environment.
+  const std::string openers = tmp_.file("openers"), record = tmp_.file("opened");
+  fs::create_directory(openers);
+  vx::testing::WriteFile(openers + "/xdg-open",
+                         "#!/bin/sh\n{ echo \"$1\"; for fd in /proc/$$/fd/*; do echo \"fd $(readlink \"$fd\")\"; "
+                         "done; env; } > '" + record + "'\n");
+  fs::permissions(openers + "/xdg-open", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", (openers + ":" + path).c_str(), 1);
+  Desktop& d = Start();
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
+  ASSERT_EQ(Press(d, "注销"), "");
+  EXPECT_EQ(End(d), 0);
+  Desktop& next = Successor(d);
+  ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
+
+  const std::string opened = Press(next, "系统帮助");
+  ASSERT_EQ(opened.rfind("opened ", 0), 0u) << opened << vx::testing::ReadFile(d.err);
+  EXPECT_EQ(Next(next), "done");
+  // The opener is this process's child: its starter has ended.
+  const pid_t opener = static_cast<pid_t>(std::stol(opened.substr(7)));
+  int status = 0;
+  ASSERT_EQ(::waitpid(opener, &status, 0), opener);
+  const std::string seen = vx::testing::ReadFile(record);
+  ASSERT_NE(seen.find("/help/helpme.htm"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("fd " + folder_ + "\n"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("fd " + runtime_ + "/KtVextora.lock\n"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("=" + folder_), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("VX_HANDED_OVER="), std::string::npos) << seen;
+  Exit(next);
+}
+
+// A desktop on a folder that cannot be locked (a file system without locks)
+// hands only its single-instance lock to the program its logout starts:
+// that program takes it as its single-instance lock, never as the folder's,
+// comes up and holds the folder.
+TEST_F(OneWriter, ALogoutWithoutTheFolderLockHandsOverTheSingleInstanceLockAlone) {
+  Desktop& d = Start({"VX_NO_FOLDER_LOCKS=1"});
+  ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
+  EXPECT_NE(vx::testing::ReadFile(d.err).find("starting without its lock"), std::string::npos);
+  Say(d, "setenv VX_NO_FOLDER_LOCKS");  // the program it starts has locks
+  ASSERT_EQ(Next(d), "done");
+  ASSERT_EQ(Press(d, "注销"), "");
+  EXPECT_EQ(End(d), 0);
+  Desktop& next = Successor(d);
+  ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
+  const RunResult r = Run({"sql", folder_, "select 1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
+  Exit(next);
+}
+
+// The program a logout starts takes its single-instance lock where its own
+// runtime folder says; one handed to it that it does not take as its own
+// is let go once it holds its locks.
+TEST_F(OneWriter, ALockHandedOverThatTheNextProgramDoesNotTakeIsLetGo) {
+  Desktop& d = Start();
+  ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
+  const std::string elsewhere = tmp_.file("runtime2");
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_all);
+  Say(d, "setenv XDG_RUNTIME_DIR " + elsewhere);
+  ASSERT_EQ(Next(d), "done");
+  ASSERT_EQ(Press(d, "注销"), "");
+  EXPECT_EQ(End(d), 0);
+  Desktop& next = Successor(d);
+  ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
+  const int handed = ::open((runtime_ + "/KtVextora.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(handed, 0);
+  EXPECT_EQ(::flock(handed, LOCK_EX | LOCK_NB), 0) << "the lock handed over is still held";
+  ::close(handed);
+  Exit(next);
 }
 
 }  // namespace

@@ -314,7 +314,6 @@ class MainWindowKeyboard : public ::testing::Test {
               0);
     std::filesystem::remove(demo + "/alertpop.so");
     vx::SetProgramFolder(demo);
-    ::setenv("VX_PROGRAM_FOLDER", demo.c_str(), 1);
     vx::IniWrite(demo + "/sysset.ini", "vextoraset", "nostepwin", "Y");
     ASSERT_EQ(vx::WriteProtectedValues(demo + "/lib/userinfo.dat", vx::LoadSecuritySettings().datafilePassword,
                                        {{vx::DataValue::Text, ""}, {vx::DataValue::Text, ""},

@@ -61,7 +61,7 @@ class ProgramRunTest : public ::testing::Test {
       ::chmod(loginFile.c_str(), 0600);
     }
     const std::string errFile = folder.file("stderr.txt");
-    const std::string command = "cd / && env -u VX_PROGRAM_FOLDER VX_LOGIN_FILE='" + loginFile +
+    const std::string command = "cd / && env VX_LOGIN_FILE='" + loginFile +
                                 "' VX_MESSAGES=stderr XDG_RUNTIME_DIR='" + runtime + "' " + extra +
                                 " timeout 60 '" + programFolder + "/vx_his' 2>'" + errFile + "'";
     const int status = std::system(command.c_str());
@@ -81,7 +81,7 @@ class ProgramRunTest : public ::testing::Test {
     const std::string loginFile = folder.file("running-login.txt");
     std::ofstream(loginFile) << login << "\n" << password << "\n";
     ::chmod(loginFile.c_str(), 0600);
-    const std::string command = "cd / && exec env -u VX_PROGRAM_FOLDER VX_LOGIN_FILE='" + loginFile +
+    const std::string command = "cd / && exec env VX_LOGIN_FILE='" + loginFile +
                                 "' VX_MESSAGES=stderr QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + runtime +
                                 "' '" + folder.path() + "/vx_his' 2>'" + folder.file("running-stderr.txt") + "'";
     const pid_t pid = ::fork();

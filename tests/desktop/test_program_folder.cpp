@@ -73,8 +73,7 @@ TestProgramFolder::TestProgramFolder(const std::string& name) {
   path_ = (fs::temp_directory_path() / ("vx_" + name + "_" + std::to_string(::getpid()))).string();
   fs::remove_all(path_);
   fs::create_directories(path_ + "/lib");
-  SetProgramFolder(path_);
-  ::setenv("VX_PROGRAM_FOLDER", path_.c_str(), 1);  // for the loaded modules
+  SetProgramFolder(path_);  // for the loaded modules too
 }
 
 TestProgramFolder::~TestProgramFolder() {
@@ -83,7 +82,6 @@ TestProgramFolder::~TestProgramFolder() {
     delete db_;
   }
   SetProgramFolder("");
-  ::unsetenv("VX_PROGRAM_FOLDER");
   fs::remove_all(path_);
 }
 

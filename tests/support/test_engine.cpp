@@ -74,7 +74,6 @@ EngineFolder::EngineFolder(TestServer server) : server_(server) {
   fs::create_directories(path_ + "/lib");
   fs::create_directories(path_ + "/data");
   SetProgramFolder(path_);
-  ::setenv("VX_PROGRAM_FOLDER", path_.c_str(), 1);
 
   std::string connection;
   if (engine_ == "sqlite") {
@@ -362,7 +361,6 @@ EngineFolder::~EngineFolder() {
   if (stopped_) StartServer();
   if (!createdDatabase_.empty()) DropTestDatabase(engine_, admin_, createdDatabase_);
   SetProgramFolder("");
-  ::unsetenv("VX_PROGRAM_FOLDER");
   fs::remove_all(path_);
 }
 

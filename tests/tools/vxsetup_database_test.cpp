@@ -283,6 +283,26 @@ TEST_F(VxsetupDatabase, AForcedInitKeepsTheRows) {
   EXPECT_EQ(Vxsetup({"sql", dir, "select [项目值] from system_info where [项目]='marker'"}).out, "precious\n");
 }
 
+// set-user signs in the account as the database stores its login, whatever
+// case the operator typed it in: a table that compares logins without regard
+// to case (on MariaDB, one made under a server's default collation rather
+// than by the system's schema) finds the account, one that does not finds
+// none.
+TEST_F(VxsetupDatabase, SetUserWritesTheLoginAsStored) {
+  const bool anyCase = folder_.engine() == "mariadb";
+  if (anyCase)
+    ASSERT_EQ(Sql("alter table system_password modify [登陆名] text collate utf8mb4_general_ci").code, 0);
+  ASSERT_EQ(Sql("insert into system_password ([登陆名],[角色策略],[帐号状态]) values ('zhang','护士','正常')").code, 0);
+  const RunResult r = Vxsetup({"set-user", folder_.path(), "ZHANG"});
+  if (anyCase) {
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(vx::ReadUserInfoFile(), "zhang");
+  } else {
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("there is no account ZHANG"), std::string::npos) << r.err;
+  }
+}
+
 // The embedded database of a new folder (SQLite runs only): init makes it,
 // and nothing else ever does.
 TEST(VxsetupInit, MakesTheEmbeddedDatabase) {

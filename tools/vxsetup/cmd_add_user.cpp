@@ -66,14 +66,19 @@ bool IsLoginForAccount(const std::string& login) {
   return IsAcceptableNewLogin(login) && Utf8ToCp936(login).has_value();
 }
 
-std::optional<bool> HasAccount(const char* command, DatabaseRef& db, const std::string& login) {
+std::optional<bool> HasAccount(const char* command, DatabaseRef& db, const std::string& login,
+                               std::string* stored) {
   QueryResult rows = RunQuery(db, "select [登陆名] from system_password where [登陆名]=" + Quote(login), 1);
   // Not read, for whatever reason, is no answer.
   if (rows.unreachable() || !rows.ok()) {
     std::cerr << "vxsetup " << command << ": " << rows.message() << "\n";
     return std::nullopt;
   }
-  return !rows.atEnd();
+  if (rows.atEnd()) return false;
+  // A database that compares logins without regard to case finds one
+  // spelled otherwise.
+  if (stored) *stored = rows.text(size_t{0});
+  return true;
 }
 
 int RunAddUser(const CommandArgs& args) {

@@ -141,7 +141,8 @@ int RunSetUser(const CommandArgs& args) {
   // Only a login of an account signs in.
   DatabaseRef db;
   if (!Connect(db, "set-user")) return 1;
-  const std::optional<bool> exists = HasAccount("set-user", db, login);
+  std::string stored;
+  const std::optional<bool> exists = HasAccount("set-user", db, login, &stored);
   if (!exists) return 1;
   if (!*exists) {
     std::cerr << "vxsetup set-user: there is no account " << login << " in the database of " << dir
@@ -151,7 +152,7 @@ int RunSetUser(const CommandArgs& args) {
   const WipedText secret(std::move(LoadSecuritySettings().datafilePassword));
   const std::vector<DataValue> values = {{DataValue::Text, kDemoPlatformLabel},
                                          {DataValue::Text, ""},
-                                         {DataValue::Text, login},
+                                         {DataValue::Text, stored},
                                          {DataValue::Text, role},
                                          {DataValue::Text, ""}};
   if (WriteProtectedValues(ProgramPath("lib/userinfo.dat"), secret.text, values, false) != DataFileStatus::Ok) {

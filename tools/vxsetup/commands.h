@@ -40,9 +40,12 @@ bool TakeDatabaseFolder(const char* command, FolderLock& lock, const std::string
 // with the reason written. cmd_database.cpp
 bool Connect(DatabaseRef& db, const char* command);
 
-// Whether `login` has an account in the database `db`; nullopt, with the
-// reason written, when the accounts cannot be read. cmd_add_user.cpp
-std::optional<bool> HasAccount(const char* command, DatabaseRef& db, const std::string& login);
+// Whether `login` has an account in the database `db` (its login as stored
+// to `stored` when given: the database's comparison may ignore case);
+// nullopt, with the reason written, when the accounts cannot be read.
+// cmd_add_user.cpp
+std::optional<bool> HasAccount(const char* command, DatabaseRef& db, const std::string& login,
+                               std::string* stored = nullptr);
 
 // cmd_init.cpp
 int RunInit(const CommandArgs& args);

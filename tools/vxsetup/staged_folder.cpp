@@ -136,10 +136,19 @@ bool HoldsFiles(const fs::path& folder) {
 
 StagedFolder::StagedFolder(const std::string& dir) : dir_(dir) {
   std::string staging = dir + "/" + kStagingPrefix + "XXXXXX";
-  if (::mkdtemp(staging.data()))
-    staging_ = staging;
-  else
+  if (!::mkdtemp(staging.data())) {
     failure_ = "cannot make a staging folder in " + dir + ": " + Why();
+    return;
+  }
+  const std::string aside = staging + "/" + kReplaced;
+  if (::mkdir(aside.c_str(), 0700) != 0)
+    failure_ = "cannot make the folder " + aside + ": " + Why();
+  else if (asideLock_.Take(aside, false, failure_))
+    staging_ = staging;
+  if (staging_.empty()) {
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+  }
 }
 
 bool StagedFolder::EndCutShort(const std::string& dir, std::vector<std::string>& notes, std::string& error) {
@@ -157,6 +166,9 @@ bool StagedFolder::EndCutShort(const std::string& dir, std::vector<std::string>&
   }
   for (const fs::path& staging : remains) {
     const std::string path = staging.string();
+    // Nothing of it goes while a program runs from what it moved aside.
+    FolderLock aside;
+    if (Exists(path + "/" + kReplaced) && !aside.Take(path + "/" + kReplaced, false, error)) return false;
     if (staging.filename().string().starts_with(kDonePrefix)) {
       if (!RemoveStaging(path, error)) return false;
       continue;

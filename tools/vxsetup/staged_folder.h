@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/vxsetup/folder_lock.h"
+
 namespace vx::setup {
 
 class StagedFolder {
  public:
   // Makes a new staging folder, readable by its owner only, inside `dir`
-  // (which is there). ok() tells whether that worked; failure() says why not.
+  // (which is there), with the folder that what Commit moves out of place
+  // goes to, locked as a command locks a program folder. ok() tells whether
+  // that worked; failure() says why not.
   explicit StagedFolder(const std::string& dir);
   // Takes the staging folder away, with whatever Commit moved aside; before a
   // Commit that succeeded, also the folders Commit made. One whose Commit
@@ -24,8 +28,10 @@ class StagedFolder {
   // that had begun to put its files in place is finished (its new files put
   // in place, what they replace taken away); one that had not is taken away.
   // A staging folder of an earlier release that holds files of the folder
-  // moved out stops it: false, with a message that says where they are.
-  // `notes` receives a line for each set-up finished.
+  // moved out stops it: false, with a message that says where they are; so
+  // does a program running from what one moved out of place (started from
+  // the program file it moved there). `notes` receives a line for each
+  // set-up finished.
   static bool EndCutShort(const std::string& dir, std::vector<std::string>& notes, std::string& error);
 
   bool ok() const { return !staging_.empty(); }
@@ -50,6 +56,10 @@ class StagedFolder {
 
  private:
   std::string dir_, staging_, failure_;
+  // Held while the staging folder is there: a program started from the
+  // program file just before Commit moved it out of place finds itself in
+  // that folder, and the lock makes it refuse to run there.
+  FolderLock asideLock_;
   std::vector<std::string> madeFolders_;  // by Commit
   bool committed_ = false;
   bool keep_ = false;  // an undo failed: the staging folder holds files of the folder
