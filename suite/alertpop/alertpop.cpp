@@ -8,7 +8,8 @@
 //
 // It comes up over the window in use without taking the keyboard from it:
 // what the user types goes on where it went, and the pop-up is the active
-// window only once the user clicks into it. "知道了" closes it (the desktop
+// window only once the user clicks into it. A modal window opened while it
+// shows does not keep it from being clicked: it goes over that window. "知道了" closes it (the desktop
 // offers it again at its next count), and so do Enter, Esc and Space in it,
 // and the pop-up itself after a few seconds, so that an unattended
 // workstation is not held up. "全部已读" marks the listed ones as read, only
@@ -127,14 +128,7 @@ class PopUpWindow : public QDialog {
       move(area.right() - width() - 8, area.bottom() - height() - 8);
     }
     for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
-    if (below_) {
-      // A window of the one below, so that a modal window there does not
-      // block it; no child of it, so that none of its keys or buttons is
-      // taken for one of that window's (a dialog's Enter presses its
-      // children's default button).
-      create();
-      if (QWindow* under = below_->window()->windowHandle()) windowHandle()->setTransientParent(under);
-    }
+    comeOver(below_);
     show();
     closeLater_.start(kShownMilliseconds);
   }
@@ -149,6 +143,11 @@ class PopUpWindow : public QDialog {
       case QEvent::Paint:
       case QEvent::MouseButtonPress:
         unasked_ = false;
+        break;
+      case QEvent::WindowBlocked:
+        // A modal window opened since: the pop-up goes over it, once it is
+        // the window in use.
+        QTimer::singleShot(0, this, [this] { comeOver(vx::WindowInUse()); });
         break;
       default:
         break;
@@ -174,6 +173,15 @@ class PopUpWindow : public QDialog {
   }
 
  private:
+  // A window of `window`'s, so that a modal window there does not block it;
+  // no child of it, so that none of its keys or buttons is taken for one of
+  // that window's (a dialog's Enter presses its children's default button).
+  void comeOver(QWidget* window) {
+    if (!window || window->window() == this) return;
+    create();
+    if (QWindow* under = window->window()->windowHandle()) windowHandle()->setTransientParent(under);
+  }
+
   void handBackTheKeyboard() {
     const QPointer<QWidget> below = below_, focus = focusBelow_;
     QTimer::singleShot(0, below, [below, focus] {

@@ -225,26 +225,31 @@ TEST_F(ReminderModules, ThePopUpOutlivesTheCallAndMarksOnAConnectionOfItsOwn) {
 }
 
 // Over a modal window (a business window, a question) the pop-up still
-// takes the user's click: "全部已读" clicked on screen marks the reminders.
+// takes the user's click: "全部已读" clicked on screen marks the reminders,
+// whether the pop-up came up over that window or the window was opened while
+// it showed.
 TEST_F(ReminderModules, ThePopUpTakesClicksOverAModalWindow) {
-  QDialog window;
-  int result = -1;
-  QTimer::singleShot(0, [&] {
-    result = CallPopUp();
-    QDialog* popUp = PopUp();
-    ASSERT_NE(popUp, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
-    // Through the window system, where a blocked window's clicks are dropped.
-    auto* markAll = popUp->findChild<QPushButton*>("全部已读_按钮");
-    const QPoint at = markAll->mapTo(popUp, markAll->rect().center());
-    QTest::mouseClick(popUp->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-    vx::testing::ProcessEventsUntil([&] { return !popUp->isVisible(); });
-    if (popUp->isVisible()) popUp->reject();
-    window.reject();
-  });
-  window.exec();
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(Receipts(), "Y,,Y,");
+  for (const bool calledFromTheWindow : {true, false}) {
+    SCOPED_TRACE(calledFromTheWindow ? "called over the window" : "the window opened over it");
+    folder.Exec("update list_tx_js set [接收状态]='' where [提醒编号]='1'");
+    if (!calledFromTheWindow) EXPECT_EQ(CallPopUp(), 1);
+    QDialog window;
+    QTimer::singleShot(0, [&] {
+      if (calledFromTheWindow) EXPECT_EQ(CallPopUp(), 1);
+      QDialog* popUp = PopUp();
+      ASSERT_NE(popUp, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+      // Through the window system, where a blocked window's clicks are dropped.
+      auto* markAll = popUp->findChild<QPushButton*>("全部已读_按钮");
+      const QPoint at = markAll->mapTo(popUp, markAll->rect().center());
+      QTest::mouseClick(popUp->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+      vx::testing::ProcessEventsUntil([&] { return !popUp->isVisible(); });
+      if (popUp->isVisible()) popUp->reject();
+      window.reject();
+    });
+    window.exec();
+    EXPECT_EQ(Receipts(), "Y,,Y,");
+  }
 }
 
 }  // namespace
