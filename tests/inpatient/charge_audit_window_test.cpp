@@ -399,9 +399,7 @@ TEST_F(ChargeAudit, EscKeepsTypedQuantitiesAndTicks) {
     vx::InpatientChargeAuditWindow w;
     ASSERT_TRUE(w.create());
     QWidget* window = w.window();
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(vx::testing::ShowActive(window));
     c.before(w);
     vx::testing::TypeIntoFocus(Qt::Key_Escape);
     EXPECT_EQ(window->isVisible(), !c.closes);
