@@ -9,12 +9,12 @@
 // It comes up over the window in use without taking the keyboard from it:
 // what the user types goes on where it went, and the pop-up is the active
 // window only once the user clicks into it. A modal window opened while it
-// shows does not keep it from being clicked: it goes over that window. "知道了" closes it (the desktop
-// offers it again at its next count), and so do Enter, Esc and Space in it,
-// and the pop-up itself after a few seconds, so that an unattended
-// workstation is not held up. "全部已读" marks the listed ones as read, only
-// by its own click or its mnemonic: no key that lands in the pop-up by chance
-// changes data. The caller's reference is valid only during the call, so the
+// shows does not keep it from being clicked: it goes over that window.
+// "知道了" closes it (the desktop offers it again at its next count), and so
+// do Enter, Esc and Space in it, and the pop-up itself after a few seconds,
+// so that an unattended workstation is not held up. "全部已读" marks the
+// listed ones as read, only by its own click or its mnemonic: no key that
+// lands in the pop-up by chance changes data. The caller's reference is valid only during the call, so the
 // marks go through a connection of the pop-up's own, opened from
 // lib/Connect.dat at that click; when it cannot be opened the user is told
 // that the database cannot be reached and nothing is marked.
