@@ -177,12 +177,12 @@ class BusinessWindow : public QObject {
       const std::string& number, const std::string& status) const;
   // Binds handlers of the window's own controls; runs once after loading.
   virtual void bindHandlers() {}
-  // Esc does nothing while a box or a list of the window shows anything else
-  // than when the document was new, opened or saved by the window's own save
-  // (or, for a list a step loads or stores on its own, than then:
-  // noteUntyped): something was typed, ticked or removed since. Closing the
-  // window otherwise (close box, 关闭, Esc) settles a save left unsettled
-  // first (settled, as a close), which may keep it open.
+  // Esc does nothing while something was typed, ticked or removed in a box
+  // or a list since the document was new, opened or saved by the window's
+  // own save, or, in a list that a step of the window loads or stores on its
+  // own, since that step (noteUntyped). Closing the window otherwise (close
+  // box, 关闭, Esc) settles a save left unsettled first (settled, as a
+  // close), which may keep it open.
   bool eventFilter(QObject* watched, QEvent* event) override;
   // What the box or list `name` shows now was loaded from the database or
   // stored there by a step of the window's own, apart from a save of the
