@@ -9,10 +9,7 @@ DatabaseComponent::DatabaseComponent(QWidget* parent) : QWidget(parent) { hide()
 
 TimerComponent::TimerComponent(QWidget* parent) : QWidget(parent) {
   hide();
-  // Queued: Qt starts no timer event while the same timer's earlier one
-  // still runs, so a tick raised inside it would hold every later one back
-  // for as long as its handler waits.
-  connect(&timer_, &QTimer::timeout, this, &TimerComponent::tick, Qt::QueuedConnection);
+  connect(&timer_, &QTimer::timeout, this, &TimerComponent::tick);
 }
 
 void TimerComponent::setInterval(int milliseconds) {

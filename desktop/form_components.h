@@ -24,9 +24,9 @@ class DatabaseComponent : public QWidget {
 };
 
 // A timer; an interval of 0 (as stored) means stopped. Each tick comes
-// through the message loop, also while a handler of an earlier tick still
-// waits in a nested loop (a window the user opened meanwhile): a handler
-// that must not run twice at once guards itself.
+// through the message loop, also while a modal window or an outside
+// module's window is open. Its handlers run inside the timer's event, and
+// Qt delivers no event of the same timer before that one has returned.
 class TimerComponent : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int interval READ interval WRITE setInterval)

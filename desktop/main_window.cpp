@@ -280,7 +280,7 @@ void MainWindow::ShowMaximised() {
 
 void MainWindow::FinishStartup() {
   MainWindowPainted(window_);
-  // Each runs a window of its own over the main window, in a nested loop.
+  // Each opens a window of its own over the main window.
   if (remindersDue_ && Shell().mainDatabase) OfferDueReminders(*Shell().mainDatabase);
   if (wizardDue_) CallModuleExport("guidewiz.so", "系统新手向导", handle(), ShellConnectionRef(), "", "");
   StartupFinished(window_);

@@ -3,12 +3,12 @@
 // at start:
 //   VX_MESSAGES=stderr   boxes are written to standard error instead of shown
 //                        (questions are answered with Cancel);
-//   VX_SCREENSHOT=FILE   once the start-up has finished (the windows it opens
-//                        over the main window, such as the reminder pop-up,
-//                        dismissed with Esc as a user would once they are
-//                        painted), a PNG of the main window is saved to FILE
-//                        and the program ends (0, or 1 when the file cannot
-//                        be written);
+//   VX_SCREENSHOT=FILE   once the start-up has finished (a window it opens
+//                        over the main window that holds it up, such as the
+//                        beginner's wizard, dismissed with Esc as a user
+//                        would once it is painted), a PNG of the main window
+//                        is saved to FILE and the program ends (0, or 1 when
+//                        the file cannot be written);
 //   VX_END_WHEN_SHOWN=1  the program ends (0) once the main window, its whole
 //                        start-up done, has painted its first frame: start-up
 //                        timing.

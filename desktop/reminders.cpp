@@ -1,6 +1,5 @@
 #include "desktop/reminders.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "desktop/form_components.h"
@@ -142,17 +142,7 @@ Answer<int> ShowReminderCount(DatabaseRef& db, QLabel* countLabel) {
   return n;
 }
 
-bool ReminderPopUpOnScreen() {
-  const QString name = QString::fromUtf8(kReminderPopUpName);
-  for (const QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->objectName() == name) return true;
-  return false;
-}
-
 void OfferDueReminders(DatabaseRef& db) {
-  // One pop-up at a time, whoever offers it (a tick, the start-up, the
-  // count after the viewer).
-  if (ReminderPopUpOnScreen()) return;
   // The pop-up reads the connection through the address it is given, for the
   // length of the call only.
   CallModuleExport("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&db));
@@ -200,15 +190,16 @@ void BindReminderHandlers(QWidget* w) {
     });
   }
   if (auto* timer = FindComponentAs<TimerComponent>(w, "时钟2")) {
-    // The pop-up's call runs a nested loop until the pop-up is closed; a
-    // tick while the pop-up is on screen is skipped. Once it is closed the
-    // ticks go on, also while a window the user opened over it keeps that
-    // earlier call from returning (it returns when the window is closed).
-    QObject::connect(timer, &TimerComponent::tick, w, [w, count] {
-      if (ReminderPopUpOnScreen() || !Shell().mainDatabase) return;
+    // A tick that comes while an earlier one is still being handled is
+    // skipped: the handler never runs inside itself.
+    auto busy = std::make_shared<bool>(false);
+    QObject::connect(timer, &TimerComponent::tick, w, [w, count, busy] {
+      if (*busy || !Shell().mainDatabase) return;
+      *busy = true;
       // While the database cannot be reached the list keeps its rows too;
       // nobody asked, so nothing is said.
       if (!RefreshReminderCount(*Shell().mainDatabase, count).unreachable()) LoadReminderList(w);
+      *busy = false;
     });
   }
   OnLeftRelease(FindComponent(w, "标签4"), [w, count] {

@@ -55,12 +55,8 @@ Answer<int> CountDueReminders(DatabaseRef& db);
 // the database cannot be reached the label keeps what it shows.
 Answer<int> ShowReminderCount(DatabaseRef& db, QLabel* countLabel);
 
-// Whether the reminder pop-up is on screen (a window of its name is shown).
-bool ReminderPopUpOnScreen();
-
-// Calls the outside pop-up 提醒实时弹窗 with the address of `db`, unless the
-// pop-up is on screen already. The call returns once the pop-up is closed and
-// whatever the user opened while it was up is closed too.
+// Calls the outside pop-up 提醒实时弹窗 with the address of `db`, valid for
+// the length of the call.
 void OfferDueReminders(DatabaseRef& db);
 
 // Counts, shows the count and, when it is not 0, offers the due reminders in

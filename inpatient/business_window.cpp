@@ -452,6 +452,13 @@ bool BusinessWindow::shownDataComplete() {
   return false;
 }
 
+void BusinessWindow::noteUntyped(const std::string& name) {
+  for (const auto& [shownName, shown] : shownFields())
+    if (shownName == name)
+      for (auto& [untypedName, untyped] : untyped_)
+        if (untypedName == name) untyped = shown;
+}
+
 std::vector<std::pair<std::string, std::string>> BusinessWindow::shownFields() const {
   std::vector<std::pair<std::string, std::string>> shown;
   if (!window_) return shown;

@@ -177,11 +177,17 @@ class BusinessWindow : public QObject {
       const std::string& number, const std::string& status) const;
   // Binds handlers of the window's own controls; runs once after loading.
   virtual void bindHandlers() {}
-  // Esc does nothing while something was typed since the document was new,
-  // opened or saved by the window's own save. Closing the window otherwise
-  // (close box, 关闭, Esc) settles a save left unsettled first (settled, as a
+  // Esc does nothing while something was typed, ticked or removed in a box
+  // or a list since the document was new, opened or saved by the window's
+  // own save, or, in a list that a step of the window loads or stores on its
+  // own, since that step (noteUntyped). Closing the window otherwise (close
+  // box, 关闭, Esc) settles a save left unsettled first (settled, as a
   // close), which may keep it open.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // What the box or list `name` shows now was loaded from the database or
+  // stored there by a step of the window's own, apart from a save of the
+  // document: nothing in it counts as typed until it changes again.
+  void noteUntyped(const std::string& name);
 
   // A lookup that found no stored document of its own starts a new one:
   // when the window holds a stored document, it is left as it was stored and

@@ -48,6 +48,7 @@ bool InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) 
   const std::string& d = detail.value();
   if (d.empty()) {
     returns->clearRows();
+    noteUntyped("退药框");
     return true;
   }
   // One row per charge line. An item that stands on several lines of one
@@ -84,6 +85,7 @@ bool InpatientChargeAuditWindow::fillReturnList(const std::string& restriction) 
                                            TextToNumber(CellByCaption(*returns, r, "单价")));
     SetCellByCaption(*returns, r, "数量", ReturnQuantityText(left));
   }
+  noteUntyped("退药框");
   returnPatient_ = patient;
   return true;
 }
@@ -198,6 +200,7 @@ void InpatientChargeAuditWindow::returnItems() {
           SetCellByCaption(*shown, r, "数量", ReturnQuantityText(item.quantity));
           SetCellByCaption(*shown, r, "状态", kChargeReturned);
         }
+    noteUntyped("退药框");
     ShowMessage(kReturnDone);
   };
   const WriteActionResult result = RunWriteAction(db, [&] {

@@ -14,10 +14,6 @@
 namespace vx {
 class QueryResult;
 
-// The object name of the reminder pop-up's window. The desktop offers the
-// pop-up only while no window of this name is on screen: one at a time.
-inline constexpr const char* kReminderPopUpName = "提醒弹窗";
-
 // list_tx.提醒方式
 enum class ReminderMode { None, Weekly, Monthly, Yearly, Once };
 // "1" weekly, "2" monthly, "3" yearly, "4" once; anything else ("0", "") none.

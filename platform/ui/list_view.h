@@ -14,8 +14,10 @@
 // of the model (no row selected or current; the keyboard's focus then makes
 // the first row current); a changed cell is a change of its data. The list
 // is one stop of its window's Tab order: the arrow keys move within it. A
-// list that has the keyboard and no current row (an empty one) shows the
-// focus as a frame inside its border.
+// list that has the keyboard and no current row (an empty one) has the
+// style draw a focus frame inside its border. Fusion draws it only in a
+// window where the keyboard has moved the focus (Tab, a shortcut) at least
+// once: a list focused by a click before that shows none.
 #include <QFont>
 #include <QIcon>
 #include <QString>

@@ -1,21 +1,29 @@
 // The real-time reminder pop-up of the suite. 提醒实时弹窗 receives the
-// address of the caller's database reference as its one integer and shows,
-// in a small window at the lower right of the screen, the signed-in user's
-// unread reminders that have started at the server's time. It comes up over
-// the window in use without taking the keyboard from it: what the user types
-// goes on where it went, and the pop-up is the active window only once the
-// user clicks into it. "知道了" closes it (the desktop offers it again at its
-// next count), and so do Enter, Esc and Space in it, and the pop-up itself
-// after a few seconds, so that an unattended workstation is not held up;
-// "全部已读" marks the listed ones as read, only by its own click or its
-// mnemonic: no key that lands in the pop-up by chance changes data. Nothing
-// is shown when none is due or the address names no database reference.
-// The call returns when the pop-up is closed and its loop is left: a window
-// the user opened while it was up, and still has open, keeps it from
-// returning until that window is closed.
+// address of the caller's database reference as its one integer, reads on it
+// the signed-in user's unread reminders that have started at the server's
+// time and, when there are any, shows them in a small window at the lower
+// right of the screen; then it returns at once. The window lives on by
+// itself in the caller's message loop, so the library keeps itself loaded
+// for the rest of the process once it has shown one.
+//
+// It comes up over the window in use without taking the keyboard from it:
+// what the user types goes on where it went, and the pop-up is the active
+// window only once the user clicks into it. A modal window opened while it
+// shows does not keep it from being clicked: it goes over that window.
+// "知道了" closes it (the desktop offers it again at its next count), and so
+// do Enter, Esc and Space in it, and the pop-up itself after a few seconds,
+// so that an unattended workstation is not held up. "全部已读" marks the
+// listed ones as read, only by its own click or its mnemonic: no key that
+// lands in the pop-up by chance changes data. The caller's reference is valid only during the call, so the
+// marks go through a connection of the pop-up's own, opened from
+// lib/Connect.dat at that click; when it cannot be opened the user is told
+// that the database cannot be reached and nothing is marked.
+//
+// One pop-up at a time: a call while it is on screen shows no second one.
+// Nothing is shown when none is due or the address names no database
+// reference.
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,11 +36,16 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/odbc/database_ref.h"
+#include "platform/os/keep_loaded.h"
 #include "platform/ui/window_placement.h"
+#include "shared/database_connection.h"
 #include "shared/local_files.h"
+#include "shared/outage.h"
 #include "shared/qt_message_port.h"
 #include "shared/reminder_rules.h"
 #include "shared/sql_operations.h"
@@ -43,16 +56,15 @@ constexpr int kShownMilliseconds = 10000;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// The pop-up's window. Enter, Esc and Space close it as "知道了" does,
-// whichever of its controls has the focus (its list too, which would take
-// Space for itself). It is shown without being activated; a platform that
-// activates every window it shows anyway (the offscreen one does, before
-// the window's first frame) has the window in use made active
-// again, with its focus where it was. An activation after the first frame,
-// or once the user pressed the mouse on the pop-up, is the user's own and
-// stays. It closes as "知道了" when the window it came up over is hidden:
-// the caller of that window waits below the pop-up's loop, and must go on
-// as soon as its window is done.
+// The pop-up's window, with copies of what it needs after the call: the
+// numbers of the reminders it lists and the login they are addressed to.
+// Enter, Esc and Space close it as "知道了" does, whichever of its controls
+// has the focus (its list too, which would take Space for itself). It is
+// shown without being activated; a platform that activates every window it
+// shows anyway (the offscreen one does, before the window's first frame) has
+// the window in use made active again, with its focus where it was. An
+// activation after the first frame, or once the user pressed the mouse on
+// the pop-up, is the user's own and stays. Closed, it deletes itself.
 class PopUpWindow : public QDialog {
   static bool ClosesAsKnown(const QKeyEvent* key) {
     switch (key->key()) {
@@ -67,23 +79,58 @@ class PopUpWindow : public QDialog {
   }
 
  public:
-  PopUpWindow(QWidget* below, QWidget* focusBelow)
-      : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint), below_(below), focusBelow_(focusBelow) {
+  PopUpWindow(const std::vector<vx::ReminderRow>& due, std::string login)
+      : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint), login_(std::move(login)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QString::fromUtf8("提醒弹窗"));
+    setWindowTitle(QString::fromUtf8("新提醒"));
+    resize(320, 220);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(Q("您有 " + std::to_string(due.size()) + " 条新提醒："), this));
+    auto* list = new QListWidget(this);
+    list->setObjectName("提醒列表");
+    for (const vx::ReminderRow& row : due) {
+      list->addItem(Q(row.title + (row.sender.empty() ? "" : "（" + row.sender + "）")));
+      numbers_.push_back(row.number);
+    }
+    layout->addWidget(list, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* markAll = new QPushButton(QString::fromUtf8("全部已读(&A)"), this);
+    auto* ok = new QPushButton(QString::fromUtf8("知道了(&K)"), this);
+    markAll->setObjectName("全部已读_按钮");
+    ok->setObjectName("知道了_按钮");
+    // "全部已读" never holds the keyboard and is never the default: Enter and
+    // Space reach it by no chance; "知道了" is the default and has the focus
+    // once the user clicks into the pop-up.
+    markAll->setAutoDefault(false);
+    markAll->setFocusPolicy(Qt::NoFocus);
+    ok->setAutoDefault(false);
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(markAll);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    ok->setFocus();
+    connect(markAll, &QPushButton::clicked, this, [this] { markAllRead(); });
+    connect(ok, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    closeLater_.setSingleShot(true);
+    connect(&closeLater_, &QTimer::timeout, this, &QDialog::reject);
   }
 
-  void showInactive() {
-    for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
-    if (below_) {
-      below_->installEventFilter(this);
-      // A window of the one below, so that a modal window there does not
-      // block it; no child of it, so that none of its keys or buttons is
-      // taken for one of that window's (a dialog's Enter presses its
-      // children's default button).
-      create();
-      if (QWindow* under = below_->window()->windowHandle()) windowHandle()->setTransientParent(under);
+  // Shows the pop-up at the lower right of the screen, over `below` (the
+  // window in use), whose focus `focusBelow` keeps the keyboard.
+  void showOver(QWidget* below, QWidget* focusBelow) {
+    below_ = below;
+    focusBelow_ = focusBelow;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      move(area.right() - width() - 8, area.bottom() - height() - 8);
     }
+    for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
+    comeOver(below_);
     show();
+    closeLater_.start(kShownMilliseconds);
   }
 
  protected:
@@ -97,6 +144,11 @@ class PopUpWindow : public QDialog {
       case QEvent::MouseButtonPress:
         unasked_ = false;
         break;
+      case QEvent::WindowBlocked:
+        // A modal window opened since: the pop-up goes over it, once it is
+        // the window in use.
+        QTimer::singleShot(0, this, [this] { comeOver(vx::WindowInUse()); });
+        break;
       default:
         break;
     }
@@ -104,9 +156,7 @@ class PopUpWindow : public QDialog {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == below_) {
-      if (event->type() == QEvent::Hide && isVisible()) reject();
-    } else if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress) {
       unasked_ = false;  // a press on one of its controls: the user's own way in
     } else if (event->type() == QEvent::KeyPress && ClosesAsKnown(static_cast<QKeyEvent*>(event))) {
       reject();
@@ -123,6 +173,15 @@ class PopUpWindow : public QDialog {
   }
 
  private:
+  // A window of `window`'s, so that a modal window there does not block it;
+  // no child of it, so that none of its keys or buttons is taken for one of
+  // that window's (a dialog's Enter presses its children's default button).
+  void comeOver(QWidget* window) {
+    if (!window || window->window() == this) return;
+    create();
+    if (QWindow* under = window->window()->windowHandle()) windowHandle()->setTransientParent(under);
+  }
+
   void handBackTheKeyboard() {
     const QPointer<QWidget> below = below_, focus = focusBelow_;
     QTimer::singleShot(0, below, [below, focus] {
@@ -131,12 +190,37 @@ class PopUpWindow : public QDialog {
     });
   }
 
+  // "全部已读": the listed reminders marked as read on a connection of its
+  // own. A box shown meanwhile runs a loop of its own: the pop-up does not
+  // close by itself under it.
+  void markAllRead() {
+    closeLater_.stop();
+    vx::DatabaseRef own;
+    if (vx::ConnectDatabase(own) != 1) {
+      vx::TellDatabaseUnreachable();
+      closeLater_.start(kShownMilliseconds);
+      return;
+    }
+    for (const std::string& number : numbers_) vx::MarkReminderReceived(own, number, login_);
+    accept();
+  }
+
+  std::vector<std::string> numbers_;
+  const std::string login_;
+  QTimer closeLater_;
   QPointer<QWidget> below_, focusBelow_;
   // Until its first frame, an activation came with the show, unasked.
   bool unasked_ = true;
 };
 
-int RunPopUp(vx::DatabaseRef& db) {
+// The pop-up on screen, if any.
+QPointer<PopUpWindow>& Shown() {
+  static QPointer<PopUpWindow> shown;
+  return shown;
+}
+
+int ShowPopUp(vx::DatabaseRef& db) {
+  if (Shown() && Shown()->isVisible()) return 1;
   // Nothing is offered from what could not be read; nobody asked, so an
   // outage says nothing.
   const vx::Answer<std::optional<vx::DateTime>> now = vx::ServerDateTime(db);
@@ -144,59 +228,14 @@ int RunPopUp(vx::DatabaseRef& db) {
   const std::string login = vx::ReadUserInfoFile();
   const std::vector<vx::ReminderRow> due = vx::DueReminders(db, login, *now.value()).valueOr({});
   if (due.empty()) return 0;
-
+  // The window, its handlers and its timer are code of this library, which
+  // must therefore stay loaded once the call has returned.
+  if (!vx::KeepLibraryLoaded(reinterpret_cast<const void*>(&ShowPopUp))) return 0;
+  auto* popUp = new PopUpWindow(due, login);
+  Shown() = popUp;
   // Over the window in use, so that the pop-up can be clicked while a modal
   // window is open.
-  const QPointer<QWidget> below = vx::WindowInUse();
-  const QPointer<QWidget> focusBelow = QApplication::focusWidget();
-  QPointer<PopUpWindow> dialog = new PopUpWindow(below, focusBelow);
-  dialog->setObjectName(QString::fromUtf8(vx::kReminderPopUpName));
-  dialog->setWindowTitle(QString::fromUtf8("新提醒"));
-  dialog->resize(320, 220);
-  auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(new QLabel(Q("您有 " + std::to_string(due.size()) + " 条新提醒："), dialog));
-  auto* list = new QListWidget(dialog);
-  list->setObjectName("提醒列表");
-  for (const vx::ReminderRow& row : due)
-    list->addItem(Q(row.title + (row.sender.empty() ? "" : "（" + row.sender + "）")));
-  layout->addWidget(list, 1);
-  auto* buttons = new QHBoxLayout;
-  auto* markAll = new QPushButton(QString::fromUtf8("全部已读(&A)"), dialog);
-  auto* ok = new QPushButton(QString::fromUtf8("知道了(&K)"), dialog);
-  markAll->setObjectName("全部已读_按钮");
-  ok->setObjectName("知道了_按钮");
-  // "全部已读" never holds the keyboard and is never the default: Enter and
-  // Space reach it by no chance; "知道了" is the default and has the focus
-  // once the user clicks into the pop-up.
-  markAll->setAutoDefault(false);
-  markAll->setFocusPolicy(Qt::NoFocus);
-  ok->setAutoDefault(false);
-  ok->setDefault(true);
-  buttons->addStretch(1);
-  buttons->addWidget(markAll);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
-  ok->setFocus();
-  QObject::connect(markAll, &QPushButton::clicked, dialog, [&db, &due, &login, dialog] {
-    for (const vx::ReminderRow& row : due) vx::MarkReminderReceived(db, row.number, login);
-    dialog->accept();
-  });
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::reject);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    dialog->move(area.right() - dialog->width() - 8, area.bottom() - dialog->height() - 8);
-  }
-  QTimer::singleShot(kShownMilliseconds, dialog, &QDialog::reject);
-
-  // Not modal: the window in use keeps the keyboard and its input. The
-  // database reference is the caller's for the length of this call only, so
-  // the call returns once the pop-up is closed.
-  QEventLoop loop;
-  QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-  QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-  dialog->showInactive();
-  loop.exec();
-  delete dialog.data();
+  popUp->showOver(vx::WindowInUse(), QApplication::focusWidget());
   return 1;
 }
 
@@ -209,5 +248,5 @@ extern "C" __attribute__((visibility("default"))) int 提醒实时弹窗(intptr_
   vx::DatabaseRef* db = vx::ResolveConnectionRef(std::to_string(database));
   if (!db) return 0;
   vx::InstallQtMessagePort();
-  return RunPopUp(*db);
+  return ShowPopUp(*db);
 }

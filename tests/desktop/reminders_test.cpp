@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -14,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -207,7 +207,10 @@ TEST_F(ReminderArea, ThePopUpAndTheWizardComeOverThePaintedMainWindow) {
   delete w;
 }
 
-TEST_F(ReminderArea, ATickWhileThePopUpIsOpenIsSkipped) {
+// A tick that comes while the handler of an earlier one is still inside an
+// outside call that runs a loop of its own is skipped; afterwards ticks run
+// again.
+TEST_F(ReminderArea, ATickWhileAnEarlierOneIsStillHandledIsSkipped) {
   folder.Exec("insert into list_tx ([提醒编号],[提醒标题]) values ('1','甲')");
   folder.Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('1','admin','')");
   QMainWindow* w = vx::MainWindow::Load()->window();
@@ -220,7 +223,6 @@ TEST_F(ReminderArea, ATickWhileThePopUpIsOpenIsSkipped) {
   ::unsetenv("VX_FIXTURE_PUMP");
   QApplication::processEvents();
   EXPECT_EQ(Calls(), "popup|1\n");
-  // Afterwards ticks run again.
   emit timer->tick();
   EXPECT_EQ(Calls(), "popup|1\npopup|1\n");
   delete w;
@@ -237,11 +239,37 @@ class SuitePopUp : public ReminderArea {
   }
 };
 
-// The suite's pop-up on a short period. A window the user opens while the
-// pop-up shows, and keeps open after the pop-up is closed, holds the earlier
-// call below it; the pop-up comes again at its period all the same, over
-// that window. While a pop-up is on screen neither a tick nor the count after
-// the viewer (标签4) brings a second one.
+// Calls `seen` with each event of `type` that reaches `watched` (every
+// object's, when `watched` is the application), before it is handled.
+class EventSeen : public QObject {
+ public:
+  EventSeen(QObject* watched, QEvent::Type type, std::function<void(QObject*)> seen)
+      : watched_(watched), type_(type), seen_(std::move(seen)) {
+    watched_->installEventFilter(this);
+  }
+  ~EventSeen() override {
+    if (watched_) watched_->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == type_) seen_(target);
+    return false;
+  }
+
+ private:
+  QPointer<QObject> watched_;
+  QEvent::Type type_;
+  std::function<void(QObject*)> seen_;
+};
+
+// The suite's pop-up on a short period. A business window the user opens
+// while the pop-up shows, and keeps open after the pop-up is closed: the
+// pop-up comes again at the next tick all the same, over that window. One
+// pop-up at a time: while one shows, neither the ticks nor the count after
+// the viewer (标签4) bring a second. The handler of a tick has returned
+// before the timer's next tick comes, before the window opens and while it
+// is open alike.
 TEST_F(SuitePopUp, ComesAgainWhileAWindowOpenedUnderItStaysOpen) {
   folder.Exec("insert into system_info ([项目],[项目值]) values ('提醒刷新周期','0.001')");
   folder.Exec("insert into list_tx ([提醒编号],[提醒标题],[提醒日期]) values ('1','甲','2000-1-1')");
@@ -257,54 +285,67 @@ TEST_F(SuitePopUp, ComesAgainWhileAWindowOpenedUnderItStaysOpen) {
         shown.push_back(qobject_cast<QDialog*>(top));
     return shown;
   };
-  QPointer<QDialog> first;
+  // Each timer event starts a tick; the slot connected after the window's
+  // own handler sees it returned.
+  int ticks = 0;
+  bool handling = false, tickInsideTick = false;
+  EventSeen timerEvents(&timer->timer(), QEvent::Timer, [&](QObject*) {
+    tickInsideTick = tickInsideTick || handling;
+    handling = true;
+    ++ticks;
+  });
+  QObject::connect(timer, &vx::TimerComponent::tick, timer, [&] { handling = false; });
+  // The tick each pop-up was shown at, and how many were on screen then.
+  std::vector<int> shownAtTick;
   size_t mostAtOnce = 0;
-  // Runs `offer` while the pop-up is on screen, and counts the pop-ups once
-  // the offer has returned, or from inside a second pop-up's loop when the
-  // offer brought one (closed again, so that the offer returns).
-  auto offerWhileShown = [&](const std::function<void()>& offer) {
-    QTimer::singleShot(0, [&] {
-      const std::vector<QDialog*> shown = shownPopUps();
-      mostAtOnce = std::max(mostAtOnce, shown.size());
-      for (QDialog* p : shown)
-        if (p != first) p->reject();
-    });
-    offer();
-  };
+  EventSeen shows(qApp, QEvent::Show, [&](QObject* target) {
+    if (target->objectName() != QStringLiteral("提醒弹窗")) return;
+    shownAtTick.push_back(ticks);
+    mostAtOnce = std::max(mostAtOnce, shownPopUps().size());
+  });
 
   QDialog business;  // a business window, modal as the library opens them
   business.setObjectName("住院登记");
   business.setWindowModality(Qt::ApplicationModal);
-  bool cameAgain = false, done = false;
-  QElapsedTimer clock;
-  clock.start();
+  QPointer<QDialog> first;
+  bool openedWithTheFirstShown = false, cameAgain = false, done = false;
+  int closedAtTick = 0;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const std::vector<QDialog*> shown = shownPopUps();
     mostAtOnce = std::max(mostAtOnce, shown.size());
-    if (done || clock.elapsed() > 20000) {  // bounded for a fault that never lets it finish
+    // A fault that never brings the second pop-up ends the test after many
+    // periods.
+    if (done || (closedAtTick > 0 && ticks > closedAtTick + 100)) {
       done = true;
       for (QDialog* p : shown) p->reject();
       business.reject();
       return;
     }
-    if (!first) {
-      if (shown.empty()) return;
+    if (shownAtTick.empty()) return;
+    if (!openedWithTheFirstShown) {
+      ASSERT_EQ(shown.size(), 1u);
       first = shown.front();
-      offerWhileShown([&] { emit timer->tick(); });
-      offerWhileShown([&] { ReleaseLeft(vx::FindComponent(w, "标签4")); });
-      // The user opens a window while the pop-up shows: it runs inside the
-      // pop-up's loop.
+      ReleaseLeft(vx::FindComponent(w, "标签4"));
+      EXPECT_EQ(shownPopUps(), std::vector<QDialog*>{first.data()});
+      // The user opens a window while the pop-up shows.
+      openedWithTheFirstShown = true;
       QTimer::singleShot(0, [&] { business.exec(); });
       return;
     }
     if (!business.isVisible()) return;
-    if (first->isVisible()) {
+    if (closedAtTick == 0) {
+      // A few ticks come while it shows (and bring no second one).
+      if (ticks < shownAtTick.front() + 3) return;
+      ASSERT_TRUE(first && first->isVisible());
       first->findChild<QPushButton*>("知道了_按钮")->click();
+      closedAtTick = ticks;
       return;
     }
     if (shown.empty()) return;
     cameAgain = true;  // the first is closed: this one is another
+    // Over the window in use, so that it takes clicks there.
+    EXPECT_EQ(shown.front()->windowHandle()->transientParent(), business.windowHandle());
     shown.front()->reject();
     done = true;
   });
@@ -312,8 +353,13 @@ TEST_F(SuitePopUp, ComesAgainWhileAWindowOpenedUnderItStaysOpen) {
   EXPECT_TRUE(vx::testing::ProcessEventsUntil([&] { return done && !business.isVisible(); }));
   timer->setInterval(0);
   watch.stop();
+  EXPECT_TRUE(openedWithTheFirstShown);
   EXPECT_TRUE(cameAgain) << "no pop-up came while the window opened under the first stayed open";
+  // The next tick after the first was closed brought the second.
+  ASSERT_EQ(shownAtTick.size(), 2u);
+  EXPECT_EQ(shownAtTick[1], closedAtTick + 1);
   EXPECT_EQ(mostAtOnce, 1u);
+  EXPECT_FALSE(tickInsideTick) << "a tick came while the handler of the one before had not returned";
   delete w;
 }
 

@@ -561,9 +561,7 @@ TEST_F(BusinessWindowTest, EscClosesOnlyAWindowWithNothingTypedInIt) {
     FixtureWindow w;
     ASSERT_TRUE(w.create());
     QWidget* window = w.window();
-    window->show();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(vx::testing::ShowActive(window));
     c.before(w);
     // Active again after a picker, as the window system makes it.
     window->activateWindow();

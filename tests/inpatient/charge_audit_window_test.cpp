@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/list_view.h"
 #include "shared/number_text.h"
 #include "tests/inpatient/money_fixture.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -314,6 +317,95 @@ TEST_F(ChargeAudit, OpeningAStoredAccountingShowsItsRowsAndReturnListAndRefusesP
   EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs", "n"), "1");
   Click(w, "按钮6");
   EXPECT_EQ(printed_, Strings{"住院费用核算|HS2603050001"});
+}
+
+// Esc closes the window only while nothing was typed in it since it opened:
+// a return quantity, which goes only into a cell of 退药框, and a posting
+// line's tick, only in a cell of its list, keep it open, also in a stored
+// accounting opened; a return list loaded or returned is nothing typed.
+TEST_F(ChargeAudit, EscKeepsTypedQuantitiesAndTicks) {
+  PostedLine("医疗", "T1", "12");
+  AccountAll();
+  PostedLine("医疗", "T2", "8");  // pending: ticked in the window
+  const std::string stored = Value("select * from list_sf_zy_hs", "ID") + "|HS2603050001|";
+  // The user's clicks on a list cell.
+  auto cellCentre = [](vx::ListView& l, int row, int column) {
+    return l.visualRect(l.model()->index(row, column)).center();
+  };
+  // A double click as the window system gives it: a click, then a press that
+  // is also a double click.
+  auto doubleClick = [&](vx::ListView& l, int row) {
+    const QPoint at = cellCentre(l, row, 1);
+    QTest::mouseClick(l.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(l.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(l.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(l.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  };
+  auto tab = [](vx::InpatientChargeAuditWindow& w, int page) {
+    vx::FindComponentAs<QTabWidget>(w.window(), "选择夹1")->setCurrentIndex(page);
+  };
+  auto loadReturns = [&](vx::InpatientChargeAuditWindow& w) {
+    tab(w, 0);
+    doubleClick(List(w, "处方框"), 0);
+    ASSERT_EQ(List(w, "退药框").rowCount(), 1);
+  };
+  auto enterQuantity = [&](vx::InpatientChargeAuditWindow& w) {
+    quantity_ = 0.5;
+    doubleClick(List(w, "退药框"), 0);
+    ASSERT_EQ(ColumnOf(List(w, "退药框"), "数量"), Strings{"0.5"});
+  };
+  const struct {
+    const char* what;
+    std::function<void(vx::InpatientChargeAuditWindow&)> before;
+    bool closes;
+  } cases[] = {
+      {"nothing typed", [](vx::InpatientChargeAuditWindow&) {}, true},
+      {"the return list loaded", loadReturns, true},
+      {"a return quantity entered",
+       [&](vx::InpatientChargeAuditWindow& w) {
+         loadReturns(w);
+         enterQuantity(w);
+       },
+       false},
+      {"a line unticked",
+       [&](vx::InpatientChargeAuditWindow& w) {
+         tab(w, 1);
+         vx::ListView& lines = List(w, "医疗框");
+         QTest::mouseClick(lines.viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(lines, 0, 0));
+         ASSERT_FALSE(vx::InpatientChargeAuditWindow::isTicked(lines, 0));
+       },
+       false},
+      {"a stored accounting opened", [&](vx::InpatientChargeAuditWindow& w) { pick_ = stored; Click(w, "按钮4"); },
+       true},
+      {"a stored accounting opened, a return quantity entered",
+       [&](vx::InpatientChargeAuditWindow& w) {
+         pick_ = stored;
+         Click(w, "按钮4");
+         enterQuantity(w);
+       },
+       false},
+      {"a return quantity entered and returned",
+       [&](vx::InpatientChargeAuditWindow& w) {
+         loadReturns(w);
+         enterQuantity(w);
+         Click(w, "按钮8");
+         ASSERT_EQ(TakeMessages().back(), kReturned);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vx::Globals().presetPatientNumber = "ZY001";
+    vx::InpatientChargeAuditWindow w;
+    ASSERT_TRUE(w.create());
+    QWidget* window = w.window();
+    ASSERT_TRUE(vx::testing::ShowActive(window));
+    c.before(w);
+    vx::testing::TypeIntoFocus(Qt::Key_Escape);
+    EXPECT_EQ(window->isVisible(), !c.closes);
+    window->hide();
+    TakeMessages();
+  }
 }
 
 TEST_F(ChargeAudit, ReturningPartOfASettledDrugRefundsTheDepositAndRestocksTheBatch) {

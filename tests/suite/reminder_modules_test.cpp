@@ -8,20 +8,25 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/module/module_call.h"
 #include "platform/ui/message_port.h"
+#include "shared/database_connection.h"
+#include "shared/outage.h"
 #include "shared/sql_operations.h"
 #include "tests/desktop/test_program_folder.h"
 #include "tests/support/answer_matchers.h"
 #include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
+#include "tests/support/modal_box.h"
 
 namespace {
 
@@ -48,6 +53,13 @@ class ReminderModules : public ::testing::Test {
                                   "");
   }
   int CallPopUp() { return Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&folder.db()), ""); }
+  // The pop-ups on screen.
+  static int ShownPopUps() {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      shown += w->objectName() == QStringLiteral("提醒弹窗") && w->isVisible();
+    return shown;
+  }
   // The pop-up on screen, once it is.
   static QDialog* PopUp() {
     QDialog* shown = nullptr;
@@ -84,33 +96,23 @@ TEST_F(ReminderModules, ViewerListsTheUsersRemindersAndMarksThemRead) {
 }
 
 TEST_F(ReminderModules, PopUpShowsOnlyDueRemindersAndNeedsADatabaseReference) {
-  int shown = -1;
-  QTimer::singleShot(0, [&] {
-    QWidget* popUp = PopUp();
-    ASSERT_NE(popUp, nullptr);
-    shown = popUp->findChild<QListWidget*>("提醒列表")->count();
-    popUp->findChild<QPushButton*>("全部已读_按钮")->click();
-  });
+  // The call returns with the pop-up on screen.
   EXPECT_EQ(CallPopUp(), 1);
-  EXPECT_EQ(shown, 1);
+  QDialog* popUp = PopUp();
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_EQ(popUp->findChild<QListWidget*>("提醒列表")->count(), 1);
+  popUp->findChild<QPushButton*>("全部已读_按钮")->click();
+  EXPECT_FALSE(popUp->isVisible());
   EXPECT_EQ(Receipts(), "Y,,Y,");
 
   // Nothing due any more, or no database reference: no window at all.
-  bool windowSeen = false;
-  QTimer::singleShot(0, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible()) {
-        windowSeen = true;
-        w->close();
-      }
-  });
   EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&folder.db()), ""), 0);
   int notADatabase = 0;
   EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(&notADatabase), ""), 0);
   // An aligned address that no mapping holds: refused, nothing read there.
   EXPECT_EQ(Call("alertpop.so", "提醒实时弹窗", 4096, ""), 0);
   QApplication::processEvents();
-  EXPECT_FALSE(windowSeen);
+  EXPECT_EQ(ShownPopUps(), 0);
 }
 
 // The pop-up comes up over the window the user types in without taking the
@@ -147,77 +149,93 @@ TEST_F(ReminderModules, KeysNeverMarkRemindersReadByChance) {
     patient->clear();
     patient->setFocus();
     entered = 0;
-    bool closedByKey = false;
-    QTimer::singleShot(0, [&] {
-      QDialog* popUp = PopUp();
-      ASSERT_NE(popUp, nullptr);
-      // Shown and painted, and the window in use active with its focus.
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
-      ASSERT_TRUE(vx::testing::ProcessEventsUntil([&] { return QApplication::activeWindow() == &window; }));
-      ASSERT_EQ(QApplication::focusWidget(), patient);
-      vx::testing::TypeTextIntoFocus(QStringLiteral("ZY1"));
-      vx::testing::TypeIntoFocus(Qt::Key_Return);
-      vx::testing::TypeIntoFocus(Qt::Key_A, Qt::AltModifier);
-      EXPECT_EQ(patient->text().toStdString(), "ZY1a");
-      EXPECT_EQ(entered, 1);
-      EXPECT_TRUE(popUp->isVisible());
-      EXPECT_EQ(Receipts(), ",,Y,");
-
-      // The user clicks into the pop-up, and the window system makes it the
-      // active window: it takes the keyboard.
-      QTest::mouseClick(popUp->findChild<QListWidget*>("提醒列表")->viewport(), Qt::LeftButton);
-      popUp->windowHandle()->requestActivate();
-      ASSERT_TRUE(vx::testing::ProcessEventsUntil([&] { return QApplication::activeWindow() == popUp; }));
-      ASSERT_EQ(QApplication::focusWidget(), popUp->findChild<QListWidget*>("提醒列表"));
-      if (c.focus) popUp->findChild<QWidget*>(c.focus)->setFocus();
-      if (c.modifiers & Qt::AltModifier)
-        EXPECT_TRUE(vx::testing::PressMnemonic(c.key));
-      else
-        vx::testing::TypeIntoFocus(c.key, c.modifiers);
-      // Closed by the key itself, at once: the pop-up's own timer closes it
-      // too, later.
-      closedByKey = !popUp->isVisible();
-      if (!closedByKey) popUp->reject();
-    });
     EXPECT_EQ(CallPopUp(), 1);
-    EXPECT_TRUE(closedByKey);
+    QDialog* popUp = PopUp();
+    ASSERT_NE(popUp, nullptr);
+    // Shown and painted, and the window in use active with its focus.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
+    ASSERT_TRUE(vx::testing::ProcessEventsUntil([&] { return QApplication::activeWindow() == &window; }));
+    ASSERT_EQ(QApplication::focusWidget(), patient);
+    vx::testing::TypeTextIntoFocus(QStringLiteral("ZY1"));
+    vx::testing::TypeIntoFocus(Qt::Key_Return);
+    vx::testing::TypeIntoFocus(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(patient->text().toStdString(), "ZY1a");
+    EXPECT_EQ(entered, 1);
+    EXPECT_TRUE(popUp->isVisible());
+    EXPECT_EQ(Receipts(), ",,Y,");
+
+    // The user clicks into the pop-up, and the window system makes it the
+    // active window: it takes the keyboard.
+    QTest::mouseClick(popUp->findChild<QListWidget*>("提醒列表")->viewport(), Qt::LeftButton);
+    popUp->windowHandle()->requestActivate();
+    ASSERT_TRUE(vx::testing::ProcessEventsUntil([&] { return QApplication::activeWindow() == popUp; }));
+    ASSERT_EQ(QApplication::focusWidget(), popUp->findChild<QListWidget*>("提醒列表"));
+    if (c.focus) popUp->findChild<QWidget*>(c.focus)->setFocus();
+    if (c.modifiers & Qt::AltModifier)
+      EXPECT_TRUE(vx::testing::PressMnemonic(c.key));
+    else
+      vx::testing::TypeIntoFocus(c.key, c.modifiers);
+    // Closed by the key itself, at once: the pop-up's own timer closes it
+    // too, later.
+    EXPECT_FALSE(popUp->isVisible());
+    if (popUp->isVisible()) popUp->reject();
     EXPECT_EQ(Receipts(), c.receipts);
   }
 }
 
-// The pop-up over a window that is done (closed while the pop-up is up)
-// closes with it, as "知道了": the code that waits for that window goes on.
-TEST_F(ReminderModules, ThePopUpClosesWithTheWindowItCameUpOver) {
+// The pop-up outlives the call and the window it came up over; the caller's
+// reference is valid only during the call, so "全部已读" marks through a
+// connection of the pop-up's own: when that cannot be opened, the click says
+// that the database cannot be reached, marks nothing and the pop-up stays.
+// While it shows, a call brings no second one.
+TEST_F(ReminderModules, ThePopUpOutlivesTheCallAndMarksOnAConnectionOfItsOwn) {
   QDialog window;
-  bool popUpSeen = false;
   int result = -1;
   QTimer::singleShot(0, [&] {
-    result = CallPopUp();  // from inside the window's own loop, as a timer of the program does
-  });
-  QTimer::singleShot(0, [&] {
-    // Runs inside the pop-up's loop.
-    QTimer::singleShot(0, [&] {
-      popUpSeen = PopUp() != nullptr;
-      window.reject();
-    });
+    // Called from inside the window's own loop, as a timer of the program
+    // does, with a reference that ends after the call.
+    auto caller = std::make_unique<vx::DatabaseRef>();
+    ASSERT_EQ(vx::ConnectDatabase(*caller), 1);
+    result = Call("alertpop.so", "提醒实时弹窗", reinterpret_cast<intptr_t>(caller.get()), "");
+    caller.reset();
+    window.reject();
   });
   window.exec();
-  EXPECT_TRUE(popUpSeen);
   EXPECT_EQ(result, 1);
+  QDialog* popUp = PopUp();
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_EQ(CallPopUp(), 1);
+  EXPECT_EQ(ShownPopUps(), 1);
+
+  folder.WriteBrokenConnection();
+  QString told;
+  vx::testing::WhenBoxShows([&told](QMessageBox* box) {
+    told = box->text();
+    box->accept();
+  });
+  popUp->findChild<QPushButton*>("全部已读_按钮")->click();
+  EXPECT_EQ(told.toStdString(), vx::kDatabaseUnreachableText);
   EXPECT_EQ(Receipts(), ",,Y,");
+  EXPECT_TRUE(popUp->isVisible());
+
+  folder.WriteConnection();
+  popUp->findChild<QPushButton*>("全部已读_按钮")->click();
+  EXPECT_EQ(Receipts(), "Y,,Y,");
+  EXPECT_FALSE(popUp->isVisible());
 }
 
 // Over a modal window (a business window, a question) the pop-up still
-// takes the user's click: "全部已读" clicked on screen marks the reminders.
+// takes the user's click: "全部已读" clicked on screen marks the reminders,
+// whether the pop-up came up over that window or the window was opened while
+// it showed.
 TEST_F(ReminderModules, ThePopUpTakesClicksOverAModalWindow) {
-  QDialog window;
-  int result = -1;
-  QTimer::singleShot(0, [&] {
-    result = CallPopUp();
-    window.reject();
-  });
-  QTimer::singleShot(0, [&] {
+  for (const bool calledFromTheWindow : {true, false}) {
+    SCOPED_TRACE(calledFromTheWindow ? "called over the window" : "the window opened over it");
+    folder.Exec("update list_tx_js set [接收状态]='' where [提醒编号]='1'");
+    if (!calledFromTheWindow) EXPECT_EQ(CallPopUp(), 1);
+    QDialog window;
     QTimer::singleShot(0, [&] {
+      if (calledFromTheWindow) EXPECT_EQ(CallPopUp(), 1);
       QDialog* popUp = PopUp();
       ASSERT_NE(popUp, nullptr);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
@@ -227,11 +245,11 @@ TEST_F(ReminderModules, ThePopUpTakesClicksOverAModalWindow) {
       QTest::mouseClick(popUp->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
       vx::testing::ProcessEventsUntil([&] { return !popUp->isVisible(); });
       if (popUp->isVisible()) popUp->reject();
+      window.reject();
     });
-  });
-  window.exec();
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(Receipts(), "Y,,Y,");
+    window.exec();
+    EXPECT_EQ(Receipts(), "Y,,Y,");
+  }
 }
 
 }  // namespace

@@ -13,6 +13,14 @@
 
 namespace vx::testing {
 
+// Shows `window` and makes it the active window with the keyboard, as the
+// window system does for a window the user opens; whether it became active.
+inline bool ShowActive(QWidget* window) {
+  window->show();
+  QApplication::setActiveWindow(window);
+  return QTest::qWaitForWindowActive(window);
+}
+
 // Types `key` with `modifiers` into the control that has the focus; false
 // when none has it (the key would go nowhere).
 inline bool TypeIntoFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
