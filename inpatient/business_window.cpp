@@ -517,9 +517,10 @@ bool BusinessWindow::settled(Press press, const std::string& button) {
   unsettled_.reset();
   if (!*stored) {
     // Nothing was stored: the window holds the document unsaved, under the
-    // number it showed before.
+    // number it showed before. Only the same save goes on with it; another
+    // (a window may have two) would leave this one unsaid.
     setFieldText(d_.numberField, earlier.numberBefore);
-    if (press == Press::Save) return true;
+    if (press == Press::Save && button == earlier.button) return true;
     ShowMessage(kEarlierSaveNotStoredText);
     return false;
   }

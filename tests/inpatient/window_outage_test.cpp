@@ -8,8 +8,10 @@
 
 #include <QDialog>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "inpatient/bed_transfer_window.h"
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
+#include "inpatient/charge_posting.h"
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_refund_window.h"
 #include "inpatient/deposit_reminder_window.h"
@@ -25,8 +28,11 @@
 #include "inpatient/discharge_registration_window.h"
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
+#include "inpatient/list_rows.h"
 #include "inpatient/patient_lookup.h"
 #include "inpatient/settlement_window.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "shared/outage.h"
 #include "shared/write_action.h"
@@ -38,6 +44,8 @@ namespace {
 using vx::test::Messages;
 
 constexpr const char* kDone = "message:您好，数据处理完毕！谢谢！";
+constexpr const char* kReturnDone = "message:您好，住院退药退费处理完毕！";
+constexpr const char* kAccountingDone = "message:您好，住院费用核算处理完毕！谢谢！";
 
 // The deposit windows' database on the server that may be stopped, with
 // what every saving window needs besides: each form numbered, ZY1's
@@ -97,6 +105,58 @@ class WindowOutage : public vx::test::DepositWindows {
     Click(w, button);
     vx::SetCommittedHook(nullptr);
   }
+  // Presses `button` of `w`; the server stops as the save's commit is about
+  // to be sent, so that it keeps nothing of the save, and stays stopped: the
+  // window cannot look, and the result is not known.
+  void PressLosingUnsentCommit(vx::BusinessWindow& w, const char* button) {
+    vx::SetStatementObserver([this, once = true](std::string_view sent) mutable {
+      if (!once || sent != "commit") return;
+      once = false;
+      EXPECT_TRUE(folder_.StopServer());
+    });
+    Click(w, button);
+    vx::SetStatementObserver(nullptr);
+  }
+  // For each of `prescriptions` ("1", "2" ...) a processed prescription CFn
+  // of ZY1 (dated in that order) with one posted treatment Tn of 30.00 at
+  // 10.00.
+  void PostTreatments(std::initializer_list<const char*> prescriptions) {
+    for (const char* p : prescriptions) {
+      const std::string rx = std::string("CF") + p, item = std::string("T") + p;
+      Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values ('" + rx + "','ZY1','2026-3-" + p +
+           "','已处理')");
+      Exec("insert into list_zyzljz ([住院治疗记帐号],[住院号],[状态]) values ('ZL" + std::string(p) +
+           "','ZY1','已处理')");
+      Exec("insert into list_zyzljz_grd ([住院治疗记帐号],[收费项目编号],[收费项目名称],[金额],[状态],[凭证单号]) "
+           "values ('ZL" + std::string(p) + "','" + item + "','" + item + "名','30','记','" + rx + "')");
+      Exec("insert into list_dzcf_grd ([处方号],[类型],[收费项目编号],[收费项目名称],[状态],[单价]) values ('" + rx +
+           "','医疗','" + item + "','" + item + "名','记','10')");
+    }
+  }
+  // A fee-accounting window for ZY1 that has accounted what was pending;
+  // its return list then shows the prescription in `row` of 处方框.
+  std::unique_ptr<vx::InpatientChargeAuditWindow> AccountedWindow() {
+    vx::Globals().presetPatientNumber = "ZY1";
+    auto w = std::make_unique<vx::InpatientChargeAuditWindow>();
+    EXPECT_TRUE(w->create());
+    Click(*w, "按钮5");
+    EXPECT_EQ(Said(TakeMessages()).back(), kAccountingDone);
+    FreeNumberLocks();
+    return w;
+  }
+  static vx::ListView& ShowReturnList(vx::InpatientChargeAuditWindow& w, int row) {
+    auto* prescriptions = vx::FindComponentAs<vx::ListView>(w.window(), "处方框");
+    auto* returns = vx::FindComponentAs<vx::ListView>(w.window(), "退药框");
+    EXPECT_TRUE(prescriptions && returns);
+    prescriptions->selectRow(row);
+    w.loadPrescriptionReturnList();
+    return *returns;
+  }
+  // A treatment's charge line amount, as a number.
+  double LineAmount(const std::string& item) {
+    return vx::TextToNumber(Value("select [金额] from jcb_sf_zy where [收费项目]='" + item + "'", "金额"));
+  }
+
   // The messages among what was shown (questions and errors left out).
   static Messages Said(const Messages& shown) {
     Messages said;
@@ -489,25 +549,10 @@ TEST_F(WindowOutage, ASaveFoundNotStoredIsSaidSoAndStoredByTheNextSave) {
 // server could not be reached to look, the next press finds its own return
 // and says it is done, never that another workstation changed the item.
 TEST_F(WindowOutage, ADrugReturnWhoseCommitLostItsAnswerIsFoundReturned) {
-  const std::string kReturned = "message:您好，住院退药退费处理完毕！";
   NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
-  // Two prescriptions of ZY1 with one posted treatment of 30.00 each, at 10.00.
-  for (const char* p : {"1", "2"}) {
-    const std::string rx = std::string("CF") + p, item = std::string("T") + p;
-    Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values ('" + rx + "','ZY1','2026-3-" + p +
-         "','已处理')");
-    Exec("insert into list_zyzljz ([住院治疗记帐号],[住院号],[状态]) values ('ZL" + std::string(p) +
-         "','ZY1','已处理')");
-    Exec("insert into list_zyzljz_grd ([住院治疗记帐号],[收费项目编号],[收费项目名称],[金额],[状态],[凭证单号]) "
-         "values ('ZL" + std::string(p) + "','" + item + "','" + item + "名','30','记','" + rx + "')");
-    Exec("insert into list_dzcf_grd ([处方号],[类型],[收费项目编号],[收费项目名称],[状态],[单价]) values ('" + rx +
-         "','医疗','" + item + "','" + item + "名','记','10')");
-  }
-  vx::Globals().presetPatientNumber = "ZY1";
-  vx::InpatientChargeAuditWindow w;
-  ASSERT_TRUE(w.create());
-  Click(w, "按钮5");
-  ASSERT_EQ(Said(TakeMessages()).back(), "message:您好，住院费用核算处理完毕！谢谢！");
+  PostTreatments({"1", "2"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
+  vx::InpatientChargeAuditWindow& w = *accounted;
   w.lookUpPatient("ZY1");
   auto* prescriptions = vx::FindComponentAs<vx::ListView>(w.window(), "处方框");
   auto* returns = vx::FindComponentAs<vx::ListView>(w.window(), "退药框");
@@ -522,7 +567,7 @@ TEST_F(WindowOutage, ADrugReturnWhoseCommitLostItsAnswerIsFoundReturned) {
   ASSERT_EQ(returns->rowCount(), 1);
   TakeMessages();
   PressLosingCommit(w, "按钮8", false);
-  EXPECT_EQ(Said(TakeMessages()), Messages{kReturned});
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
   EXPECT_EQ(shownState(), "退");
   EXPECT_EQ(returnedRows(), "1");
 
@@ -535,10 +580,111 @@ TEST_F(WindowOutage, ADrugReturnWhoseCommitLostItsAnswerIsFoundReturned) {
   EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
   ASSERT_TRUE(folder_.StartServer());
   Click(w, "按钮8");
-  EXPECT_EQ(Said(TakeMessages()), Messages{kReturned});
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
   EXPECT_EQ(shownState(), "退");
   EXPECT_EQ(returnedRows(), "2");
   EXPECT_EQ(vx::TextToNumber(Value("select sum([金额]) as n from jcb_sf_zy where [收费类型]='医疗'", "n")), 0);
 }
+
+// A return the server did not keep is not taken for another return of its
+// lines: neither for this window's earlier return of part of a line, nor for
+// another workstation's return of the same line made while this one's result
+// was not known. The press that looks returns what is left, once, or says
+// that the line changed.
+TEST_F(WindowOutage, AReturnTheServerDidNotKeepIsNotTakenForAnotherReturnOfItsLines) {
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  PostTreatments({"1", "2"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
+  vx::InpatientChargeAuditWindow& w = *accounted;
+  w.lookUpPatient("ZY1");
+  const Messages unsettled{std::string("message:") + vx::kSaveUnsettledText};
+
+  // T1: 1 of its 3 is returned and stored, the 2 left are not kept.
+  vx::ListView& returns = ShowReturnList(w, 0);
+  ASSERT_EQ(returns.rowCount(), 1);
+  vx::SetQuantityInput([](const std::string&, const std::string&, double) { return 1.0; });
+  returns.selectRow(0);
+  w.askReturnQuantity();
+  vx::SetQuantityInput(nullptr);
+  TakeMessages();
+  Click(w, "按钮8");
+  ASSERT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  ASSERT_EQ(LineAmount("T1"), 20);
+  ShowReturnList(w, 0);
+  ASSERT_EQ(vx::CellByCaption(returns, 0, "数量"), "2");
+  TakeMessages();
+  PressLosingUnsentCommit(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), unsettled);
+  ASSERT_TRUE(folder_.StartServer());
+  ASSERT_EQ(LineAmount("T1"), 20);
+  Click(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  EXPECT_EQ(LineAmount("T1"), 0);
+
+  // T2: the same return list here and on another workstation; this one's
+  // return is not kept, the other's is stored meanwhile.
+  ShowReturnList(w, 1);
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::InpatientChargeAuditWindow other;
+  ASSERT_TRUE(other.create());
+  ShowReturnList(other, 1);
+  TakeMessages();
+  PressLosingUnsentCommit(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), unsettled);
+  ASSERT_TRUE(folder_.StartServer());
+  Click(other, "按钮8");
+  ASSERT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  ASSERT_EQ(LineAmount("T2"), 0);
+  Click(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{"message:" + vx::ChargeLineChangedText("T2", "T2名")});
+  EXPECT_EQ(LineAmount("T2"), 0);
+}
+
+// 住院费用核算 has two saves, the accounting (按钮5) and the drug return
+// (按钮8). One of them that the server did not keep, pressed while the
+// server was away, is said not stored when the other is pressed, which does
+// nothing (the lists stay as they are); the same save pressed again then
+// stores it, once. The parameter is the save pressed first.
+class TheOtherSaveOfTheWindow : public WindowOutage, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TheOtherSaveOfTheWindow, SaysThatTheEarlierOneWasNotStored) {
+  const std::string first = GetParam();
+  const bool accountingFirst = first == "按钮5";
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  // T1 accounted, T2 posted since: the window lists T2 to account and T1 to
+  // return.
+  PostTreatments({"1"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
+  vx::InpatientChargeAuditWindow& w = *accounted;
+  PostTreatments({"2"});
+  w.lookUpPatient("ZY1");
+  vx::ListView& returns = ShowReturnList(w, 0);
+  auto* accounting = vx::FindComponentAs<vx::ListView>(w.window(), "清单框");
+  ASSERT_TRUE(accounting);
+  ASSERT_EQ(returns.rowCount(), 1);
+  ASSERT_EQ(accounting->rowCount(), 1);
+  TakeMessages();
+  PressLosingUnsentCommit(w, first.c_str());
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  ASSERT_TRUE(folder_.StartServer());
+
+  Click(w, accountingFirst ? "按钮8" : "按钮5");
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kEarlierSaveNotStoredText});
+  EXPECT_EQ(Count("list_sf_zy_hs"), "1");
+  EXPECT_EQ(LineAmount("T1"), 30);
+  EXPECT_EQ(returns.rowCount(), 1);
+  EXPECT_EQ(accounting->rowCount(), 1);
+
+  FreeNumberLocks();
+  Click(w, first.c_str());
+  EXPECT_EQ(Said(TakeMessages()), Messages{accountingFirst ? kAccountingDone : kReturnDone});
+  EXPECT_EQ(Count("list_sf_zy_hs"), accountingFirst ? "2" : "1");
+  EXPECT_EQ(LineAmount("T1"), accountingFirst ? 30 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, TheOtherSaveOfTheWindow, ::testing::Values("按钮8", "按钮5"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "按钮5" ? "AccountingFirst" : "ReturnFirst";
+                         });
 
 }  // namespace
