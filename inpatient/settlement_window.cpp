@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
@@ -94,7 +95,13 @@ BusinessWindowDescriptor SettlementWindowDescriptor() {
 SettlementWindow::SettlementWindow() : BusinessWindow(SettlementWindowDescriptor()) {}
 
 void SettlementWindow::bindHandlers() {
-  bindButton("按钮3", [this] { continueWithPatient(); }, Press::Lookup);
+  // 延续 goes on with the patient shown when it is pressed: a settlement
+  // left unsettled that is found stored first moves on to a new document.
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮3"))
+    connect(button, &QAbstractButton::clicked, this, [this] {
+      const std::string patient = fieldText("住院号");
+      if (settled(Press::Lookup, "按钮3")) continueWithPatient(patient);
+    });
   bindButton("按钮7", [this] { processSettlement(); }, Press::Save);
   bindButton("按钮2", [this] { removeSelectedLine(); });
   bindButton("按钮1", [this] { pickRegisteredPatient(); }, Press::Lookup);
@@ -185,8 +192,7 @@ bool SettlementWindow::loadDocument(long long /*id*/) {
   return !reads.unreachable();
 }
 
-void SettlementWindow::continueWithPatient() {
-  const std::string patient = fieldText("住院号");
+void SettlementWindow::continueWithPatient(const std::string& patient) {
   reset();
   setFieldText("住院号", patient);
   if (patient.empty()) return;

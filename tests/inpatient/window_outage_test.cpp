@@ -365,6 +365,7 @@ struct UnknownResultWindow {
   const char* process;
   const char* fresh;  // 新建
   const char* close;  // 关闭
+  const char* lookUp;  // the window's own lookup of ZY1: a picker's button, or 延续
   const char* processed;  // the message of a processing (and of a hold)
   const char* table;
   const char* edited;
@@ -375,13 +376,13 @@ const std::vector<UnknownResultWindow>& UnknownResultWindows() {
   static const std::vector<UnknownResultWindow> windows = {
       {"DepositCollection", Make<vx::DepositCollectionWindow>(), "ZY1",
        [](vx::BusinessWindow& w) { w.setFieldText("预收金额", "456.78"); }, "按钮4", "按钮5", "按钮2",
-       "按钮1", kDone, "list_yjsq", "预收金额",
+       "按钮1", "按钮7", kDone, "list_yjsq", "预收金额",
        "select count(*) as n from jcb_zy_yj where [描述] like '预收押金%' and [收押金金额]=456.78"},
-      {"Settlement", Make<vx::SettlementWindow>(), "ZY1", nullptr, "", "按钮7", "按钮5", "按钮4",
+      {"Settlement", Make<vx::SettlementWindow>(), "ZY1", nullptr, "", "按钮7", "按钮5", "按钮4", "按钮3",
        "message:您好，住院结账业务处理完毕！谢谢！", "list_sf_zy_jz", "实收总额",
        "select count(*) as n from jcb_zy_yj where [描述] like '住院结帐%' and [扣费金额]=100"},
       {"DischargeRegistration", Make<vx::DischargeRegistrationWindow>(), "",
-       [](vx::BusinessWindow& w) { w.lookUpPatient("ZY1"); }, "按钮4", "按钮5", "按钮2", "按钮1", kDone,
+       [](vx::BusinessWindow& w) { w.lookUpPatient("ZY1"); }, "按钮4", "按钮5", "按钮2", "按钮1", "按钮7", kDone,
        "list_cydj", "医生",
        "select count(*) as n from list_cytz,dx_bc where list_cytz.[状态]='已锁定' and "
        "dx_bc.[病床编号]='B12' and dx_bc.[状态]='空置状态'"},
@@ -474,12 +475,16 @@ TEST_P(APressAfterAnUnknownResult, FindsTheDocumentFirstAndDoesOnlyWhatWasDone) 
       EXPECT_EQ(Value(std::string("select [") + c.edited + "] as v from " + c.table, "v"), typed);
       break;
     case NextPress::LookUpAgain: {
-      // The lookup goes on after the stored document was shown (and may say
-      // what it finds of the patient now).
-      w->lookUpPatient("ZY1");
+      // The window's own lookup goes on after the stored document was shown
+      // (and may say what it finds of the patient now): the patient is
+      // looked up again, in a new document where the save moved on.
+      pick_ = Value("select [ID] from list_zydj where [住院号]='ZY1'", "ID") + "|ZY1|";
+      Click(*w, c.lookUp);
       const Messages said = Said(TakeMessages());
       ASSERT_FALSE(said.empty());
       EXPECT_EQ(said.front(), c.processed) << ::testing::PrintToString(said);
+      EXPECT_EQ(w->fieldText(w->descriptor().patientField), "ZY1");
+      EXPECT_EQ(w->lookedUpPatient(), "ZY1");
       break;
     }
   }
