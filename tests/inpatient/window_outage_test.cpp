@@ -645,6 +645,30 @@ TEST_F(WindowOutage, AReturnTheServerDidNotKeepIsNotTakenForAnotherReturnOfItsLi
   EXPECT_EQ(LineAmount("T2"), 0);
 }
 
+// A window's list read again while the server goes away keeps the rows it
+// showed: the server stops as the return list's own statement goes out, and
+// the window says only that the database cannot be reached.
+TEST_F(WindowOutage, AListReadAgainDuringAnOutageKeepsItsRows) {
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  PostTreatments({"1"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> w = AccountedWindow();
+  w->lookUpPatient("ZY1");
+  vx::ListView& returns = ShowReturnList(*w, 0);
+  ASSERT_EQ(returns.rowCount(), 1);
+  TakeMessages();
+  vx::SetStatementObserver([this, once = true](std::string_view sent) mutable {
+    if (!once || sent.find("jcb_sf_zy") == std::string_view::npos) return;
+    once = false;
+    EXPECT_TRUE(folder_.StopServer());
+  });
+  ShowReturnList(*w, 0);
+  vx::SetStatementObserver(nullptr);
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kDatabaseUnreachableText});
+  ASSERT_EQ(returns.rowCount(), 1);
+  EXPECT_EQ(vx::CellByCaption(returns, 0, "收费项目编号"), "T1");
+  EXPECT_EQ(vx::CellByCaption(returns, 0, "数量"), "3");
+}
+
 // 住院费用核算 has two saves, the accounting (按钮5) and the drug return
 // (按钮8). One of them that the server did not keep, pressed while the
 // server was away, is said not stored when the other is pressed, which does
