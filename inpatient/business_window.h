@@ -137,6 +137,14 @@ class BusinessWindow : public QObject {
   // one a lookup or picker took, or the stored document's own; "" when none
   // (a new document, or a patient only typed in).
   const std::string& lookedUpPatient() const { return lookedUpPatient_; }
+  // What a lookup shows in `field` of its patient where the database could
+  // not be reached for it: what the field shows while the window shows that
+  // same patient (looked up again, or a stored document's own), "" after a
+  // lookup of another one, so that no data of the patient shown before
+  // stands beside this one's number.
+  std::string patientStandIn(const std::string& field) const {
+    return showsSamePatient_ ? fieldText(field) : std::string();
+  }
 
   // ---- fields
   QWidget* component(const std::string& name) const;
@@ -304,6 +312,8 @@ class BusinessWindow : public QObject {
   DatabaseRef db_;
   int amountDecimals_ = 0;
   std::string lookedUpPatient_;
+  // Whether the patient taken last is the one whose data the window showed.
+  bool showsSamePatient_ = true;
   bool partlyRead_ = false;
   // The button of the press being handled ("" outside one).
   std::string pressing_;

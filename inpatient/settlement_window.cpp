@@ -114,9 +114,9 @@ bool SettlementWindow::fillRegistration(const std::string& patientNumber) {
   StepReads reads;
   const std::string table = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
   setFieldText("住院状态",
-               reads.take(SelectFieldByKey(db, table, "状态", "住院号", patientNumber), fieldText("住院状态")));
+               reads.take(SelectFieldByKey(db, table, "状态", "住院号", patientNumber), patientStandIn("住院状态")));
   setFieldText("病人姓名",
-               reads.take(SelectFieldByKey(db, table, "病人姓名", "住院号", patientNumber), fieldText("病人姓名")));
+               reads.take(SelectFieldByKey(db, table, "病人姓名", "住院号", patientNumber), patientStandIn("病人姓名")));
   return !reads.unreachable();
 }
 
@@ -149,7 +149,7 @@ bool SettlementWindow::updateTotals() {
   const std::string patient = fieldText("住院号");
   const std::string condition = PatientCondition(patient);
   auto amount = [&](const Answer<double>& figure, const char* field) {
-    setFieldText(field, figure.unreachable() ? fieldText(field)
+    setFieldText(field, figure.unreachable() ? patientStandIn(field)
                                              : FormatFixed(RoundToCents(figure.value()), amountDecimals()));
     reads.note(!figure.unreachable());
   };

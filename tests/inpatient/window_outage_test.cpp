@@ -669,6 +669,31 @@ TEST_F(WindowOutage, AListReadAgainDuringAnOutageKeepsItsRows) {
   EXPECT_EQ(vx::CellByCaption(returns, 0, "数量"), "3");
 }
 
+// A lookup of another patient that the server leaves half-way shows
+// nothing of the patient shown before beside the new number: the name and
+// the discharge notice it could not read are empty, not the earlier
+// patient's.
+TEST_F(WindowOutage, ALookupOfAnotherPatientCutShortShowsNothingOfTheOneBefore) {
+  Registration("ZY4", "已处理", "", "MZ4", "钱七");
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositRefundWindow w;
+  ASSERT_TRUE(w.create());
+  ASSERT_EQ(w.fieldText("病人姓名"), "张三");
+  ASSERT_EQ(w.fieldText("出院通知号"), "CT1");
+  TakeMessages();
+  // The server goes after the registration gate's read, the first that
+  // names ZY4.
+  vx::SetStatementObserver([this, reads = 0](std::string_view sent) mutable {
+    if (sent.find("ZY4") != std::string_view::npos && ++reads == 2) EXPECT_TRUE(folder_.StopServer());
+  });
+  w.lookUpPatient("ZY4");
+  vx::SetStatementObserver(nullptr);
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kDatabaseUnreachableText});
+  EXPECT_EQ(w.fieldText("住院号"), "ZY4");
+  EXPECT_EQ(w.fieldText("病人姓名"), "");
+  EXPECT_EQ(w.fieldText("出院通知号"), "");
+}
+
 // 住院费用核算 has two saves, the accounting (按钮5) and the drug return
 // (按钮8). One of them that the server did not keep, pressed while the
 // server was away, is said not stored when the other is pressed, which does
