@@ -31,10 +31,36 @@ endfunction()
 # Registers a database test executable made by vx_add_gtest (label db, run on
 # SQLite) twice more with the label server: once on PostgreSQL and once on
 # MariaDB (VX_TEST_ENGINE; the servers come from scripts/test-servers).
+#   vx_add_server_variants(name [PART suffix filter ...])
+# A long executable runs in parts, each well within the time limit: each
+# PART runs the tests its GoogleTest filter names as name_suffix_<engine>,
+# and name_<engine> runs the others.
 function(vx_add_server_variants name)
+  cmake_parse_arguments(V "" "" "PART" ${ARGN})
+  set(runs ${name} "")
+  set(others "")
+  set(parts ${V_PART})
+  while(parts)
+    list(POP_FRONT parts suffix filter)
+    list(APPEND runs ${name}_${suffix} ${filter})
+    string(APPEND others ":${filter}")
+  endwhile()
+  if(others)
+    string(SUBSTRING "${others}" 1 -1 others)
+    list(REMOVE_AT runs 1)
+    list(INSERT runs 1 "-${others}")
+  endif()
   foreach(engine postgresql mariadb)
-    add_test(NAME ${name}_${engine} COMMAND ${name})
-    set_tests_properties(${name}_${engine} PROPERTIES LABELS "server" TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_BIN_DIR=${VX_BIN_DIR};VX_SOURCE_DIR=${CMAKE_SOURCE_DIR};VX_TEST_ENGINE=${engine}")
+    set(pending ${runs})
+    while(pending)
+      list(POP_FRONT pending test filter)
+      set(args)
+      if(filter)
+        set(args "--gtest_filter=${filter}")
+      endif()
+      add_test(NAME ${test}_${engine} COMMAND ${name} ${args})
+      set_tests_properties(${test}_${engine} PROPERTIES LABELS "server" TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_BIN_DIR=${VX_BIN_DIR};VX_SOURCE_DIR=${CMAKE_SOURCE_DIR};VX_TEST_ENGINE=${engine}")
+    endwhile()
   endforeach()
 endfunction()

@@ -360,6 +360,7 @@ void BusinessWindow::markDocumentStored(long long id, const QueryResult& row) {
   Globals().documentStored = 1;
   documentId_ = id;
   lookedUpPatient_ = fieldText(d_.patientField);
+  showsSamePatient_ = true;
   // Each column the save writes, as the row held it: the save rewrites the
   // row only while it still does.
   storedRow_.clear();
@@ -377,6 +378,7 @@ void BusinessWindow::startNewDocumentKeeping(const std::vector<std::string>& kep
 
 void BusinessWindow::takePatient(const std::string& patientNumber,
                                  const std::vector<std::string>& keptFields) {
+  showsSamePatient_ = patientNumber == lookedUpPatient_;
   if (Globals().documentStored == 1 && patientNumber != lookedUpPatient_)
     startNewDocumentKeeping(keptFields);
   setFieldText(d_.patientField, patientNumber);
@@ -524,9 +526,10 @@ bool BusinessWindow::settled(Press press, const std::string& button) {
   unsettled_.reset();
   if (!*stored) {
     // Nothing was stored: the window holds the document unsaved, under the
-    // number it showed before.
+    // number it showed before. Only the same save goes on with it; another
+    // (a window may have two) would leave this one unsaid.
     setFieldText(d_.numberField, earlier.numberBefore);
-    if (press == Press::Save) return true;
+    if (press == Press::Save && button == earlier.button) return true;
     ShowMessage(kEarlierSaveNotStoredText);
     return false;
   }

@@ -137,6 +137,14 @@ class BusinessWindow : public QObject {
   // one a lookup or picker took, or the stored document's own; "" when none
   // (a new document, or a patient only typed in).
   const std::string& lookedUpPatient() const { return lookedUpPatient_; }
+  // What a lookup shows in `field` of its patient where the database could
+  // not be reached for it: what the field shows while the window shows that
+  // same patient (looked up again, or a stored document's own), "" after a
+  // lookup of another one, so that no data of the patient shown before
+  // stands beside this one's number.
+  std::string patientStandIn(const std::string& field) const {
+    return showsSamePatient_ ? fieldText(field) : std::string();
+  }
 
   // ---- fields
   QWidget* component(const std::string& name) const;
@@ -252,13 +260,16 @@ class BusinessWindow : public QObject {
                       std::function<void()> showStored, bool keepsDocument = false);
   // Runs first in every press: settles a save left unsettled. It looks:
   // while it cannot, it says so and the press does nothing (closing asks
-  // whether to close all the same). A save found stored is shown stored
-  // (with the stored values where fields were edited since, which it says
-  // are not taken, and the press then does nothing); the press then goes
-  // on on that document, unless it was the very press of that save, or the
-  // save moved on to a new document and the press would work on that one. A
-  // save found not stored lets a save go on with what the window shows; any
-  // other press says so and does nothing. True when the press goes on.
+  // whether to close all the same). A save found stored is shown stored;
+  // what was edited since is named as not taken, and the press then does
+  // nothing (a document the save kept in the window shows its boxes as
+  // stored again; a list keeps the rows it shows, which the next lookup
+  // reads again). Otherwise the press goes on on that document, unless it
+  // was the very press of that save, or the save moved on to a new document
+  // and the press would work on that one. A save found not stored lets the
+  // same save (the same button) go on with what the window shows; any other
+  // press, another save included, says so and does nothing. True when the
+  // press goes on.
   bool settled(Press press, const std::string& button = "");
 
   // The first empty field of `fields` refuses: its message is shown and the
@@ -307,6 +318,8 @@ class BusinessWindow : public QObject {
   DatabaseRef db_;
   int amountDecimals_ = 0;
   std::string lookedUpPatient_;
+  // Whether the patient taken last is the one whose data the window showed.
+  bool showsSamePatient_ = true;
   bool partlyRead_ = false;
   // The button of the press being handled ("" outside one).
   std::string pressing_;

@@ -2,6 +2,7 @@
 // prescription or of a stored accounting, the quantity of each row, and the
 // return of every listed row in one write action.
 #include <QDialog>
+#include <memory>
 
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
@@ -9,6 +10,7 @@
 #include "inpatient/drug_return.h"
 #include "inpatient/list_rows.h"
 #include "inpatient/patient_lookup.h"
+#include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
 #include "platform/ui/list_view.h"
 #include "shared/busy_window.h"
@@ -32,6 +34,18 @@ constexpr const char* kReturnDone = "您好，住院退药退费处理完毕！"
 QuantityInput& Input() {
   static QuantityInput input;
   return input;
+}
+
+// The charge lines of a return's items as they are stored: each line's
+// amount and return mark, by ID.
+QueryResult ReturnedLines(DatabaseRef& db, const std::vector<ReturnItem>& items) {
+  std::string ids;
+  for (const ReturnItem& item : items) {
+    if (!ids.empty()) ids += ',';
+    ids += std::to_string(item.chargeLineId);
+  }
+  return RunQuery(db, std::string("select [ID],[金额],[") + kReturnMarkColumn + "] from " + kChargeLineTable +
+                          " where [ID] in (" + ids + ") order by [ID]");
 }
 
 }  // namespace
@@ -174,21 +188,20 @@ void InpatientChargeAuditWindow::returnItems() {
   }
   ShowBusyWindow(component("按钮8"));
   const DateTime now = LocalDateTimeNow();
-  // The return is looked for as any save: its accounting rows become "退"
-  // only through it (and only together).
-  const StoredCheck returned = [&db, items]() -> std::optional<bool> {
+  // The return is looked for as any save: by what it wrote on its charge
+  // lines (each line's amount and the return's own mark, as the engine
+  // keeps them, read inside its transaction). An earlier return of the same
+  // lines, or another workstation's, left another amount or mark there.
+  const std::string mark = NewReturnMark();
+  const auto written = std::make_shared<QueryResult>();
+  const StoredCheck returned = [&db, items, written]() -> std::optional<bool> {
     if (items.empty()) return true;
-    const Answer<std::string> detail = FormDetailTable(db, kChargeAuditForm);
-    if (detail.unreachable() || detail.value().empty()) return std::nullopt;
-    std::string ids;
-    for (const ReturnItem& item : items) {
-      if (!ids.empty()) ids += ',';
-      ids += std::to_string(item.accountingRowId);
-    }
-    const QueryResult marked = RunQuery(
-        db, "select count(*) from " + detail.value() + " where [ID] in (" + ids + ") and [状态]='退'", 1);
-    if (marked.unreachable() || !marked.ok() || marked.atEnd()) return std::nullopt;
-    return ParseCount(marked.text(size_t{0})) == static_cast<long long>(items.size());
+    const QueryResult lines = ReturnedLines(db, items);
+    if (lines.unreachable() || !lines.ok()) return std::nullopt;
+    if (lines.rowCount() != written->rowCount()) return false;
+    for (size_t r = 0; r < lines.rowCount(); ++r)
+      if (lines.row(r) != written->row(r)) return false;
+    return true;
   };
   auto shownReturned = [this, items] {
     // Each returned row by its accounting row, with the quantity returned,
@@ -207,7 +220,7 @@ void InpatientChargeAuditWindow::returnItems() {
     for (std::size_t k = 0; k < items.size(); ++k) {
       const ReturnItem& item = items[k];
       IssuedBatch batch;
-      switch (ReturnChargeItem(db, patient, item, now, &batch)) {
+      switch (ReturnChargeItem(db, patient, item, mark, now, &batch)) {
         case ReturnOutcome::Returned:
           continue;
         case ReturnOutcome::Changed:
@@ -224,7 +237,9 @@ void InpatientChargeAuditWindow::returnItems() {
           return WriteStep::Fail();
       }
     }
-    return WriteStep::Keep();
+    if (items.empty()) return WriteStep::Keep();
+    *written = ReturnedLines(db, items);
+    return WriteStep::Written(!written->unreachable() && written->ok());
   }, returned);
   if (result == WriteActionResult::Committed) shownReturned();
   // The rows stay in the list until the return is found stored.

@@ -175,7 +175,7 @@ bool InpatientChargeAuditWindow::loadChargeAuditPatient() {
   const std::string patient = fieldText("住院号");
   const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
   setFieldText("病人姓名", reads.take(SelectFieldByKey(db, registrations, "病人姓名", "住院号", patient),
-                                      fieldText("病人姓名")));
+                                      patientStandIn("病人姓名")));
   ListView* prescriptions = list("处方框");
   const std::string prescriptionTable = reads.take(FormTable(db, kPrescriptionForm), "");
   if (prescriptions && !prescriptionTable.empty()) {

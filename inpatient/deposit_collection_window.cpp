@@ -112,8 +112,8 @@ void DepositCollectionWindow::pickAdmissionNotice() {
   }
   takePatient(patient, {"住院通知号"});
   const std::string condition = "[住院号]=" + Quote(patient);
-  setFieldText("病人姓名", reads.take(SelectField(db, r, "病人姓名", condition), fieldText("病人姓名")));
-  setFieldText("科室", reads.take(SelectField(db, r, "科室", condition), fieldText("科室")));
+  setFieldText("病人姓名", reads.take(SelectField(db, r, "病人姓名", condition), patientStandIn("病人姓名")));
+  setFieldText("科室", reads.take(SelectField(db, r, "科室", condition), patientStandIn("科室")));
   reads.note(showFigures(patient));
   setPartlyRead(tellOutage(reads.unreachable()));
 }

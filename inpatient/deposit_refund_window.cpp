@@ -79,7 +79,7 @@ bool DepositRefundWindow::patientFound(const std::string& patientNumber) {
   setFieldText("出院通知号",
                reads.take(SelectField(db, notices, "出院通知号",
                                       "[住院号]=" + Quote(patientNumber) + " and [状态]<>" + Quote(kStatusHeld)),
-                          fieldText("出院通知号")));
+                          patientStandIn("出院通知号")));
   reads.note(showBalance(patientNumber));
   return !reads.unreachable();
 }

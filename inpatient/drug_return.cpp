@@ -8,6 +8,7 @@
 #include "inpatient/form_names.h"
 #include "inpatient/patient_money.h"
 #include "inpatient/record_access.h"
+#include "platform/datafile/file_key.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "shared/number_text.h"
@@ -158,8 +159,18 @@ double ReturnAmount(double quantity, double lineAmount, double unitPrice) {
   return amount;
 }
 
+std::string NewReturnMark() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string mark;
+  for (const unsigned char byte : datafile::RandomBytes(16)) {
+    mark += kHex[byte >> 4];
+    mark += kHex[byte & 15];
+  }
+  return mark;
+}
+
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
-                               const ReturnItem& item, const DateTime& now,
+                               const ReturnItem& item, const std::string& mark, const DateTime& now,
                                IssuedBatch* restocked) {
   if (item.quantity <= kTolerance ||
       ExceedsReturnable(item.quantity, item.lineAmount, item.unitPrice))
@@ -183,7 +194,8 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
       AmountInCents(TextToNumber(stored)) != AmountInCents(item.lineAmount))
     return ReturnOutcome::Changed;
   const int lowered = UpdateOneRecord(db, kChargeTable,
-                                      "[金额]=" + Quote(FormatAmount(remaining)) + ",[备注]='退'",
+                                      "[金额]=" + Quote(FormatAmount(remaining)) + ",[备注]='退',[" +
+                                          kReturnMarkColumn + "]=" + Quote(mark),
                                       lineCondition + " and [金额]=" + Quote(stored));
   if (lowered < 0) return ReturnOutcome::Failed;
   if (lowered == 0) return ReturnOutcome::Changed;

@@ -18,6 +18,9 @@ inline constexpr const char* kStockLedgerTable = "jcb_yf_yp";
 inline constexpr const char* kStockReceipt = "入库";
 inline constexpr const char* kDrugReturnSummary = "住院退药";
 inline constexpr const char* kIssuedStatus = "已发药";
+// The column of a charge line that holds the mark of the return that
+// lowered it last (ReturnChargeItem).
+inline constexpr const char* kReturnMarkColumn = "退药标记";
 
 // A batch's stock in a pharmacy as read before a receipt is booked into it:
 // whether it has a stock row, and that row's 数量 text as stored.
@@ -103,16 +106,22 @@ struct IssuedBatch {
   std::string batch, barCode, name, pharmacy, unit;
 };
 
+// A mark no other return has: every charge line one return lowers holds it,
+// so that a return whose commit went unanswered is told apart from another
+// workstation's return of the same lines.
+std::string NewReturnMark();
+
 // Returns one item of the patient: its own charge line (by ID) is lowered
 // first, only while it still holds the loaded amount and state, so one item
-// is never returned twice from two lists loaded before either return; then
+// is never returned twice from two lists loaded before either return, and
+// takes the return's `mark` (NewReturnMark); then
 // the accounting row and the prescription lines become "退", a settled ("清")
 // charge is refunded to the deposit, and a drug goes back into stock when
 // its issue is found (the batch in `restocked`, when given). Amounts are
 // rounded to the cent. Runs inside the return's transaction: an item that is
 // not Returned stops the whole return.
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
-                               const ReturnItem& item, const DateTime& now,
+                               const ReturnItem& item, const std::string& mark, const DateTime& now,
                                IssuedBatch* restocked = nullptr);
 
 // Says that the stock of a drug's batch changed on another workstation

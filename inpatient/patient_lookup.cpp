@@ -18,7 +18,7 @@ bool ShowRegistrationFields(BusinessWindow& window, const std::string& patientNu
   const std::string registrations = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
   for (const auto& [field, column] : fieldColumns)
     window.setFieldText(field, reads.take(SelectFieldByKey(db, registrations, column, "住院号", patientNumber),
-                                          window.fieldText(field)));
+                                          window.patientStandIn(field)));
   return !reads.unreachable();
 }
 

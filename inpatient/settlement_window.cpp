@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
@@ -94,7 +95,13 @@ BusinessWindowDescriptor SettlementWindowDescriptor() {
 SettlementWindow::SettlementWindow() : BusinessWindow(SettlementWindowDescriptor()) {}
 
 void SettlementWindow::bindHandlers() {
-  bindButton("按钮3", [this] { continueWithPatient(); }, Press::Lookup);
+  // 延续 goes on with the patient shown when it is pressed: a settlement
+  // left unsettled that is found stored first moves on to a new document.
+  if (auto* button = FindComponentAs<QAbstractButton>(window(), "按钮3"))
+    connect(button, &QAbstractButton::clicked, this, [this] {
+      const std::string patient = fieldText("住院号");
+      if (settled(Press::Lookup, "按钮3")) continueWithPatient(patient);
+    });
   bindButton("按钮7", [this] { processSettlement(); }, Press::Save);
   bindButton("按钮2", [this] { removeSelectedLine(); });
   bindButton("按钮1", [this] { pickRegisteredPatient(); }, Press::Lookup);
@@ -107,9 +114,9 @@ bool SettlementWindow::fillRegistration(const std::string& patientNumber) {
   StepReads reads;
   const std::string table = reads.take(FormTable(db, kAdmissionRegistrationForm), "");
   setFieldText("住院状态",
-               reads.take(SelectFieldByKey(db, table, "状态", "住院号", patientNumber), fieldText("住院状态")));
+               reads.take(SelectFieldByKey(db, table, "状态", "住院号", patientNumber), patientStandIn("住院状态")));
   setFieldText("病人姓名",
-               reads.take(SelectFieldByKey(db, table, "病人姓名", "住院号", patientNumber), fieldText("病人姓名")));
+               reads.take(SelectFieldByKey(db, table, "病人姓名", "住院号", patientNumber), patientStandIn("病人姓名")));
   return !reads.unreachable();
 }
 
@@ -142,7 +149,7 @@ bool SettlementWindow::updateTotals() {
   const std::string patient = fieldText("住院号");
   const std::string condition = PatientCondition(patient);
   auto amount = [&](const Answer<double>& figure, const char* field) {
-    setFieldText(field, figure.unreachable() ? fieldText(field)
+    setFieldText(field, figure.unreachable() ? patientStandIn(field)
                                              : FormatFixed(RoundToCents(figure.value()), amountDecimals()));
     reads.note(!figure.unreachable());
   };
@@ -185,8 +192,7 @@ bool SettlementWindow::loadDocument(long long /*id*/) {
   return !reads.unreachable();
 }
 
-void SettlementWindow::continueWithPatient() {
-  const std::string patient = fieldText("住院号");
+void SettlementWindow::continueWithPatient(const std::string& patient) {
   reset();
   setFieldText("住院号", patient);
   if (patient.empty()) return;

@@ -26,8 +26,9 @@ class SettlementWindow : public BusinessWindow {
  public:
   SettlementWindow();
 
-  // 延续: a new settlement (new previewed number) for the patient shown.
-  void continueWithPatient();
+  // 延续: a new settlement (new previewed number) for `patient`, the one
+  // shown when 延续 was pressed.
+  void continueWithPatient(const std::string& patient);
   // 处理: the checks, the questions, the settlement and its side effects.
   void processSettlement();
   // Removes the selected row of 已核框 and recomputes the amount to collect.

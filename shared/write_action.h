@@ -26,7 +26,7 @@ enum class WriteActionResult {
 // the database cannot be reached (or the answer cannot be read).
 using StoredCheck = std::function<std::optional<bool>()>;
 
-// Said when a save's result could not be seen: the next save looks first.
+// Said when a save's result could not be seen: the next press looks first.
 inline constexpr const char* kSaveUnsettledText =
     "您好，保存时与数据库的连接中断，暂时无法确认是否已保存。请稍后再按一次保存，"
     "系统会先查看此单据是否已存入，不会重复保存！谢谢！";
@@ -71,7 +71,7 @@ class WriteStep {
 // opened again, and the action counts as committed (nothing is shown) or as
 // failed (reported as any failed commit). When it cannot tell, or the action
 // has no check, the action is Unsettled and says so (kSaveUnsettledText
-// with a check, which the caller runs again before its next save;
+// with a check, which the caller runs again before its next press;
 // kActionUnsettledText without one).
 WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep()>& writes,
                                  const StoredCheck& stored = nullptr);

@@ -133,11 +133,17 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
   if (!parameters.empty()) batch += ")";
   batch += ";\n";
   batch += WithoutClosing(Adapted(following, DatabaseDbms(ref)));
+  // Every read returned from here has its end noted, as every other read's:
+  // one whose connection went under it is unreachable, not failed.
+  auto noted = [&ref](QueryResult result) {
+    NoteReadEnd(ref, result);
+    return result;
+  };
   {
     // The statement is freed before anything runs apart: running apart may
     // open a lost connection again, which frees the old one's statements.
     Statement stmt(ref);
-    if (!stmt.handle()) return stmt.failed(ref);
+    if (!stmt.handle()) return noted(stmt.failed(ref));
     SQLRETURN rc = ExecuteText(stmt.handle(), batch);
     QueryResult preparedResult;
     if (SQL_SUCCEEDED(rc)) preparedResult = ReadCurrentResult(ref, stmt.handle(), rc);
@@ -145,10 +151,10 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
       between(preparedResult);
       rc = SQLMoreResults(stmt.handle());
       if (rc == SQL_NO_DATA)
-        return FailedResult(ref, "the database answered fewer results than statements", false);
+        return noted(FailedResult(ref, "the database answered fewer results than statements", false));
       QueryResult result;
       result.ok_ = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result);
-      return result;
+      return noted(std::move(result));
     }
   }
   // The named statement may be gone, the query may fail, or the connection

@@ -577,7 +577,7 @@ TEST_F(ChargeAudit, AReturnLowersOneChargeLineWhenTheItemStandsOnSeveral) {
   item.lineAmount = 30;
   item.unitPrice = 10;
   item.quantity = 1;
-  EXPECT_EQ(vx::ReturnChargeItem(db_, "ZY001", item, vx::DateTime{2026, 12, 12, 9, 0, 0}),
+  EXPECT_EQ(vx::ReturnChargeItem(db_, "ZY001", item, vx::NewReturnMark(), vx::DateTime{2026, 12, 12, 9, 0, 0}),
             vx::ReturnOutcome::Returned);
   const Strings amounts = Column("select * from jcb_sf_zy order by [ID]", "金额");
   ASSERT_EQ(amounts.size(), 2u);

@@ -8,8 +8,10 @@
 
 #include <QDialog>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "inpatient/bed_transfer_window.h"
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
+#include "inpatient/charge_posting.h"
 #include "inpatient/deposit_collection_window.h"
 #include "inpatient/deposit_refund_window.h"
 #include "inpatient/deposit_reminder_window.h"
@@ -25,8 +28,11 @@
 #include "inpatient/discharge_registration_window.h"
 #include "inpatient/inpatient_lock_window.h"
 #include "inpatient/inpatient_unlock_window.h"
+#include "inpatient/list_rows.h"
 #include "inpatient/patient_lookup.h"
 #include "inpatient/settlement_window.h"
+#include "platform/odbc/odbc_result.h"
+#include "platform/ui/form_loader.h"
 #include "platform/ui/list_view.h"
 #include "shared/outage.h"
 #include "shared/write_action.h"
@@ -38,6 +44,8 @@ namespace {
 using vx::test::Messages;
 
 constexpr const char* kDone = "message:您好，数据处理完毕！谢谢！";
+constexpr const char* kReturnDone = "message:您好，住院退药退费处理完毕！";
+constexpr const char* kAccountingDone = "message:您好，住院费用核算处理完毕！谢谢！";
 
 // The deposit windows' database on the server that may be stopped, with
 // what every saving window needs besides: each form numbered, ZY1's
@@ -97,6 +105,58 @@ class WindowOutage : public vx::test::DepositWindows {
     Click(w, button);
     vx::SetCommittedHook(nullptr);
   }
+  // Presses `button` of `w`; the server stops as the save's commit is about
+  // to be sent, so that it keeps nothing of the save, and stays stopped: the
+  // window cannot look, and the result is not known.
+  void PressLosingUnsentCommit(vx::BusinessWindow& w, const char* button) {
+    vx::SetStatementObserver([this, once = true](std::string_view sent) mutable {
+      if (!once || sent != "commit") return;
+      once = false;
+      EXPECT_TRUE(folder_.StopServer());
+    });
+    Click(w, button);
+    vx::SetStatementObserver(nullptr);
+  }
+  // For each of `prescriptions` ("1", "2" ...) a processed prescription CFn
+  // of ZY1 (dated in that order) with one posted treatment Tn of 30.00 at
+  // 10.00.
+  void PostTreatments(std::initializer_list<const char*> prescriptions) {
+    for (const char* p : prescriptions) {
+      const std::string rx = std::string("CF") + p, item = std::string("T") + p;
+      Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values ('" + rx + "','ZY1','2026-3-" + p +
+           "','已处理')");
+      Exec("insert into list_zyzljz ([住院治疗记帐号],[住院号],[状态]) values ('ZL" + std::string(p) +
+           "','ZY1','已处理')");
+      Exec("insert into list_zyzljz_grd ([住院治疗记帐号],[收费项目编号],[收费项目名称],[金额],[状态],[凭证单号]) "
+           "values ('ZL" + std::string(p) + "','" + item + "','" + item + "名','30','记','" + rx + "')");
+      Exec("insert into list_dzcf_grd ([处方号],[类型],[收费项目编号],[收费项目名称],[状态],[单价]) values ('" + rx +
+           "','医疗','" + item + "','" + item + "名','记','10')");
+    }
+  }
+  // A fee-accounting window for ZY1 that has accounted what was pending;
+  // its return list then shows the prescription in `row` of 处方框.
+  std::unique_ptr<vx::InpatientChargeAuditWindow> AccountedWindow() {
+    vx::Globals().presetPatientNumber = "ZY1";
+    auto w = std::make_unique<vx::InpatientChargeAuditWindow>();
+    EXPECT_TRUE(w->create());
+    Click(*w, "按钮5");
+    EXPECT_EQ(Said(TakeMessages()).back(), kAccountingDone);
+    FreeNumberLocks();
+    return w;
+  }
+  static vx::ListView& ShowReturnList(vx::InpatientChargeAuditWindow& w, int row) {
+    auto* prescriptions = vx::FindComponentAs<vx::ListView>(w.window(), "处方框");
+    auto* returns = vx::FindComponentAs<vx::ListView>(w.window(), "退药框");
+    EXPECT_TRUE(prescriptions && returns);
+    prescriptions->selectRow(row);
+    w.loadPrescriptionReturnList();
+    return *returns;
+  }
+  // A treatment's charge line amount, as a number.
+  double LineAmount(const std::string& item) {
+    return vx::TextToNumber(Value("select [金额] from jcb_sf_zy where [收费项目]='" + item + "'", "金额"));
+  }
+
   // The messages among what was shown (questions and errors left out).
   static Messages Said(const Messages& shown) {
     Messages said;
@@ -305,6 +365,7 @@ struct UnknownResultWindow {
   const char* process;
   const char* fresh;  // 新建
   const char* close;  // 关闭
+  const char* lookUp;  // the window's own lookup of ZY1: a picker's button, or 延续
   const char* processed;  // the message of a processing (and of a hold)
   const char* table;
   const char* edited;
@@ -315,13 +376,13 @@ const std::vector<UnknownResultWindow>& UnknownResultWindows() {
   static const std::vector<UnknownResultWindow> windows = {
       {"DepositCollection", Make<vx::DepositCollectionWindow>(), "ZY1",
        [](vx::BusinessWindow& w) { w.setFieldText("预收金额", "456.78"); }, "按钮4", "按钮5", "按钮2",
-       "按钮1", kDone, "list_yjsq", "预收金额",
+       "按钮1", "按钮7", kDone, "list_yjsq", "预收金额",
        "select count(*) as n from jcb_zy_yj where [描述] like '预收押金%' and [收押金金额]=456.78"},
-      {"Settlement", Make<vx::SettlementWindow>(), "ZY1", nullptr, "", "按钮7", "按钮5", "按钮4",
+      {"Settlement", Make<vx::SettlementWindow>(), "ZY1", nullptr, "", "按钮7", "按钮5", "按钮4", "按钮3",
        "message:您好，住院结账业务处理完毕！谢谢！", "list_sf_zy_jz", "实收总额",
        "select count(*) as n from jcb_zy_yj where [描述] like '住院结帐%' and [扣费金额]=100"},
       {"DischargeRegistration", Make<vx::DischargeRegistrationWindow>(), "",
-       [](vx::BusinessWindow& w) { w.lookUpPatient("ZY1"); }, "按钮4", "按钮5", "按钮2", "按钮1", kDone,
+       [](vx::BusinessWindow& w) { w.lookUpPatient("ZY1"); }, "按钮4", "按钮5", "按钮2", "按钮1", "按钮7", kDone,
        "list_cydj", "医生",
        "select count(*) as n from list_cytz,dx_bc where list_cytz.[状态]='已锁定' and "
        "dx_bc.[病床编号]='B12' and dx_bc.[状态]='空置状态'"},
@@ -414,12 +475,16 @@ TEST_P(APressAfterAnUnknownResult, FindsTheDocumentFirstAndDoesOnlyWhatWasDone) 
       EXPECT_EQ(Value(std::string("select [") + c.edited + "] as v from " + c.table, "v"), typed);
       break;
     case NextPress::LookUpAgain: {
-      // The lookup goes on after the stored document was shown (and may say
-      // what it finds of the patient now).
-      w->lookUpPatient("ZY1");
+      // The window's own lookup goes on after the stored document was shown
+      // (and may say what it finds of the patient now): the patient is
+      // looked up again, in a new document where the save moved on.
+      pick_ = Value("select [ID] from list_zydj where [住院号]='ZY1'", "ID") + "|ZY1|";
+      Click(*w, c.lookUp);
       const Messages said = Said(TakeMessages());
       ASSERT_FALSE(said.empty());
       EXPECT_EQ(said.front(), c.processed) << ::testing::PrintToString(said);
+      EXPECT_EQ(w->fieldText(w->descriptor().patientField), "ZY1");
+      EXPECT_EQ(w->lookedUpPatient(), "ZY1");
       break;
     }
   }
@@ -489,25 +554,10 @@ TEST_F(WindowOutage, ASaveFoundNotStoredIsSaidSoAndStoredByTheNextSave) {
 // server could not be reached to look, the next press finds its own return
 // and says it is done, never that another workstation changed the item.
 TEST_F(WindowOutage, ADrugReturnWhoseCommitLostItsAnswerIsFoundReturned) {
-  const std::string kReturned = "message:您好，住院退药退费处理完毕！";
   NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
-  // Two prescriptions of ZY1 with one posted treatment of 30.00 each, at 10.00.
-  for (const char* p : {"1", "2"}) {
-    const std::string rx = std::string("CF") + p, item = std::string("T") + p;
-    Exec("insert into list_dzcf ([处方号],[住院号],[处方日期],[状态]) values ('" + rx + "','ZY1','2026-3-" + p +
-         "','已处理')");
-    Exec("insert into list_zyzljz ([住院治疗记帐号],[住院号],[状态]) values ('ZL" + std::string(p) +
-         "','ZY1','已处理')");
-    Exec("insert into list_zyzljz_grd ([住院治疗记帐号],[收费项目编号],[收费项目名称],[金额],[状态],[凭证单号]) "
-         "values ('ZL" + std::string(p) + "','" + item + "','" + item + "名','30','记','" + rx + "')");
-    Exec("insert into list_dzcf_grd ([处方号],[类型],[收费项目编号],[收费项目名称],[状态],[单价]) values ('" + rx +
-         "','医疗','" + item + "','" + item + "名','记','10')");
-  }
-  vx::Globals().presetPatientNumber = "ZY1";
-  vx::InpatientChargeAuditWindow w;
-  ASSERT_TRUE(w.create());
-  Click(w, "按钮5");
-  ASSERT_EQ(Said(TakeMessages()).back(), "message:您好，住院费用核算处理完毕！谢谢！");
+  PostTreatments({"1", "2"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
+  vx::InpatientChargeAuditWindow& w = *accounted;
   w.lookUpPatient("ZY1");
   auto* prescriptions = vx::FindComponentAs<vx::ListView>(w.window(), "处方框");
   auto* returns = vx::FindComponentAs<vx::ListView>(w.window(), "退药框");
@@ -522,7 +572,7 @@ TEST_F(WindowOutage, ADrugReturnWhoseCommitLostItsAnswerIsFoundReturned) {
   ASSERT_EQ(returns->rowCount(), 1);
   TakeMessages();
   PressLosingCommit(w, "按钮8", false);
-  EXPECT_EQ(Said(TakeMessages()), Messages{kReturned});
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
   EXPECT_EQ(shownState(), "退");
   EXPECT_EQ(returnedRows(), "1");
 
@@ -535,10 +585,160 @@ TEST_F(WindowOutage, ADrugReturnWhoseCommitLostItsAnswerIsFoundReturned) {
   EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
   ASSERT_TRUE(folder_.StartServer());
   Click(w, "按钮8");
-  EXPECT_EQ(Said(TakeMessages()), Messages{kReturned});
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
   EXPECT_EQ(shownState(), "退");
   EXPECT_EQ(returnedRows(), "2");
   EXPECT_EQ(vx::TextToNumber(Value("select sum([金额]) as n from jcb_sf_zy where [收费类型]='医疗'", "n")), 0);
 }
+
+// A return the server did not keep is not taken for another return of its
+// lines: neither for this window's earlier return of part of a line, nor for
+// another workstation's return of the same line made while this one's result
+// was not known. The press that looks returns what is left, once, or says
+// that the line changed.
+TEST_F(WindowOutage, AReturnTheServerDidNotKeepIsNotTakenForAnotherReturnOfItsLines) {
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  PostTreatments({"1", "2"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
+  vx::InpatientChargeAuditWindow& w = *accounted;
+  w.lookUpPatient("ZY1");
+  const Messages unsettled{std::string("message:") + vx::kSaveUnsettledText};
+
+  // T1: 1 of its 3 is returned and stored, the 2 left are not kept.
+  vx::ListView& returns = ShowReturnList(w, 0);
+  ASSERT_EQ(returns.rowCount(), 1);
+  vx::SetQuantityInput([](const std::string&, const std::string&, double) { return 1.0; });
+  returns.selectRow(0);
+  w.askReturnQuantity();
+  vx::SetQuantityInput(nullptr);
+  TakeMessages();
+  Click(w, "按钮8");
+  ASSERT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  ASSERT_EQ(LineAmount("T1"), 20);
+  ShowReturnList(w, 0);
+  ASSERT_EQ(vx::CellByCaption(returns, 0, "数量"), "2");
+  TakeMessages();
+  PressLosingUnsentCommit(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), unsettled);
+  ASSERT_TRUE(folder_.StartServer());
+  ASSERT_EQ(LineAmount("T1"), 20);
+  Click(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  EXPECT_EQ(LineAmount("T1"), 0);
+
+  // T2: the same return list here and on another workstation; this one's
+  // return is not kept, the other's is stored meanwhile.
+  ShowReturnList(w, 1);
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::InpatientChargeAuditWindow other;
+  ASSERT_TRUE(other.create());
+  ShowReturnList(other, 1);
+  TakeMessages();
+  PressLosingUnsentCommit(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), unsettled);
+  ASSERT_TRUE(folder_.StartServer());
+  Click(other, "按钮8");
+  ASSERT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  ASSERT_EQ(LineAmount("T2"), 0);
+  Click(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{"message:" + vx::ChargeLineChangedText("T2", "T2名")});
+  EXPECT_EQ(LineAmount("T2"), 0);
+}
+
+// A window's list read again while the server goes away keeps the rows it
+// showed: the server stops as the return list's own statement goes out, and
+// the window says only that the database cannot be reached.
+TEST_F(WindowOutage, AListReadAgainDuringAnOutageKeepsItsRows) {
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  PostTreatments({"1"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> w = AccountedWindow();
+  w->lookUpPatient("ZY1");
+  vx::ListView& returns = ShowReturnList(*w, 0);
+  ASSERT_EQ(returns.rowCount(), 1);
+  TakeMessages();
+  vx::SetStatementObserver([this, once = true](std::string_view sent) mutable {
+    if (!once || sent.find("jcb_sf_zy") == std::string_view::npos) return;
+    once = false;
+    EXPECT_TRUE(folder_.StopServer());
+  });
+  ShowReturnList(*w, 0);
+  vx::SetStatementObserver(nullptr);
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kDatabaseUnreachableText});
+  ASSERT_EQ(returns.rowCount(), 1);
+  EXPECT_EQ(vx::CellByCaption(returns, 0, "收费项目编号"), "T1");
+  EXPECT_EQ(vx::CellByCaption(returns, 0, "数量"), "3");
+}
+
+// A lookup of another patient that the server leaves half-way shows
+// nothing of the patient shown before beside the new number: the name and
+// the discharge notice it could not read are empty, not the earlier
+// patient's.
+TEST_F(WindowOutage, ALookupOfAnotherPatientCutShortShowsNothingOfTheOneBefore) {
+  Registration("ZY4", "已处理", "", "MZ4", "钱七");
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositRefundWindow w;
+  ASSERT_TRUE(w.create());
+  ASSERT_EQ(w.fieldText("病人姓名"), "张三");
+  ASSERT_EQ(w.fieldText("出院通知号"), "CT1");
+  TakeMessages();
+  // The server goes after the registration gate's read, the first that
+  // names ZY4.
+  vx::SetStatementObserver([this, reads = 0](std::string_view sent) mutable {
+    if (sent.find("ZY4") != std::string_view::npos && ++reads == 2) EXPECT_TRUE(folder_.StopServer());
+  });
+  w.lookUpPatient("ZY4");
+  vx::SetStatementObserver(nullptr);
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kDatabaseUnreachableText});
+  EXPECT_EQ(w.fieldText("住院号"), "ZY4");
+  EXPECT_EQ(w.fieldText("病人姓名"), "");
+  EXPECT_EQ(w.fieldText("出院通知号"), "");
+}
+
+// 住院费用核算 has two saves, the accounting (按钮5) and the drug return
+// (按钮8). One of them that the server did not keep, pressed while the
+// server was away, is said not stored when the other is pressed, which does
+// nothing (the lists stay as they are); the same save pressed again then
+// stores it, once. The parameter is the save pressed first.
+class TheOtherSaveOfTheWindow : public WindowOutage, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TheOtherSaveOfTheWindow, SaysThatTheEarlierOneWasNotStored) {
+  const std::string first = GetParam();
+  const bool accountingFirst = first == "按钮5";
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  // T1 accounted, T2 posted since: the window lists T2 to account and T1 to
+  // return.
+  PostTreatments({"1"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
+  vx::InpatientChargeAuditWindow& w = *accounted;
+  PostTreatments({"2"});
+  w.lookUpPatient("ZY1");
+  vx::ListView& returns = ShowReturnList(w, 0);
+  auto* accounting = vx::FindComponentAs<vx::ListView>(w.window(), "清单框");
+  ASSERT_TRUE(accounting);
+  ASSERT_EQ(returns.rowCount(), 1);
+  ASSERT_EQ(accounting->rowCount(), 1);
+  TakeMessages();
+  PressLosingUnsentCommit(w, first.c_str());
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  ASSERT_TRUE(folder_.StartServer());
+
+  Click(w, accountingFirst ? "按钮8" : "按钮5");
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kEarlierSaveNotStoredText});
+  EXPECT_EQ(Count("list_sf_zy_hs"), "1");
+  EXPECT_EQ(LineAmount("T1"), 30);
+  EXPECT_EQ(returns.rowCount(), 1);
+  EXPECT_EQ(accounting->rowCount(), 1);
+
+  FreeNumberLocks();
+  Click(w, first.c_str());
+  EXPECT_EQ(Said(TakeMessages()), Messages{accountingFirst ? kAccountingDone : kReturnDone});
+  EXPECT_EQ(Count("list_sf_zy_hs"), accountingFirst ? "2" : "1");
+  EXPECT_EQ(LineAmount("T1"), accountingFirst ? 30 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, TheOtherSaveOfTheWindow, ::testing::Values("按钮8", "按钮5"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "按钮5" ? "AccountingFirst" : "ReturnFirst";
+                         });
 
 }  // namespace
