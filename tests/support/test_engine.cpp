@@ -136,27 +136,51 @@ void EngineFolder::WriteUserInfo(const std::string& login, const std::string& ro
                        {T("label"), T(""), T(login), T(role), T("")}, false);
 }
 
+namespace {
+
+// Ends the sessions of `folder`'s server that `which` names (a condition on
+// pg_stat_activity or information_schema.processlist), from a connection of
+// its own, and waits until they are gone: the server ends a session on its
+// own time.
+bool EndSessions(const EngineFolder& folder, const std::string& which) {
+  const bool pg = folder.engine() == "postgresql";
+  DatabaseRef killer;
+  if (!OpenDatabase(killer, ServerConnectionString(folder.engine(), folder.settings()))) return false;
+  const std::string sessions = pg ? " from pg_stat_activity where pid<>pg_backend_pid() and " + which
+                                  : " from information_schema.processlist where id<>connection_id() and " + which;
+  const QueryResult ids = RunQuery(killer, std::string(pg ? "select pid" : "select id") + sessions);
+  if (ids.unreachable() || !ids.ok()) return false;
+  for (size_t r = 0; r < ids.rowCount(); ++r) {
+    const std::string id = ids.row(r).at(0).value_or("");
+    if (!RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill connection " + id).ok)
+      return false;
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const QueryResult left = RunQuery(killer, "select count(*)" + sessions);
+    if (!left.unreachable() && left.ok() && left.text(size_t{0}) == "0") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace
+
 bool LoseConnection(const EngineFolder& folder, DatabaseRef& victim) {
   if (folder.engine() == "sqlite") {
     return SQL_SUCCEEDED(SQLDisconnect(static_cast<SQLHDBC>(victim.hdbc)));
   }
   const bool pg = folder.engine() == "postgresql";
-  const std::string id =
-      RunQuery(victim, pg ? "select pg_backend_pid()" : "select connection_id()").text(size_t{0});
+  const QueryResult own = RunQuery(victim, pg ? "select pg_backend_pid()" : "select connection_id()");
+  const std::string id = own.unreachable() ? std::string() : own.text(size_t{0});
   if (id.empty()) return false;
-  DatabaseRef killer;
-  if (!OpenDatabase(killer, ServerConnectionString(folder.engine(), folder.settings())))
-    return false;
-  if (!RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill connection " + id).ok)
-    return false;
-  // The server ends the session on its own time: wait until it is gone.
-  const std::string alive = pg ? "select count(*) from pg_stat_activity where pid=" + id
-                               : "select count(*) from information_schema.processlist where id=" + id;
-  for (int i = 0; i < 3000; ++i) {
-    if (RunQuery(killer, alive).text(size_t{0}) == "0") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return EndSessions(folder, (pg ? "pid=" : "id=") + id);
+}
+
+bool EndOtherSessions(const EngineFolder& folder) {
+  if (folder.engine() == "sqlite") return false;
+  return EndSessions(folder, folder.engine() == "postgresql"
+                                 ? "datname=current_database() and backend_type='client backend'"
+                                 : "db=database()");
 }
 
 OtherWorkstation::OtherWorkstation(const std::function<std::string(const Report& report)>& work) {
