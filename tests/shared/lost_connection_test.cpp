@@ -342,10 +342,11 @@ TEST_F(LostConnection, ACommitWhoseAnswerWasLostIsLookedForAndCountsAsStored) {
           return vx::WriteStep::Written(
               vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values (" + Quote(item) + ",'7')") == 1);
         },
-        [&]() -> std::optional<bool> {
+        [&] {
           const vx::Answer<std::string> n = vx::CountRecords(db_, "system_info", "[项目]=" + Quote(item));
-          if (n.unreachable() || n.value().empty()) return std::nullopt;
-          return n.value() == "1";
+          if (n.unreachable()) return vx::StoredLook::Unreachable;
+          if (n.value().empty()) return vx::StoredLook::Failed;
+          return n.value() == "1" ? vx::StoredLook::Stored : vx::StoredLook::NotStored;
         });
   };
   bool lose = true;
