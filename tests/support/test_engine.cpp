@@ -138,6 +138,13 @@ void EngineFolder::WriteUserInfo(const std::string& login, const std::string& ro
 
 namespace {
 
+// The first field of a query's first row; "" when the query did not reach
+// the database.
+std::string FirstField(DatabaseRef& db, const std::string& sql) {
+  const QueryResult read = RunQuery(db, sql);
+  return read.unreachable() ? std::string() : read.text(size_t{0});
+}
+
 // Ends the sessions of `folder`'s server that `which` names (a condition on
 // pg_stat_activity or information_schema.processlist), from a connection of
 // its own, and waits until they are gone: the server ends a session on its
@@ -156,8 +163,7 @@ bool EndSessions(const EngineFolder& folder, const std::string& which) {
       return false;
   }
   for (int i = 0; i < 3000; ++i) {
-    const QueryResult left = RunQuery(killer, "select count(*)" + sessions);
-    if (!left.unreachable() && left.ok() && left.text(size_t{0}) == "0") return true;
+    if (FirstField(killer, "select count(*)" + sessions) == "0") return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -170,8 +176,7 @@ bool LoseConnection(const EngineFolder& folder, DatabaseRef& victim) {
     return SQL_SUCCEEDED(SQLDisconnect(static_cast<SQLHDBC>(victim.hdbc)));
   }
   const bool pg = folder.engine() == "postgresql";
-  const QueryResult own = RunQuery(victim, pg ? "select pg_backend_pid()" : "select connection_id()");
-  const std::string id = own.unreachable() ? std::string() : own.text(size_t{0});
+  const std::string id = FirstField(victim, pg ? "select pg_backend_pid()" : "select connection_id()");
   if (id.empty()) return false;
   return EndSessions(folder, (pg ? "pid=" : "id=") + id);
 }
@@ -286,9 +291,11 @@ bool MariaDbSessionWaitsForALock(DatabaseRef& observer) {
   QueryResult sessions = RunQuery(observer,
                                   "select id from information_schema.processlist "
                                   "where db=database() and id<>connection_id()");
+  if (sessions.unreachable()) return false;
   std::vector<std::string> ids;
   for (; !sessions.atEnd(); sessions.moveNext()) ids.push_back(sessions.text(size_t{0}));
   const QueryResult status = RunQuery(observer, "show engine innodb status");
+  if (status.unreachable()) return false;
   const std::string report = status.text(size_t{2});
   // One block a transaction: "---TRANSACTION …", then "LOCK WAIT …" while it
   // waits, and "… thread id N, …" naming its session.
@@ -319,8 +326,7 @@ bool WaitUntilWaitingForALock(const EngineFolder& folder, OtherWorkstation& othe
       // The SQLite driver waits for a lock in a sleep of its own.
       const long call = SleepingIn(other.pid());
       if (call == SYS_nanosleep || call == SYS_clock_nanosleep) return true;
-    } else if (waiting.empty() ? MariaDbSessionWaitsForALock(observer)
-                               : RunQuery(observer, waiting).text(size_t{0}) != "0") {
+    } else if (waiting.empty() ? MariaDbSessionWaitsForALock(observer) : FirstField(observer, waiting) != "0") {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
