@@ -114,16 +114,17 @@ int Worker(int id, int seconds) {
     std::vector<long long> claims;  // the lock times of its claims, on the server's clock
     const bool slow = (save + id) % kSlowEvery == 0;
     const std::optional<std::string> stored =
-        vx::SaveWithClaimedNumber(db, kForm, "押金收取号", [&](const vx::ClaimedNumber& claim) {
+        vx::SaveWithClaimedNumber(db, kForm, "押金收取号", [&](const vx::ClaimedNumber& claim, long long& documentId) {
           const std::string& number = claim.number;
           if (claims.empty()) numbered = WallMs();
           claims.push_back(vx::LockTimeMilliseconds(claim.lockTime).value_or(0));
           // Only a save's first attempt is slow: its retry claims afresh.
           if (slow && claims.size() == 1) SleepMs(kSlowSaveMs);
           return vx::WriteStep::Written(
-              vx::InsertRecord(db, "list_yjsq",
-                               "([押金收取号],[状态],[住院号]) values (" + vx::Quote(number) +
-                                   ",'已处理'," + vx::Quote(patient) + ")") == 1);
+              vx::InsertDocumentRow(db, "list_yjsq",
+                                    "([押金收取号],[状态],[住院号]) values (" + vx::Quote(number) +
+                                        ",'已处理'," + vx::Quote(patient) + ")",
+                                    documentId));
         });
     const long long end = WallMs();
     std::printf("save %d %s %lld %lld %lld", stored ? 1 : 0, stored ? stored->c_str() : "-",

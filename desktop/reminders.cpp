@@ -79,11 +79,14 @@ Answer<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const Da
   return due;
 }
 
-void RunDailyReminderPass(DatabaseRef& db, const DateTime& now) {
+bool RunDailyReminderPass(DatabaseRef& db, const DateTime& now) {
   // Nothing is given back from what could not be read.
-  for (const std::string& number : DueRecurringReminders(db, now).valueOr({}))
+  const Answer<std::vector<std::string>> due = DueRecurringReminders(db, now);
+  if (due.unreachable()) return false;
+  for (const std::string& number : due.value())
     UpdateRecords(db, "list_tx_js", "[接收状态]=''",
                   "[提醒编号]=" + Quote(number) + " and [接收状态]='Y'");
+  return true;
 }
 
 bool RunDailyPassOncePerDay(DatabaseRef& db) {
@@ -97,7 +100,9 @@ bool RunDailyPassOncePerDay(DatabaseRef& db) {
   if (storedDay && storedDay->year == now.year && storedDay->month == now.month &&
       storedDay->day == now.day)
     return false;
-  RunDailyReminderPass(db, now);
+  // A pass that could not read what falls due leaves the day to the next
+  // start, which gives those reminders back.
+  if (!RunDailyReminderPass(db, now)) return false;
   const Answer<int> known = RecordExists(db, "system_info", "[项目]='提醒触发日期'");
   if (known.unreachable()) return true;
   if (known.value())

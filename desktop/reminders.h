@@ -31,14 +31,16 @@ Answer<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const Da
 
 // The daily pass: every recipient who already received a recurring reminder
 // that falls due today gets it back as unread, so that it is counted, listed
-// and popped up again on its day.
-void RunDailyReminderPass(DatabaseRef& db, const DateTime& now);
+// and popped up again on its day. False when what falls due could not be
+// read because the database could not be reached (nothing is given back).
+bool RunDailyReminderPass(DatabaseRef& db, const DateTime& now);
 
 // Runs the daily pass when the server's date differs from the stored
 // 提醒触发日期 (compared as dates), then stores the server's date; the first
 // program started on a server day does it, later ones skip it. True when the
 // pass ran. Nothing runs when the server's time cannot be read (or the
-// database cannot be reached).
+// database cannot be reached), and the day stays unstored when the pass
+// could not read what falls due.
 bool RunDailyPassOncePerDay(DatabaseRef& db);
 
 // Inserts the object row 联系人 (system_dx) and the form row 事务

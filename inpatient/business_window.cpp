@@ -511,20 +511,23 @@ void BusinessWindow::claimNotStored(const StoredCheck& unsettled, const std::str
 
 bool BusinessWindow::settled(Press press, const std::string& button) {
   if (!unsettled_) return true;
-  const std::optional<bool> stored = unsettled_->stored();
-  if (!stored) {
+  const StoredLook look = unsettled_->stored();
+  if (look == StoredLook::Unreachable || look == StoredLook::Failed) {
+    // A look whose read failed says why; an outage is told as such.
     // Closing is the one press that may leave the result unknown: the user
     // is asked (and told to look later).
-    if (press == Press::Close && AskConfirm(kCloseUnsettledText)) {
+    if (look == StoredLook::Failed) ReportFailedLook(db_);
+    if (press == Press::Close &&
+        AskConfirm(look == StoredLook::Failed ? kCloseUncheckedText : kCloseUnsettledText)) {
       unsettled_.reset();
       return true;
     }
-    if (press != Press::Close) TellDatabaseUnreachable();
+    if (press != Press::Close && look == StoredLook::Unreachable) TellDatabaseUnreachable();
     return false;
   }
   const UnsettledSave earlier = std::move(*unsettled_);
   unsettled_.reset();
-  if (!*stored) {
+  if (look == StoredLook::NotStored) {
     // Nothing was stored: the window holds the document unsaved, under the
     // number it showed before. Only the same save goes on with it; another
     // (a window may have two) would leave this one unsaid.

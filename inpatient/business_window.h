@@ -62,9 +62,12 @@ inline constexpr const char* kPartlyReadText =
 // not dropped unsaid.
 inline constexpr const char* kEarlierSaveNotStoredText =
     "您好，连接中断时保存的单据未存入数据库，窗口中的单据尚未保存，请重新保存！谢谢！";
-// Closing while a save's result cannot be known yet (asked).
+// Closing while a save's result cannot be known yet (asked): the database
+// cannot be reached, or the look for the save failed (said before).
 inline constexpr const char* kCloseUnsettledText =
     "您好，数据库暂时无法连接，连接中断时保存的单据是否已存入尚无法确认，关闭后请重新打开单据核对。\r\n是否关闭窗口？";
+inline constexpr const char* kCloseUncheckedText =
+    "您好，连接中断时保存的单据是否已存入尚无法确认，关闭后请重新打开单据核对。\r\n是否关闭窗口？";
 
 // The earlier save of a document was stored before the fields named were
 // changed: the changes are not taken, and the document keeps what it holds.
@@ -259,8 +262,9 @@ class BusinessWindow : public QObject {
   void claimNotStored(const StoredCheck& unsettled, const std::string& numberField, const std::string& previewed,
                       std::function<void()> showStored, bool keepsDocument = false);
   // Runs first in every press: settles a save left unsettled. It looks:
-  // while it cannot, it says so and the press does nothing (closing asks
-  // whether to close all the same). A save found stored is shown stored;
+  // while it cannot, it says so (that the database cannot be reached, or the
+  // error of the look's failed read) and the press does nothing (closing
+  // asks whether to close all the same). A save found stored is shown stored;
   // what was edited since is named as not taken, and the press then does
   // nothing (a document the save kept in the window shows its boxes as
   // stored again; a list keeps the rows it shows, which the next lookup

@@ -87,7 +87,6 @@ SaveOutcome BusinessWindow::checkedSave(int processing) {
   // Every message closes the busy window; a failed write may have shown
   // only the error dialog, so it is closed here in any case.
   CloseBusyWindow();
-  if (outcome == SaveOutcome::Saved) noteNothingTyped();
   // Processing starts a new document, also after a refusal; a failed write
   // keeps the document in the window so that nothing typed is lost. After a
   // stored document the next starts from the first field; a refusal leaves
@@ -163,7 +162,7 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
   StoredCheck unsettled;
   const std::optional<std::string> number = SaveWithClaimedNumber(
       db_, d_.formName, d_.numberColumn,
-      [&](const ClaimedNumber& claim) {
+      [&](const ClaimedNumber& claim, long long& documentId) {
         std::string columns, values;
         for (const auto& [column, value] : documentValues(claim.number, status)) {
           if (!columns.empty()) columns += ",";
@@ -173,9 +172,9 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
         }
         // The side effects name the document by the number shown.
         setFieldText(d_.numberField, claim.number);
-        if (InsertRecord(db_, table, "(" + columns + ") values (" + values + ")") != 1)
+        if (!InsertDocumentRow(db_, table, "(" + columns + ") values (" + values + ")", documentId))
           return WriteStep::Fail();
-        id = LastInsertedId(db_).value_or(0);
+        id = documentId;
         if (processing)
           if (WriteStep effects = applySideEffects(); !effects.kept()) return effects;
         // The row as the engine keeps it is what the next save compares with
@@ -194,13 +193,13 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
 
 StoredCheck BusinessWindow::storedAsWritten(const std::string& table, long long id,
                                             const QueryResult& written) {
-  return [this, table, id, written]() -> std::optional<bool> {
+  return [this, table, id, written] {
     const QueryResult now = ReadRecord(db_, table, id);
-    if (now.unreachable() || !now.ok()) return std::nullopt;
-    if (now.atEnd()) return false;
+    if (const std::optional<StoredLook> notRead = LookNotRead(now)) return *notRead;
+    if (now.atEnd()) return StoredLook::NotStored;
     for (const DocumentColumn& c : d_.columns)
-      if (now.field(c.column) != written.field(c.column)) return false;
-    return true;
+      if (now.field(c.column) != written.field(c.column)) return StoredLook::NotStored;
+    return StoredLook::Stored;
   };
 }
 
@@ -285,6 +284,9 @@ WriteStep BusinessWindow::rewriteStoredRow(const std::string& table, long long i
 SaveOutcome BusinessWindow::saved(int processing, long long id, const QueryResult& row) {
   ShowMessage(processing ? d_.processedMessage : d_.heldMessage);
   markDocumentStored(id, row);
+  // Also when a press found the save stored that an earlier press left
+  // unsettled: what the window shows is the document as stored.
+  noteNothingTyped();
   return SaveOutcome::Saved;
 }
 

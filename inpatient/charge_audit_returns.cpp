@@ -194,14 +194,14 @@ void InpatientChargeAuditWindow::returnItems() {
   // lines, or another workstation's, left another amount or mark there.
   const std::string mark = NewReturnMark();
   const auto written = std::make_shared<QueryResult>();
-  const StoredCheck returned = [&db, items, written]() -> std::optional<bool> {
-    if (items.empty()) return true;
+  const StoredCheck returned = [&db, items, written] {
+    if (items.empty()) return StoredLook::Stored;
     const QueryResult lines = ReturnedLines(db, items);
-    if (lines.unreachable() || !lines.ok()) return std::nullopt;
-    if (lines.rowCount() != written->rowCount()) return false;
+    if (const std::optional<StoredLook> notRead = LookNotRead(lines)) return *notRead;
+    if (lines.rowCount() != written->rowCount()) return StoredLook::NotStored;
     for (size_t r = 0; r < lines.rowCount(); ++r)
-      if (lines.row(r) != written->row(r)) return false;
-    return true;
+      if (lines.row(r) != written->row(r)) return StoredLook::NotStored;
+    return StoredLook::Stored;
   };
   auto shownReturned = [this, items] {
     // Each returned row by its accounting row, with the quantity returned,

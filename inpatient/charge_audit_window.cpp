@@ -298,7 +298,7 @@ void InpatientChargeAuditWindow::processAccounting() {
   StoredCheck unsettled;
   const std::optional<std::string> stored = SaveWithClaimedNumber(
       db, kChargeAuditForm, "住院费用核算号",
-      [&](const ClaimedNumber& claim) {
+      [&](const ClaimedNumber& claim, long long& documentId) {
         const std::string& number = claim.number;
         setFieldText("住院费用核算号", number);
         for (int r = 0; r < accounting->rowCount(); ++r) {
@@ -319,7 +319,7 @@ void InpatientChargeAuditWindow::processAccounting() {
             Quote(fieldText("病人姓名")) + "," + Quote(FormatFixed(amount, amountDecimals())) +
             "," + Quote(DateTimeText(LocalDateTimeNow())) + "," + Quote(ReadUserInfoFile()) + ")";
         return WriteStep::Written(
-            InsertRecord(db, table, header) == 1 &&
+            InsertDocumentRow(db, table, header, documentId) &&
             SaveGridRows(db, *accounting, "住院费用核算号", number, detail) &&
             PostChargeLines(db, *accounting, kBusinessAccounting, number, patient,
                             kChargeAccounted, 0)

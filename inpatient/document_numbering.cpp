@@ -385,47 +385,49 @@ void CommitDocumentSerial(DatabaseRef& db, const std::string& formName) {
 
 namespace {
 
-// How many rows of the form's table hold `number`; nullopt when that cannot
-// be read.
-std::optional<long long> RowsNumbered(DatabaseRef& db, const std::string& formName,
-                                      const std::string& numberColumn, const std::string& number) {
-  const std::string table = FormTable(db, formName).valueOr("");
-  if (table.empty() || !IsSafeIdentifier(numberColumn)) return std::nullopt;
-  const QueryResult counted = RunQuery(
-      db, "select count(*) from " + table + " where [" + numberColumn + "]=" + Quote(number), 1);
-  if (counted.unreachable() || !counted.ok() || counted.atEnd()) return std::nullopt;
-  return ParseCount(counted.text(size_t{0}));
+// Whether the row `id` of the form's table holds `number`: the document a
+// save inserted under that number is stored.
+StoredLook DocumentRowStored(DatabaseRef& db, const std::string& formName, const std::string& numberColumn,
+                             const std::string& number, long long id) {
+  const Answer<std::string> table = FormTable(db, formName);
+  if (table.unreachable()) return StoredLook::Unreachable;
+  if (table.value().empty() || !IsSafeIdentifier(numberColumn) || id <= 0) return StoredLook::Failed;
+  const QueryResult counted =
+      RunQuery(db, "select count(*) from " + table.value() + " where [ID]=" + std::to_string(id) + " and [" +
+                       numberColumn + "]=" + Quote(number), 1);
+  if (const std::optional<StoredLook> notRead = LookNotRead(counted)) return *notRead;
+  return !counted.atEnd() && ParseCount(counted.text(size_t{0})) == 1 ? StoredLook::Stored : StoredLook::NotStored;
 }
 
 }  // namespace
 
-std::optional<std::string> SaveWithClaimedNumber(
-    DatabaseRef& db, const std::string& formName, const std::string& numberColumn,
-    const std::function<WriteStep(const ClaimedNumber& claim)>& writes, StoredCheck* unsettled) {
+bool InsertDocumentRow(DatabaseRef& db, const std::string& table, const std::string& values, long long& documentId) {
+  if (InsertRecord(db, table, values) != 1) return false;
+  const std::optional<long long> id = LastInsertedId(db);
+  documentId = id.value_or(0);
+  return id.has_value();
+}
+
+std::optional<std::string> SaveWithClaimedNumber(DatabaseRef& db, const std::string& formName,
+                                                 const std::string& numberColumn, const DocumentWrites& writes,
+                                                 StoredCheck* unsettled) {
   for (int attempt = 0; attempt < kNumberClaimAttempts; ++attempt) {
     const std::optional<ClaimedNumber> claim = ClaimDocumentNumber(db, formName);
     // No number could be claimed (said so already): nothing is stored.
     if (!claim || claim->number.empty()) return std::nullopt;
     bool serialMoved = false;
-    // A number from a serial row is the only one of its kind; a group
-    // without its row repeats numbers, and its document is told from the
-    // others by how many rows hold the number once it is written.
-    const auto expected = std::make_shared<long long>(1);
-    const StoredCheck stored = [&db, formName, numberColumn, number = claim->number,
-                                expected]() -> std::optional<bool> {
-      const std::optional<long long> rows = RowsNumbered(db, formName, numberColumn, number);
-      if (!rows) return std::nullopt;
-      return *rows >= *expected;
+    // The document is looked for by the row it was inserted in, which holds
+    // its number: numbers of a group without its serial row repeat, and
+    // another workstation's document of the same number is never taken for
+    // this one.
+    const auto id = std::make_shared<long long>(0);
+    const StoredCheck stored = [&db, formName, numberColumn, number = claim->number, id] {
+      return DocumentRowStored(db, formName, numberColumn, number, *id);
     };
     const WriteActionResult result = RunWriteAction(
         db,
         [&] {
-          if (WriteStep written = writes(*claim); !written.kept()) return written;
-          if (!claim->hasSerialRow) {
-            const std::optional<long long> rows = RowsNumbered(db, formName, numberColumn, claim->number);
-            if (!rows) return WriteStep::Fail();
-            *expected = *rows;
-          }
+          if (WriteStep written = writes(*claim, *id); !written.kept()) return written;
           switch (AdvanceClaimedSerial(db, formName, *claim)) {
             case SerialAdvance::Advanced:
             case SerialAdvance::NoRow:

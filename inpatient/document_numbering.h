@@ -163,6 +163,15 @@ inline constexpr int kNumberClaimAttempts = 5;
 inline constexpr const char* kNumberTakenText =
     "您好，单据号已被其他工作站使用，请重新处理！谢谢！";
 
+// The writes of a new document under a claimed number; they set
+// `documentId` to the row ID of the document's row they inserted.
+using DocumentWrites = std::function<WriteStep(const ClaimedNumber& claim, long long& documentId)>;
+
+// Inserts the document's row into `table` (InsertRecord with `values`) and
+// sets `documentId` to the ID the database gave it; false when either
+// failed.
+bool InsertDocumentRow(DatabaseRef& db, const std::string& table, const std::string& values, long long& documentId);
+
 // The save of a new document: claims a number (outside any transaction, so
 // that other workstations see the lock at once), then runs `writes` with it
 // and the serial's advance in one write action (shared/write_action.h). When
@@ -171,15 +180,13 @@ inline constexpr const char* kNumberTakenText =
 // number is claimed, at most kNumberClaimAttempts times. The number when the
 // action was committed; nullopt when nothing was stored (what stopped it has
 // been said).
-// When the connection goes at the commit, the document is looked for by its
-// number in `numberColumn` of the form's table (by how many rows hold that
-// number where the group's numbers repeat) and counts as stored when it is
-// there. When that cannot be read, nullopt is returned and `unsettled`
-// (when given) receives the check that looks again.
-std::optional<std::string> SaveWithClaimedNumber(
-    DatabaseRef& db, const std::string& formName, const std::string& numberColumn,
-    const std::function<WriteStep(const ClaimedNumber& claim)>& writes,
-    StoredCheck* unsettled = nullptr);
+// When the connection goes at the commit, the document counts as stored
+// when the row the writes inserted is there holding its number in
+// `numberColumn` of the form's table. When that cannot be read, nullopt is
+// returned and `unsettled` (when given) receives the check that looks again.
+std::optional<std::string> SaveWithClaimedNumber(DatabaseRef& db, const std::string& formName,
+                                                 const std::string& numberColumn, const DocumentWrites& writes,
+                                                 StoredCheck* unsettled = nullptr);
 
 // ---- seams
 

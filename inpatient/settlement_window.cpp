@@ -301,7 +301,7 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
   StoredCheck unsettled;
   const std::optional<std::string> stored = SaveWithClaimedNumber(
       db, kSettlementForm, "住院费用结帐号",
-      [&](const ClaimedNumber& claim) {
+      [&](const ClaimedNumber& claim, long long& documentId) {
         const std::string& number = claim.number;
         setFieldText("住院费用结帐号", number);
         const std::vector<std::pair<std::string, std::string>> values = {
@@ -323,8 +323,8 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
           quoted += Quote(value);
         }
         // Inside the save's transaction: a read that fails fails it.
-        if (InsertRecord(db, FormTable(db, kSettlementForm).valueOr(""),
-                         "(" + columns + ") values (" + quoted + ")") != 1)
+        if (!InsertDocumentRow(db, FormTable(db, kSettlementForm).valueOr(""),
+                               "(" + columns + ") values (" + quoted + ")", documentId))
           return WriteStep::Fail();
         const ChargePostingResult posted =
             PostChargeLines(db, rows, kBusinessSettlement, number, patient, kChargeSettled);

@@ -18,6 +18,14 @@ WriteActionHook& Hook() {
 
 void SetWriteActionHook(WriteActionHook hook) { Hook() = std::move(hook); }
 
+std::optional<StoredLook> LookNotRead(const QueryResult& row) {
+  if (row.unreachable()) return StoredLook::Unreachable;
+  if (!row.ok()) return StoredLook::Failed;
+  return std::nullopt;
+}
+
+void ReportFailedLook(DatabaseRef& db) { ReportFailedTransaction(db, "query"); }
+
 WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep()>& writes,
                                  const StoredCheck& stored) {
   if (Hook()) Hook()(db);
@@ -35,10 +43,10 @@ WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep(
     if (result == WriteActionResult::Failed && ConnectionLost(db)) {
       // The answer went with the connection: what the server did is read
       // on the connection opened again.
-      const std::optional<bool> kept = stored ? stored() : std::nullopt;
-      if (kept) {
-        if (*kept) return WriteActionResult::Committed;
-      } else {
+      const StoredLook look = stored ? stored() : StoredLook::Unreachable;
+      if (look == StoredLook::Stored) return WriteActionResult::Committed;
+      if (look != StoredLook::NotStored) {
+        if (look == StoredLook::Failed) ReportFailedLook(db);
         ShowMessage(stored ? kSaveUnsettledText : kActionUnsettledText);
         return WriteActionResult::Unsettled;
       }

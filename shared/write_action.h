@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/odbc/database_ref.h"
+#include "platform/odbc/odbc_result.h"
 
 namespace vx {
 
@@ -22,9 +23,21 @@ enum class WriteActionResult {
 };
 
 // Whether the writes of an action whose commit was never answered were
-// stored, read on the connection opened again: true or false, nullopt while
-// the database cannot be reached (or the answer cannot be read).
-using StoredCheck = std::function<std::optional<bool>()>;
+// stored, read on the connection opened again.
+enum class StoredLook {
+  Stored,
+  NotStored,
+  Unreachable,  // the database could not be reached to look
+  Failed,       // the look's own read failed on a reached database: the
+                // connection's last message says why
+};
+using StoredCheck = std::function<StoredLook()>;
+// What a look that read `row` (a query's result) found, when its read did
+// not reach the database or failed; nullopt when the row was read.
+std::optional<StoredLook> LookNotRead(const QueryResult& row);
+// Says why a look failed (StoredLook::Failed): the error dialog of a failed
+// read, with the message of `db`'s driver.
+void ReportFailedLook(DatabaseRef& db);
 
 // Said when a save's result could not be seen: the next press looks first.
 inline constexpr const char* kSaveUnsettledText =
@@ -72,7 +85,8 @@ class WriteStep {
 // failed (reported as any failed commit). When it cannot tell, or the action
 // has no check, the action is Unsettled and says so (kSaveUnsettledText
 // with a check, which the caller runs again before its next press;
-// kActionUnsettledText without one).
+// kActionUnsettledText without one), after the error dialog of a look whose
+// read failed.
 WriteActionResult RunWriteAction(DatabaseRef& db, const std::function<WriteStep()>& writes,
                                  const StoredCheck& stored = nullptr);
 

@@ -63,7 +63,7 @@ std::vector<QueryResult> RunBatchOnce(DatabaseRef& ref, const std::vector<std::s
       }
     }
     results.push_back(ReadCurrentResult(ref, stmt.handle(), rc));
-    if (!results.back().ok_) {
+    if (!PartsOf(results.back()).ok) {
       // The request ran as one unit: a failure anywhere fails all of it.
       for (QueryResult& earlier : results) earlier = results.back();
       results.resize(statements.size(), results.back());
@@ -88,7 +88,7 @@ std::vector<QueryResult> RunQueries(DatabaseRef& ref, const std::vector<std::str
     return results;
   }
   results = RunBatchOnce(ref, statements);
-  if (!results.front().ok_ && ReopenedToSendAgain(ref, statements, results.front().nothingRan_))
+  if (!PartsOf(results.front()).ok && ReopenedToSendAgain(ref, statements, PartsOf(results.front()).nothingRan))
     results = RunBatchOnce(ref, statements);
   for (QueryResult& result : results) NoteReadEnd(ref, result);
   return results;
@@ -147,13 +147,13 @@ QueryResult RunPreparedWithQuery(DatabaseRef& ref, std::string_view prepared,
     SQLRETURN rc = ExecuteText(stmt.handle(), batch);
     QueryResult preparedResult;
     if (SQL_SUCCEEDED(rc)) preparedResult = ReadCurrentResult(ref, stmt.handle(), rc);
-    if (SQL_SUCCEEDED(rc) && preparedResult.ok_) {
+    if (SQL_SUCCEEDED(rc) && PartsOf(preparedResult).ok) {
       between(preparedResult);
       rc = SQLMoreResults(stmt.handle());
       if (rc == SQL_NO_DATA)
         return noted(FailedResult(ref, "the database answered fewer results than statements", false));
       QueryResult result;
-      result.ok_ = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result);
+      PartsOf(result).ok = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result);
       return noted(std::move(result));
     }
   }

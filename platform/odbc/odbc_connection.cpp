@@ -200,7 +200,7 @@ bool ReadyForRequest(DatabaseRef& ref) {
 bool ReopenedAfterLoss(DatabaseRef& ref) { return ConnectionLost(ref) && Reopen(ref); }
 
 void NoteReadEnd(const DatabaseRef& ref, QueryResult& result) {
-  result.unreachable_ = !result.ok_ && ConnectionLost(ref) && ref.transaction == 0;
+  PartsOf(result).unreachable = !PartsOf(result).ok && ConnectionLost(ref) && ref.transaction == 0;
 }
 
 Dbms DatabaseDbms(const DatabaseRef& ref) { return static_cast<Dbms>(ref.dbms); }

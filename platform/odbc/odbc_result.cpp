@@ -79,7 +79,8 @@ QueryResult StreamQueryOnce(DatabaseRef& ref, std::string_view sql, const Column
   Statement stmt(ref);
   if (!stmt.handle()) return stmt.failed(ref);
   QueryResult result;
-  result.ok_ = ReadRows(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows, columns, row, result);
+  PartsOf(result).ok =
+      ReadRows(ref, stmt.handle(), SendQuery(ref, stmt, sql, maxRows), maxRows, columns, row, result);
   return result;
 }
 
@@ -87,8 +88,8 @@ QueryResult StreamQueryOnce(DatabaseRef& ref, std::string_view sql, const Column
 
 void ReadOfUnreachableDatabase() {
   std::fprintf(stderr,
-               "read rule broken: a read that could not reach the database was taken for an answer "
-               "without asking whether it reached it\n");
+               "read rule broken: a read was taken for an answer without asking whether it reached "
+               "the database\n");
   std::abort();
 }
 
@@ -101,8 +102,8 @@ int ColumnIndex(const std::vector<std::string>& names, std::string_view name) {
 int QueryResult::columnIndex(std::string_view name) const { return ColumnIndex(columns(), name); }
 
 FieldValue QueryResult::field(size_t column) const {
-  if (atEnd() || column >= rows_[cursor_].size()) return std::nullopt;
-  return rows_[cursor_][column];
+  if (atEnd() || column >= parts_.rows[parts_.cursor].size()) return std::nullopt;
+  return parts_.rows[parts_.cursor][column];
 }
 
 FieldValue QueryResult::field(std::string_view columnName) const {
@@ -144,7 +145,7 @@ QueryResult RunQuery(DatabaseRef& ref, std::string_view sql, size_t maxRows, Res
   };
   if (!ReadyForRequest(ref)) return UnsentRead(ref);
   QueryResult result = once();
-  if (!result.ok_ && ReopenedToSendAgain(ref, resend, sql, result.nothingRan_)) result = once();
+  if (!PartsOf(result).ok && ReopenedToSendAgain(ref, resend, sql, PartsOf(result).nothingRan)) result = once();
   NoteReadEnd(ref, result);
   return result;
 }
@@ -161,7 +162,7 @@ QueryResult StreamQuery(DatabaseRef& ref, std::string_view sql,
     if (columns) columns(std::move(names));
   };
   QueryResult result = StreamQueryOnce(ref, sql, noted, row, maxRows);
-  if (!result.ok_ && !seen && ReopenedToSendAgain(ref, resend, sql, result.nothingRan_))
+  if (!PartsOf(result).ok && !seen && ReopenedToSendAgain(ref, resend, sql, PartsOf(result).nothingRan))
     result = StreamQueryOnce(ref, sql, noted, row, maxRows);
   NoteReadEnd(ref, result);
   return result;

@@ -20,31 +20,33 @@ namespace vx {
 
 using FieldValue = std::optional<std::string>;  // nullopt: SQL NULL
 
-// Ends the program with a message: a result of a read that could not reach
-// the database was read without asking unreachable() first (a fault of the
-// caller, like a broken thread rule).
+// Ends the program with a message: a result of a read was read without
+// asking unreachable() first (a fault of the caller, like a broken thread
+// rule).
 [[noreturn]] void ReadOfUnreachableDatabase();
 
 // A query's result. A read that failed because its connection was lost and
 // could not be opened again (outside a transaction) found the database
-// unreachable: it is no answer, neither rows nor "no rows". Such a result
-// refuses to be read (ok(), its rows, its fields) until the caller has asked
-// unreachable(), so that no caller takes an outage for an empty result.
+// unreachable: it is no answer, neither rows nor "no rows". A result refuses
+// to be read (ok(), its rows, its fields, its cursor) until the caller has
+// asked unreachable(), whether or not the database was reached, so that a
+// caller that would take an outage for an empty result ends the program in
+// every test that runs it, not only in one of an outage.
 class QueryResult {
  public:
   // True when the read could not reach the database. Asking it lets the
-  // result be read as a failed one afterwards.
+  // result be read (as a failed one when true).
   bool unreachable() const {
     asked_ = true;
-    return unreachable_;
+    return parts_.unreachable;
   }
 
-  bool ok() const { return readable().ok_; }
-  const std::string& message() const { return message_; }  // driver message on failure
+  bool ok() const { return readable().ok; }
+  const std::string& message() const { return parts_.message; }  // driver message on failure
 
-  const std::vector<std::string>& columns() const { return readable().columns_; }
-  size_t rowCount() const { return readable().rows_.size(); }
-  const std::vector<FieldValue>& row(size_t index) const { return readable().rows_[index]; }
+  const std::vector<std::string>& columns() const { return readable().columns; }
+  size_t rowCount() const { return readable().rows.size(); }
+  const std::vector<FieldValue>& row(size_t index) const { return readable().rows[index]; }
 
   // Index of a column: ASCII letters without regard to case, every other
   // character exactly; -1 when there is none.
@@ -52,20 +54,20 @@ class QueryResult {
 
   // Cursor over the rows: starts on the first row (or at the end when there
   // are none).
-  bool atEnd() const { return readable().cursor_ >= rows_.size(); }
+  bool atEnd() const { return readable().cursor >= parts_.rows.size(); }
   void moveFirst() {
     readable();
-    cursor_ = 0;
+    parts_.cursor = 0;
   }
   bool moveNext() {
-    if (readable().cursor_ < rows_.size()) ++cursor_;
+    if (readable().cursor < parts_.rows.size()) ++parts_.cursor;
     return !atEnd();
   }
-  size_t position() const { return readable().cursor_; }
+  size_t position() const { return readable().cursor; }
 
   // Rows changed when the statement was a write (it has no columns then);
   // -1 when unknown.
-  long long affectedRows() const { return affectedRows_; }
+  long long affectedRows() const { return parts_.affectedRows; }
 
   // Fields of the current row; a missing row, column or NULL gives nullopt
   // (field) or "" (text).
@@ -76,27 +78,34 @@ class QueryResult {
   // Moves a field of the current row out, for a reader that needs each field
   // once; the field reads as NULL afterwards.
   FieldValue takeField(size_t column) {
-    if (atEnd() || column >= rows_[cursor_].size()) return std::nullopt;
-    return std::exchange(rows_[cursor_][column], std::nullopt);
+    if (atEnd() || column >= parts_.rows[parts_.cursor].size()) return std::nullopt;
+    return std::exchange(parts_.rows[parts_.cursor][column], std::nullopt);
   }
-
-  // Filled by RunQuery.
-  bool ok_ = false;
-  std::string message_;
-  std::vector<std::string> columns_;
-  std::vector<std::vector<FieldValue>> rows_;
-  size_t cursor_ = 0;
-  long long affectedRows_ = -1;
-  // A failure of which the driver said that nothing of the statement ran (or
-  // that was never sent).
-  bool nothingRan_ = false;
-  bool unreachable_ = false;
 
  private:
-  const QueryResult& readable() const {
-    if (unreachable_ && !asked_) ReadOfUnreachableDatabase();
-    return *this;
+  // What the statement layer fills, and reads without asking
+  // (odbc_statement.h, PartsOf): it knows whether the read reached the
+  // database.
+  struct Parts {
+    bool ok = false;
+    std::string message;
+    std::vector<std::string> columns;
+    std::vector<std::vector<FieldValue>> rows;
+    size_t cursor = 0;
+    long long affectedRows = -1;
+    // A failure of which the driver said that nothing of the statement ran
+    // (or that was never sent).
+    bool nothingRan = false;
+    bool unreachable = false;
+  };
+  friend Parts& PartsOf(QueryResult& result);
+  friend const Parts& PartsOf(const QueryResult& result);
+
+  const Parts& readable() const {
+    if (!asked_) ReadOfUnreachableDatabase();
+    return parts_;
   }
+  Parts parts_;
   mutable bool asked_ = false;
 };
 

@@ -113,10 +113,13 @@ bool ReopenedToSendAgain(DatabaseRef& ref, const std::vector<std::string>& state
                              nothingRan);
 }
 
+QueryResult::Parts& PartsOf(QueryResult& result) { return result.parts_; }
+const QueryResult::Parts& PartsOf(const QueryResult& result) { return result.parts_; }
+
 QueryResult FailedResult(DatabaseRef& ref, const std::string& message, bool nothingRan) {
   QueryResult result;
-  result.message_ = message;
-  result.nothingRan_ = nothingRan;
+  PartsOf(result).message = message;
+  PartsOf(result).nothingRan = nothingRan;
   SetDatabaseMessage(ref, message);
   return result;
 }
@@ -164,7 +167,7 @@ bool ReadField(SQLHSTMT stmt, SQLUSMALLINT column, FieldValue& field) {
 bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const ColumnsReader& columns,
               const RowReader& row, QueryResult& into) {
   auto fail = [&] {
-    into.message_ = NoteFailure(ref, SQL_HANDLE_STMT, h, &into.nothingRan_);
+    PartsOf(into).message = NoteFailure(ref, SQL_HANDLE_STMT, h, &PartsOf(into).nothingRan);
     return false;
   };
   if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) return fail();
@@ -173,7 +176,7 @@ bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const 
   if (count == 0) {
     SQLLEN rows = 0;
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(h, &rows))) rows = -1;
-    into.affectedRows_ = rows;
+    PartsOf(into).affectedRows = rows;
     ref.lastAffectedRows = rows;
   }
   std::vector<std::string> names;
@@ -206,17 +209,18 @@ bool ReadRows(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows, const 
 QueryResult ReadCurrentResult(DatabaseRef& ref, SQLHSTMT h, SQLRETURN rc, size_t maxRows) {
   QueryResult result;
   const bool ok = ReadRows(
-      ref, h, rc, maxRows, [&](std::vector<std::string>&& names) { result.columns_ = std::move(names); },
+      ref, h, rc, maxRows,
+      [&](std::vector<std::string>&& names) { PartsOf(result).columns = std::move(names); },
       [&](std::vector<FieldValue>& fields) {
-        result.rows_.push_back(std::move(fields));
+        PartsOf(result).rows.push_back(std::move(fields));
         return true;
       },
       result);
   if (!ok) {
-    result.rows_.clear();
-    result.columns_.clear();
+    PartsOf(result).rows.clear();
+    PartsOf(result).columns.clear();
   }
-  result.ok_ = ok;
+  PartsOf(result).ok = ok;
   return result;
 }
 

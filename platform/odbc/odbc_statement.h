@@ -56,6 +56,11 @@ SQLRETURN ExecuteText(SQLHSTMT stmt, const std::string& sql);
 std::string NoteFailure(DatabaseRef& ref, SQLSMALLINT handleType, SQLHANDLE handle,
                         bool* nothingRan = nullptr);
 
+// The parts of a query's result that this layer fills, and reads without
+// asking whether the read reached the database, which it decides itself.
+QueryResult::Parts& PartsOf(QueryResult& result);
+const QueryResult::Parts& PartsOf(const QueryResult& result);
+
 // A query's result that failed with `message` (kept as ref's last message),
 // of which nothing ran when `nothingRan` (it was never sent, or the driver
 // said so).

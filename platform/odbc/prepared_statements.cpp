@@ -92,7 +92,7 @@ QueryResult RunUnkept(DatabaseRef& ref, const std::string& adapted, const std::v
     if (!Prepare(ref, stmt.handle(), adapted, result)) return result;
     rc = ExecuteWith(stmt.handle(), adapted, parameters, lengths);
   }
-  result.ok_ = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result);
+  PartsOf(result).ok = ReadRows(ref, stmt.handle(), rc, kAllRows, columns, row, result);
   return result;
 }
 
@@ -113,7 +113,7 @@ QueryResult StreamPreparedOnce(DatabaseRef& ref, const std::string& adapted,
       Statement stmt(ref);
       if (!stmt.handle()) return stmt.failed(ref);
       QueryResult result;
-      result.ok_ =
+      PartsOf(result).ok =
           ReadRows(ref, stmt.handle(), ExecuteText(stmt.handle(), adapted), kAllRows, columns, row, result);
       return result;
     }
@@ -149,12 +149,12 @@ QueryResult StreamPreparedOnce(DatabaseRef& ref, const std::string& adapted,
       return FailedResult(ref, message, nothingRan);
     }
     QueryResult result;
-    result.ok_ = ReadRows(ref, h, rc, kAllRows, columns, row, result);
+    PartsOf(result).ok = ReadRows(ref, h, rc, kAllRows, columns, row, result);
     SQLFreeStmt(h, SQL_CLOSE);
     SQLFreeStmt(h, SQL_RESET_PARAMS);
     // A statement that failed is prepared anew next time (what it reads may
     // be there by then).
-    if (!result.ok_) FreeKeptStatement(ref, *record, 0);
+    if (!PartsOf(result).ok) FreeKeptStatement(ref, *record, 0);
     return result;
   }
 }
@@ -179,7 +179,7 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
     if (columns) columns(std::move(names));
   };
   QueryResult result = StreamPreparedOnce(ref, adapted, parameters, noted, row, when);
-  if (!result.ok_ && !seen && ReopenedToSendAgain(ref, Resend::IfRead, sql, result.nothingRan_))
+  if (!PartsOf(result).ok && !seen && ReopenedToSendAgain(ref, Resend::IfRead, sql, PartsOf(result).nothingRan))
     result = StreamPreparedOnce(ref, adapted, parameters, noted, row, when);
   NoteReadEnd(ref, result);
   return result;
@@ -188,14 +188,15 @@ QueryResult StreamPreparedQuery(DatabaseRef& ref, std::string_view sql, const st
 QueryResult RunPreparedQuery(DatabaseRef& ref, std::string_view sql, const std::vector<std::string>& parameters) {
   QueryResult result;
   QueryResult run = StreamPreparedQuery(
-      ref, sql, parameters, [&](std::vector<std::string>&& names) { result.columns_ = std::move(names); },
+      ref, sql, parameters,
+      [&](std::vector<std::string>&& names) { PartsOf(result).columns = std::move(names); },
       [&](std::vector<FieldValue>& fields) {
-        result.rows_.push_back(std::move(fields));
+        PartsOf(result).rows.push_back(std::move(fields));
         return true;
       });
-  if (!run.ok_) return run;
-  result.ok_ = true;
-  result.affectedRows_ = run.affectedRows_;
+  if (!PartsOf(run).ok) return run;
+  PartsOf(result).ok = true;
+  PartsOf(result).affectedRows = PartsOf(run).affectedRows;
   return result;
 }
 

@@ -37,6 +37,7 @@
 #include "platform/os/ini_file.h"
 #include "platform/os/security_settings.h"
 #include "shared/settings.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/cut_short.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -240,7 +241,8 @@ class OneWriter : public ::testing::Test {
       return out;
     }
     for (const char* table : {"system_password", "system_info"}) {
-      vx::QueryResult rows = vx::RunQuery(db, std::string("select * from ") + table + " order by [ID]");
+      vx::QueryResult rows =
+          vx::test::Reached(vx::RunQuery(db, std::string("select * from ") + table + " order by [ID]"));
       for (size_t r = 0; r < rows.rowCount(); ++r)
         for (const vx::FieldValue& field : rows.row(r)) out[table] += field.value_or("(null)") + "|";
     }

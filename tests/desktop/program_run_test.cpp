@@ -111,12 +111,12 @@ class ProgramRunTest : public ::testing::Test {
   // Every row of every table of the folder's database, as text.
   std::string Rows() {
     std::string all;
-    vx::QueryResult tables =
-        vx::RunQuery(folder.db(), "select name from sqlite_master where type='table' order by name");
+    vx::QueryResult tables = vx::test::Reached(
+        vx::RunQuery(folder.db(), "select name from sqlite_master where type='table' order by name"));
     std::vector<std::string> names;
     for (tables.moveFirst(); !tables.atEnd(); tables.moveNext()) names.push_back(tables.text(size_t{0}));
     for (const std::string& table : names) {
-      vx::QueryResult rows = vx::RunQuery(folder.db(), "select * from " + table);
+      vx::QueryResult rows = vx::test::Reached(vx::RunQuery(folder.db(), "select * from " + table));
       all += table + ":";
       for (size_t r = 0; r < rows.rowCount(); ++r) {
         for (const vx::FieldValue& field : rows.row(r)) all += field.value_or("(null)") + "|";

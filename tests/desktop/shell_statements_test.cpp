@@ -3,6 +3,8 @@
 // MariaDB).
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "desktop/my_modules.h"
 #include "desktop/reminders.h"
 #include "platform/odbc/odbc_result.h"
@@ -132,6 +134,39 @@ TEST_F(ShellStatements, DailyPassRunsOncePerServerDay) {
   EXPECT_EQ(Receipt("W"), "");
   EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_info", "[项目]='提醒触发日期'")), "1");
   EXPECT_TRUE(port_.entries.empty());
+}
+
+// A pass whose read of what falls due cannot reach the server gives
+// nothing back and leaves the day unstored, though the reads after it reach
+// the server again: the next start gives the day's reminders back.
+TEST_F(ShellStatements, DailyPassThatCouldNotReadLeavesTheDayToTheNextStart) {
+  if (folder_.engine() == "sqlite") GTEST_SKIP() << "no server to lose";
+  const vx::DateTime now = ServerNow();
+  Exec("insert into list_tx ([提醒编号],[提醒方式],[周],[日],[月],[提醒日期]) values ('W','1','" +
+       std::to_string(vx::WeekdayNumber(now)) + "','','','')");
+  Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('W','tester','Y')");
+  // The session ends as the pass's read goes out, and so does the session
+  // opened again at once for it; the next opening stays.
+  enum { Waiting, Lost, Done } step = Waiting;
+  bool ending = false;
+  vx::SetStatementObserver([&](std::string_view sent) {
+    const bool read = step == Waiting && sent.find("list_tx ") != std::string_view::npos;
+    const bool reopening = step == Lost && sent.rfind("SET ", 0) == 0;
+    if (ending || !(read || reopening)) return;
+    ending = true;
+    EXPECT_TRUE(vx::test::EndOtherSessions(folder_));
+    ending = false;
+    step = read ? Lost : Done;
+  });
+  const bool ran = vx::RunDailyPassOncePerDay(db_);
+  vx::SetStatementObserver(nullptr);
+  EXPECT_EQ(step, Done);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(Receipt("W"), "Y");
+  EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_info", "[项目]='提醒触发日期'")), "0");
+
+  EXPECT_TRUE(vx::RunDailyPassOncePerDay(db_));
+  EXPECT_EQ(Receipt("W"), "");
 }
 
 TEST_F(ShellStatements, SeedsAreAddedOnceAndNeverChanged) {

@@ -109,7 +109,7 @@ class BusinessWindowTest : public vx::test::WindowDatabase {
   std::vector<std::string> SideEffectRows() {
     std::vector<std::string> out;
     vx::QueryResult r =
-        vx::RunQuery(db_, "select * from system_info where [项目]='side' order by [ID]");
+        vx::test::Reached(vx::RunQuery(db_, "select * from system_info where [项目]='side' order by [ID]"));
     for (r.moveFirst(); !r.atEnd(); r.moveNext()) out.push_back(r.text("项目值"));
     return out;
   }

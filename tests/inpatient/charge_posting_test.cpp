@@ -6,6 +6,7 @@
 #include "platform/ui/list_view.h"
 #include "shared/number_text.h"
 #include "tests/inpatient/money_fixture.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -17,8 +18,8 @@ class ChargePosting : public vx::test::MoneyDatabase {
         state, name, prescription, note;
   };
   std::vector<Line> Lines(const std::string& patient) {
-    vx::QueryResult r = vx::RunQuery(
-        db_, "select * from jcb_sf_zy where [住院号]='" + patient + "' order by [ID]");
+    vx::QueryResult r = vx::test::Reached(vx::RunQuery(
+        db_, "select * from jcb_sf_zy where [住院号]='" + patient + "' order by [ID]"));
     std::vector<Line> lines;
     for (r.moveFirst(); !r.atEnd(); r.moveNext())
       lines.push_back({r.text("ID"), r.text("业务"), r.text("业务号"), r.text("机台"),

@@ -63,8 +63,8 @@ class DepositCollection : public vx::test::DepositWindows {
   // The receipts of the ledger (not the fixture's rows), as "amount|text".
   std::vector<std::string> Receipts() {
     std::vector<std::string> out;
-    vx::QueryResult r = vx::RunQuery(
-        db_, "select * from jcb_zy_yj where [描述]<>'x' order by [ID]");
+    vx::QueryResult r = vx::test::Reached(vx::RunQuery(
+        db_, "select * from jcb_zy_yj where [描述]<>'x' order by [ID]"));
     for (r.moveFirst(); !r.atEnd(); r.moveNext())
       out.push_back(r.text("住院号") + "|" +
                     vx::FormatAmount(vx::TextToNumber(r.text("收押金金额"))) + "|" +

@@ -18,8 +18,8 @@ class DepositLedger : public vx::test::MoneyDatabase {
     std::string received, deducted, balance, date, text, terminal;
   };
   std::vector<Row> Rows(const std::string& patient) {
-    vx::QueryResult r = vx::RunQuery(
-        db_, "select * from jcb_zy_yj where [住院号]='" + patient + "' order by [ID]");
+    vx::QueryResult r = vx::test::Reached(vx::RunQuery(
+        db_, "select * from jcb_zy_yj where [住院号]='" + patient + "' order by [ID]"));
     std::vector<Row> rows;
     for (r.moveFirst(); !r.atEnd(); r.moveNext())
       rows.push_back({r.text("收押金金额"), r.text("扣费金额"), r.text("押金余额"),

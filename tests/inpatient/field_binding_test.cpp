@@ -122,8 +122,8 @@ class GridRows : public FieldBinding {
     return row;
   }
   std::vector<std::string> Rows(const std::string& key) {
-    vx::QueryResult r = vx::RunQuery(
-        db_, "select * from list_sf_zy_hs_grd where [住院费用核算号]='" + key + "' order by [ID]");
+    vx::QueryResult r = vx::test::Reached(vx::RunQuery(
+        db_, "select * from list_sf_zy_hs_grd where [住院费用核算号]='" + key + "' order by [ID]"));
     std::vector<std::string> out;
     for (; !r.atEnd(); r.moveNext()) out.push_back(r.text("收费项目编号") + "|" + r.text("金额"));
     return out;

@@ -7,6 +7,7 @@
 
 #include "shared/sql_operations.h"
 #include "tests/inpatient/window_test_fixture.h"
+#include "tests/support/answer_matchers.h"
 
 namespace vx::test {
 
@@ -37,7 +38,7 @@ class MoneyDatabase : public WindowDatabase {
 
   // One column of every row of a query, in order.
   std::vector<std::string> Column(const std::string& sql, const std::string& column) {
-    QueryResult r = RunQuery(db_, sql);
+    QueryResult r = Reached(RunQuery(db_, sql));
     EXPECT_TRUE(r.ok()) << sql << "\n" << r.message();
     std::vector<std::string> out;
     for (r.moveFirst(); !r.atEnd(); r.moveNext()) out.push_back(r.text(column));

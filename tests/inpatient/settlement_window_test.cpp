@@ -71,8 +71,8 @@ class Settlement : public vx::test::WindowDatabase {
     return Value("select * from list_sf_zy_jz where [住院费用结帐号]='" + number + "'", column);
   }
   std::string Deductions() {
-    vx::QueryResult r = vx::RunQuery(
-        db_, "select * from jcb_zy_yj where [住院号]='ZY1' order by [ID]");
+    vx::QueryResult r = vx::test::Reached(vx::RunQuery(
+        db_, "select * from jcb_zy_yj where [住院号]='ZY1' order by [ID]"));
     std::string out;
     for (r.moveFirst(); !r.atEnd(); r.moveNext())
       if (vx::TextToNumber(r.text("扣费金额")) != 0)
@@ -239,8 +239,8 @@ TEST_F(Settlement, TheAmountCollectedIsANumberStoredAndDeductedAlike) {
     EXPECT_EQ(LineState("ZY1", "Y01"), "清") << c.typed;
     const std::vector<std::string> deductions = [&] {
       std::vector<std::string> out;
-      vx::QueryResult r = vx::RunQuery(
-          db_, "select * from jcb_zy_yj where [描述]='住院结帐 - " + n + "'");
+      vx::QueryResult r = vx::test::Reached(vx::RunQuery(
+          db_, "select * from jcb_zy_yj where [描述]='住院结帐 - " + n + "'"));
       for (r.moveFirst(); !r.atEnd(); r.moveNext()) out.push_back(r.text("扣费金额"));
       return out;
     }();

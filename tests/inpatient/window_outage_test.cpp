@@ -37,6 +37,7 @@
 #include "shared/outage.h"
 #include "shared/write_action.h"
 #include "tests/inpatient/deposit_windows_fixture.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -547,6 +548,109 @@ TEST_F(WindowOutage, ASaveFoundNotStoredIsSaidSoAndStoredByTheNextSave) {
   EXPECT_EQ(Said(TakeMessages()), Messages{kDone});
   EXPECT_EQ(Count("list_yjsq"), "1");
   EXPECT_EQ(receipts(), "1");
+}
+
+// A hold whose result was not known, found stored by the next press of
+// 挂单, leaves the window showing the document as it is stored: nothing
+// counts as typed any more, and Esc closes the window, as after a hold
+// answered at once. An edit made meanwhile is put back and said not taken.
+TEST_F(WindowOutage, AHoldFoundStoredLeavesNothingTypedForEsc) {
+  vx::Globals().presetPatientNumber = "ZY1";
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edited, then held again" : "held again");
+    vx::DepositCollectionWindow w;
+    ASSERT_TRUE(w.create());
+    QWidget* window = w.window();
+    ASSERT_TRUE(vx::testing::ShowActive(window));
+    w.setFieldText("预收金额", "456.78");
+    TakeMessages();
+    PressLosingCommit(w, "按钮4");
+    EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+    if (edit) w.setFieldText("预收金额", "99.00");
+    ASSERT_TRUE(folder_.StartServer());
+    Click(w, "按钮4");
+    Messages held{kDone};
+    if (edit) held.push_back(std::string("message:") + vx::EditNotTakenText({"预收金额"}));
+    EXPECT_EQ(Said(TakeMessages()), held);
+    EXPECT_EQ(w.fieldText("预收金额"), "456.78");
+    EXPECT_TRUE(vx::testing::TypeIntoFocus(Qt::Key_Escape));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(TakeMessages(), Messages{});
+    window->hide();
+    EXPECT_EQ(Count("list_yjsq"), edit ? "2" : "1");
+    FreeNumberLocks();
+  }
+}
+
+// A look for a save whose result was not known that fails on a reached
+// server (its table is renamed away) shows the driver's error, not that the
+// database cannot be reached, and the save stays unsettled: once the table
+// is back the next press finds the document stored, once. A new document is
+// looked for by the row it was inserted in, a stored one by what its save
+// wrote.
+TEST_F(WindowOutage, ALookThatFailsSaysWhyAndLooksAgainAtTheNextPress) {
+  vx::Globals().presetPatientNumber = "ZY1";
+  for (const bool heldFirst : {false, true}) {
+    SCOPED_TRACE(heldFirst ? "a held document processed" : "a new document processed");
+    Exec("delete from list_yjsq");
+    vx::DepositCollectionWindow w;
+    ASSERT_TRUE(w.create());
+    w.setFieldText("预收金额", "300");
+    if (heldFirst) Click(w, "按钮4");
+    FreeNumberLocks();
+    TakeMessages();
+    PressLosingCommit(w, "按钮5");
+    EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+    ASSERT_TRUE(folder_.StartServer());
+    // The server kept it.
+    EXPECT_EQ(Count("list_yjsq"), "1");
+    Exec("alter table list_yjsq rename to list_yjsq_away");
+    Click(w, "按钮5");
+    std::string why;
+    for (const auto& e : port_.entries)
+      if (e.what == "error") why += e.details;
+    const Messages shown = TakeMessages();
+    Exec("alter table list_yjsq_away rename to list_yjsq");
+    EXPECT_EQ(Said(shown), Messages{});
+    EXPECT_EQ(Errors(shown).size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_NE(why.find("list_yjsq"), std::string::npos) << why;
+    Click(w, "按钮5");
+    EXPECT_EQ(Said(TakeMessages()), Messages{kDone});
+    EXPECT_EQ(Value("select count(*) as n from list_yjsq where [状态]='已处理'", "n"), "1");
+    EXPECT_EQ(Count("list_yjsq"), "1");
+  }
+}
+
+// A role whose number group has no serial row: its numbers repeat. A
+// collection the server did not keep, pressed while the server was away, is
+// not taken for another workstation's collection stored since under the
+// same number: the same save, pressed again, stores it.
+TEST_F(WindowOutage, ASaveNotKeptIsNotTakenForAnotherOfItsRepeatingNumber) {
+  Exec("insert into system_password ([登陆名],[角色策略]) values ('tester','收费员')");
+  Exec("insert into setup_biaodan_z_js ([角色策略],[业务名称],[分组号]) values ('收费员','押金收取','B')");
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::DepositCollectionWindow w;
+  ASSERT_TRUE(w.create());
+  w.setFieldText("预收金额", "300");
+  TakeMessages();
+  PressLosingUnsentCommit(w, "按钮5");
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  ASSERT_TRUE(folder_.StartServer());
+  ASSERT_EQ(Count("list_yjsq"), "0");
+  FreeNumberLocks();
+  {
+    vx::DepositCollectionWindow other;
+    ASSERT_TRUE(other.create());
+    other.setFieldText("预收金额", "500");
+    Click(other, "按钮5");
+    EXPECT_EQ(Said(TakeMessages()), Messages{kDone});
+  }
+  ASSERT_EQ(Value("select [押金收取号] from list_yjsq", "押金收取号"), w.fieldText("押金收取号"));
+  FreeNumberLocks();
+  Click(w, "按钮5");
+  EXPECT_EQ(Said(TakeMessages()), Messages{kDone});
+  EXPECT_EQ(Count("list_yjsq"), "2");
+  EXPECT_EQ(Value("select count(*) as n from list_yjsq where [预收金额]='300.00'", "n"), "1");
 }
 
 // The drug return looks for what it wrote, as every save does: a return

@@ -29,6 +29,7 @@
 #include "inpatient/patient_lookup.h"
 #include "shared/sql_text.h"
 #include "tests/inpatient/money_fixture.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -373,7 +374,7 @@ class DocumentRules : public WindowRules {
     for (const std::string& table : {std::string(c.table), std::string("jcb_zy_yj"),
                                     std::string("list_zydj"), std::string("list_zytz"),
                                     std::string("list_cytz"), std::string("dx_bc")}) {
-      vx::QueryResult r = vx::RunQuery(db_, "select * from " + table + " order by [ID]");
+      vx::QueryResult r = vx::test::Reached(vx::RunQuery(db_, "select * from " + table + " order by [ID]"));
       for (r.moveFirst(); !r.atEnd(); r.moveNext())
         for (std::size_t f = 0; f < r.columns().size(); ++f) all += r.text(f) + "|";
       all += "\n";

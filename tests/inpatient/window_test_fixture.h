@@ -34,6 +34,7 @@
 #include "shared/date_text.h"
 #include "shared/settings.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/test_engine.h"
 
 namespace vx::test {
@@ -93,7 +94,7 @@ class WindowDatabase : public ::testing::Test {
   void FreeNumberLocks() { Exec("update setup_biaodan set [获取时间]=''"); }
   // One column of the first row of a query, "<none>" without a row.
   std::string Value(const std::string& sql, const std::string& column) {
-    QueryResult r = RunQuery(db_, sql);
+    QueryResult r = Reached(RunQuery(db_, sql));
     r.moveFirst();
     return r.atEnd() ? std::string("<none>") : r.text(column);
   }

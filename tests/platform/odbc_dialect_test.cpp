@@ -160,6 +160,8 @@ TEST(Connection, AClosedConnectionFailsWritesAndReadsEmpty) {
   EXPECT_FALSE(vx::RunStatement(ref, "delete from t").ok);
   EXPECT_EQ(vx::LastAffectedRows(ref), -1);
   vx::QueryResult q = vx::RunQuery(ref, "select 1");
+  // A connection never opened is no outage: the read failed.
+  EXPECT_FALSE(q.unreachable());
   EXPECT_FALSE(q.ok());
   EXPECT_TRUE(q.atEnd());
   EXPECT_EQ(q.text(size_t{0}), "");

@@ -7,6 +7,7 @@
 #include "platform/odbc/database_ref.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
+#include "tests/support/answer_matchers.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(SqliteFile, ReadsFieldsByNameOrPositionAndLongTextsWhole) {
   ASSERT_TRUE(vx::RunStatement(a_, "insert into t ([Name],[项目],[memo]) values ('x','值','" +
                                        longText + "')")
                   .ok);
-  vx::QueryResult q = vx::RunQuery(a_, "select * from t");
+  vx::QueryResult q = vx::test::Reached(vx::RunQuery(a_, "select * from t"));
   ASSERT_TRUE(q.ok());
   ASSERT_EQ(q.rowCount(), 1u);
   EXPECT_EQ(q.text("NAME"), "x");   // ASCII names without regard to case
@@ -61,16 +62,35 @@ TEST_F(SqliteFile, ReadsFieldsByNameOrPositionAndLongTextsWhole) {
   EXPECT_EQ(q.text("NAME"), "");
 }
 
+// A result is read (whether it succeeded, its rows, its fields, its cursor)
+// only after asking whether it reached the database, also when it did: a
+// caller that forgot to ask ends the program in every test that runs it.
+// What was asked goes with a copy of the result.
+TEST_F(SqliteFile, AResultIsReadOnlyAfterAskingWhetherItReachedTheDatabase) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(vx::RunStatement(a_, "insert into t ([Name]) values ('a')").ok);
+  vx::QueryResult rows = vx::RunQuery(a_, "select [Name] from t");
+  EXPECT_DEATH(rows.ok(), "read rule broken");
+  EXPECT_DEATH(rows.rowCount(), "read rule broken");
+  EXPECT_DEATH(rows.text("Name"), "read rule broken");
+  EXPECT_DEATH(rows.moveNext(), "read rule broken");
+  EXPECT_FALSE(rows.unreachable());
+  const vx::QueryResult copy = rows;
+  EXPECT_TRUE(copy.ok());
+  EXPECT_EQ(copy.text("Name"), "a");
+  EXPECT_FALSE(rows.moveNext());
+}
+
 TEST_F(SqliteFile, SeveralConnectionsAtOnce) {
   vx::DatabaseRef b;
   ASSERT_TRUE(vx::OpenDatabase(b, connection_));
   ASSERT_TRUE(vx::RunStatement(a_, "insert into t ([Name]) values ('from a')").ok);
-  vx::QueryResult q = vx::RunQuery(b, "select [Name], [项目] from t");
+  vx::QueryResult q = vx::test::Reached(vx::RunQuery(b, "select [Name], [项目] from t"));
   ASSERT_EQ(q.rowCount(), 1u);
   EXPECT_EQ(q.text("name"), "from a");
   EXPECT_EQ(q.field("项目"), std::nullopt);  // NULL
   vx::CloseDatabase(b);
-  EXPECT_TRUE(vx::RunQuery(a_, "select 1").ok());
+  EXPECT_TRUE(vx::test::Reached(vx::RunQuery(a_, "select 1")).ok());
 }
 
 TEST_F(SqliteFile, AnotherModuleWorksThroughTheConnectionRef) {
@@ -91,37 +111,40 @@ TEST_F(SqliteFile, PreparedQueriesGiveTheirOwnRowsAndFollowTheTables) {
   for (int round = 0; round < 2; ++round) {
     for (size_t n = 0; n < 12; ++n) {
       SCOPED_TRACE(n);
-      const vx::QueryResult r = vx::RunPreparedQuery(
-          a_, "select [项目], " + std::to_string(n) + " from t where [Name]=? order by [ID]", {"b"});
+      const vx::QueryResult r = vx::test::Reached(vx::RunPreparedQuery(
+          a_, "select [项目], " + std::to_string(n) + " from t where [Name]=? order by [ID]", {"b"}));
       ASSERT_TRUE(r.ok()) << r.message();
       ASSERT_EQ(r.rowCount(), 2u);
       EXPECT_EQ(r.row(1)[0], "丙");
       EXPECT_EQ(r.row(1)[1], std::to_string(n));
     }
   }
-  EXPECT_EQ(vx::RunPreparedQuery(a_, "select count(*) from t where [Name]=?", {"x' or '1'='1"}).row(0)[0], "0");
+  EXPECT_EQ(
+      vx::test::Reached(vx::RunPreparedQuery(a_, "select count(*) from t where [Name]=?", {"x' or '1'='1"}))
+          .row(0)[0],
+      "0");
 
   // A query of a table that is not there fails; once the table is there the
   // same text gives its rows. A table replaced under a kept query gives the
   // new table's rows.
   const std::string later = "select [v] from later where [k]=?";
-  EXPECT_FALSE(vx::RunPreparedQuery(a_, later, {"1"}).ok());
+  EXPECT_FALSE(vx::test::Reached(vx::RunPreparedQuery(a_, later, {"1"})).ok());
   ASSERT_TRUE(vx::RunStatement(a_, "create table later ([k] text, [v] text)").ok);
   ASSERT_TRUE(vx::RunStatement(a_, "insert into later values ('1','first')").ok);
-  EXPECT_EQ(vx::RunPreparedQuery(a_, later, {"1"}).row(0)[0], "first");
+  EXPECT_EQ(vx::test::Reached(vx::RunPreparedQuery(a_, later, {"1"})).row(0)[0], "first");
   ASSERT_TRUE(vx::RunStatement(a_, "drop table later").ok);
   ASSERT_TRUE(vx::RunStatement(a_, "create table later ([v] text, [k] text)").ok);
   ASSERT_TRUE(vx::RunStatement(a_, "insert into later values ('second','1')").ok);
-  const vx::QueryResult replaced = vx::RunPreparedQuery(a_, later, {"1"});
+  const vx::QueryResult replaced = vx::test::Reached(vx::RunPreparedQuery(a_, later, {"1"}));
   ASSERT_TRUE(replaced.ok()) << replaced.message();
   EXPECT_EQ(replaced.row(0)[0], "second");
 
   // Closed and opened again: the same texts run on the new connection.
   vx::CloseDatabase(a_);
-  EXPECT_FALSE(vx::RunPreparedQuery(a_, later, {"1"}).ok());
+  EXPECT_FALSE(vx::test::Reached(vx::RunPreparedQuery(a_, later, {"1"})).ok());
   ASSERT_TRUE(vx::OpenDatabase(a_, connection_));
-  EXPECT_EQ(vx::RunPreparedQuery(a_, "select count(*) from t where [Name]=?", {"b"}).row(0)[0], "2");
-  EXPECT_EQ(vx::RunPreparedQuery(a_, later, {"1"}).row(0)[0], "second");
+  EXPECT_EQ(vx::test::Reached(vx::RunPreparedQuery(a_, "select count(*) from t where [Name]=?", {"b"})).row(0)[0], "2");
+  EXPECT_EQ(vx::test::Reached(vx::RunPreparedQuery(a_, later, {"1"})).row(0)[0], "second");
 }
 
 }  // namespace

@@ -320,13 +320,13 @@ TEST_F(ListLoader, ATableChangedUnderAKeptStatementIsReadAsItIsNow) {
 // names qualified by their table, every column of "*".
 TEST_F(ListLoader, ResultsNameTheirColumnsAsTheStatementDoes) {
   InsertNumbered(2);
-  vx::QueryResult r = vx::RunQuery(db_,
+  vx::QueryResult r = vx::test::Reached(vx::RunQuery(db_,
                                    "select l.[收费项目] as [项目别名], l.[ID], count(*) as [条数] from list_rows l "
-                                   "group by l.[收费项目], l.[ID] order by l.[ID]");
+                                   "group by l.[收费项目], l.[ID] order by l.[ID]"));
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r.columns(), (std::vector<std::string>{"项目别名", "ID", "条数"}));
   EXPECT_EQ(r.text("项目别名"), "项目1");
-  r = vx::RunQuery(db_, "select * from list_rows", 1);
+  r = vx::test::Reached(vx::RunQuery(db_, "select * from list_rows", 1));
   ASSERT_TRUE(r.ok()) << r.message();
   ASSERT_GE(r.columns().size(), 2u);
   EXPECT_EQ(r.columns()[0], "ID");
@@ -337,9 +337,9 @@ TEST_F(ListLoader, ResultsNameTheirColumnsAsTheStatementDoes) {
 // runs them as one request a failing statement fails all of them.
 TEST_F(ListLoader, RunQueriesGivesOneResultPerStatement) {
   InsertNumbered(3);
-  std::vector<vx::QueryResult> results = vx::RunQueries(
+  std::vector<vx::QueryResult> results = vx::test::Reached(vx::RunQueries(
       db_, {"select count(*) from list_rows", "select [ID],[收费项目] from list_rows where [ID]>1 order by [ID]",
-            "select [收费项目] from list_rows where [ID]=99"});
+            "select [收费项目] from list_rows where [ID]=99"}));
   ASSERT_EQ(results.size(), 3u);
   for (const vx::QueryResult& r : results) EXPECT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(results[0].text(std::size_t{0}), "3");
@@ -349,7 +349,7 @@ TEST_F(ListLoader, RunQueriesGivesOneResultPerStatement) {
   EXPECT_EQ(results[2].rowCount(), 0u);
   EXPECT_EQ(results[2].columns().size(), 1u);
 
-  results = vx::RunQueries(db_, {"select 1", "select * from no_such_table", "select 2"});
+  results = vx::test::Reached(vx::RunQueries(db_, {"select 1", "select * from no_such_table", "select 2"}));
   ASSERT_EQ(results.size(), 3u);
   EXPECT_FALSE(results[1].ok());
   EXPECT_FALSE(results[1].message().empty());
@@ -360,8 +360,8 @@ TEST_F(ListLoader, RunQueriesGivesOneResultPerStatement) {
     EXPECT_TRUE(results[0].ok());
     EXPECT_EQ(results[2].text(std::size_t{0}), "2");
   }
-  EXPECT_TRUE(vx::RunQueries(db_, {}).empty());
-  ASSERT_EQ(vx::RunQueries(db_, {"select 5"}).size(), 1u);
+  EXPECT_TRUE(vx::test::Reached(vx::RunQueries(db_, {})).empty());
+  ASSERT_EQ(vx::test::Reached(vx::RunQueries(db_, {"select 5"})).size(), 1u);
 }
 
 }  // namespace

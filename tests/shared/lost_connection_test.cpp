@@ -71,21 +71,24 @@ TEST_F(LostConnection, EveryKindOfReadAfterTheSessionEndedGivesTheRightValue) {
   } reads[] = {
       {"SelectFieldByKey", [&] { return Value("a"); }},
       {"CountRecords", [&] { return vx::test::Reached(vx::CountRecords(db_, "system_info")); }},
-      {"RunPreparedQuery", [&] { return vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}); }},
+      {"RunPreparedQuery",
+       [&] { return vx::test::Reached(vx::RunPreparedQuery(db_, prepared, {"a"})).text(size_t{0}); }},
       {"RunPreparedWithQuery",
        [&] {
          std::string between, rows;
-         vx::QueryResult r = vx::RunPreparedWithQuery(
-             db_, prepared, {"a"}, [&](const vx::QueryResult& p) { between = p.text(size_t{0}); }, following,
+         const vx::QueryResult r = vx::test::Reached(vx::RunPreparedWithQuery(
+             db_, prepared, {"a"},
+             [&](const vx::QueryResult& p) { between = vx::test::Reached(p).text(size_t{0}); }, following,
              nullptr, [&](std::vector<vx::FieldValue>& f) {
                rows += f[0].value_or("NULL");
                return true;
-             });
+             }));
          return r.ok() ? between + "," + rows : "failed: " + r.message();
        }},
       {"RunQueries",
        [&] {
-         const std::vector<vx::QueryResult> r = vx::RunQueries(db_, {prepared.substr(0, prepared.find('?')) + "'a'", following});
+         const std::vector<vx::QueryResult> r = vx::test::Reached(
+             vx::RunQueries(db_, {prepared.substr(0, prepared.find('?')) + "'a'", following}));
          return r[0].text(size_t{0}) + "," + r[1].text(size_t{0});
        }},
   };
@@ -106,12 +109,12 @@ TEST_F(LostConnection, AReadAfterTheServerRestartedGivesTheRightValue) {
   if (!OnServer()) GTEST_SKIP() << "no server to restart";
   const std::string prepared = "select [项目值] from system_info where [项目]=?";
   ASSERT_EQ(Value("a"), "1");
-  ASSERT_EQ(vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}), "1");
+  ASSERT_EQ(vx::test::Reached(vx::RunPreparedQuery(db_, prepared, {"a"})).text(size_t{0}), "1");
   ASSERT_TRUE(folder_.RestartServer());
   EXPECT_EQ(Value("a"), "1");
-  EXPECT_EQ(vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}), "1");
+  EXPECT_EQ(vx::test::Reached(vx::RunPreparedQuery(db_, prepared, {"a"})).text(size_t{0}), "1");
   ASSERT_TRUE(folder_.RestartServer());
-  EXPECT_EQ(vx::RunPreparedQuery(db_, prepared, {"a"}).text(size_t{0}), "1");
+  EXPECT_EQ(vx::test::Reached(vx::RunPreparedQuery(db_, prepared, {"a"})).text(size_t{0}), "1");
   EXPECT_TRUE(port_.entries.empty());
 }
 
@@ -164,13 +167,13 @@ TEST_F(LostConnection, AStatementTheEngineRefusesLeavesTheConnectionAsItIs) {
   const std::string session = folder_.engine() == "postgresql" ? "select pg_backend_pid()"
                               : folder_.engine() == "mariadb"  ? "select connection_id()"
                                                                : "select 1";
-  const std::string before = vx::RunQuery(db_, session).text(size_t{0});
+  const std::string before = vx::test::Reached(vx::RunQuery(db_, session)).text(size_t{0});
   ASSERT_FALSE(before.empty());
-  EXPECT_FALSE(vx::RunQuery(db_, "select * from no_such_table").ok());
+  EXPECT_FALSE(vx::test::Reached(vx::RunQuery(db_, "select * from no_such_table")).ok());
   EXPECT_FALSE(vx::RunStatement(db_, "update no_such_table set [a]='1'").ok);
   EXPECT_FALSE(vx::RunStatement(db_, "insert into system_info ([ID],[项目]) select [ID],'x' from system_info").ok);
   EXPECT_FALSE(vx::ConnectionLost(db_));
-  EXPECT_EQ(vx::RunQuery(db_, session).text(size_t{0}), before);
+  EXPECT_EQ(vx::test::Reached(vx::RunQuery(db_, session)).text(size_t{0}), before);
   EXPECT_TRUE(port_.entries.empty());
 }
 
@@ -218,7 +221,7 @@ TEST_F(LostConnection, AQueryThatWritesIsNeverSentTwiceAndAReadIsReadAgain) {
     EXPECT_EQ(ran, folder_.engine() != "mariadb");
   }
   ASSERT_TRUE(vx::test::LoseConnection(folder_, db_));
-  EXPECT_EQ(vx::RunQuery(db_, "\n  select [项目值] from system_info where [项目]='a'").text(size_t{0}), "1");
+  EXPECT_EQ(vx::test::Reached(vx::RunQuery(db_, "\n  select [项目值] from system_info where [项目]='a'")).text(size_t{0}), "1");
   EXPECT_TRUE(port_.entries.empty());
   if (!OnServer()) return;
 
@@ -342,10 +345,11 @@ TEST_F(LostConnection, ACommitWhoseAnswerWasLostIsLookedForAndCountsAsStored) {
           return vx::WriteStep::Written(
               vx::InsertRecord(db_, "system_info", "([项目],[项目值]) values (" + Quote(item) + ",'7')") == 1);
         },
-        [&]() -> std::optional<bool> {
+        [&] {
           const vx::Answer<std::string> n = vx::CountRecords(db_, "system_info", "[项目]=" + Quote(item));
-          if (n.unreachable() || n.value().empty()) return std::nullopt;
-          return n.value() == "1";
+          if (n.unreachable()) return vx::StoredLook::Unreachable;
+          if (n.value().empty()) return vx::StoredLook::Failed;
+          return n.value() == "1" ? vx::StoredLook::Stored : vx::StoredLook::NotStored;
         });
   };
   bool lose = true;

@@ -226,12 +226,13 @@ TEST_F(SqlOperations, TheServerSumsAndDividesAmounts) {
   ASSERT_EQ(vx::InsertRecord(db_, "list_dzcf_grd",
                              "([处方号],[类型],[收费项目编号],[单价]) values ('C1','药品','X1','0.5')"),
             1);
-  vx::QueryResult sum = vx::RunQuery(db_, "select sum([金额]) as [合计] from jcb_sf_zy where [住院号]='Z1';");
+  vx::QueryResult sum = vx::test::Reached(
+      vx::RunQuery(db_, "select sum([金额]) as [合计] from jcb_sf_zy where [住院号]='Z1';"));
   ASSERT_TRUE(sum.ok()) << sum.message();
   EXPECT_EQ(vx::CompareNumbers(vx::TextToNumber(sum.text("合计")), 113.0), 0) << sum.text("合计");
-  vx::QueryResult q = vx::RunQuery(
+  vx::QueryResult q = vx::test::Reached(vx::RunQuery(
       db_, "select (jcb_sf_zy.[金额]/list_dzcf_grd.[单价]) as [数量] from jcb_sf_zy,list_dzcf_grd "
-           "where list_dzcf_grd.[处方号]=jcb_sf_zy.[处方号] and jcb_sf_zy.[金额]='100';");
+           "where list_dzcf_grd.[处方号]=jcb_sf_zy.[处方号] and jcb_sf_zy.[金额]='100';"));
   ASSERT_TRUE(q.ok()) << q.message();
   EXPECT_EQ(vx::CompareNumbers(vx::TextToNumber(q.text("数量")), 200.0), 0) << q.text("数量");
   // The amount column nobody writes reads as zero, never as an empty text.
@@ -288,9 +289,9 @@ TEST_F(SqlOperations, ObjectTablesAndResultRows) {
   ASSERT_EQ(vx::InsertRecord(db_, "system_dx", "([对象名称],[数据表]) values ('病床','dx_bc')"), 1);
   EXPECT_EQ(vx::ObjectDataTable(db_, "病床"), "dx_bc");
   EXPECT_EQ(vx::ObjectDataTable(db_, "员工"), "");
-  EXPECT_EQ(vx::RecordsetHasRows(vx::RunQuery(db_, "select * from system_dx")), 1);
-  EXPECT_EQ(vx::RecordsetHasRows(vx::RunQuery(db_, "select * from system_dx where [ID]=0")), 0);
-  EXPECT_EQ(vx::RecordsetHasRows(vx::RunQuery(db_, "select * from no_such_table")), 0);
+  EXPECT_EQ(vx::RecordsetHasRows(vx::test::Reached(vx::RunQuery(db_, "select * from system_dx"))), 1);
+  EXPECT_EQ(vx::RecordsetHasRows(vx::test::Reached(vx::RunQuery(db_, "select * from system_dx where [ID]=0"))), 0);
+  EXPECT_EQ(vx::RecordsetHasRows(vx::test::Reached(vx::RunQuery(db_, "select * from no_such_table"))), 0);
 }
 
 TEST_F(SqlOperations, ATransactionKeepsAllOrNothing) {

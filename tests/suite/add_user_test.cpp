@@ -8,6 +8,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "suite/passgate/login_check.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 
 namespace {
 
@@ -40,11 +41,11 @@ TEST(AddUser, StoresOnlyTheHashOfAnActiveAccount) {
   for (const std::string& role : {std::string(), std::string(256, 'r'), std::string("病区\t护士")})
     EXPECT_EQ(AddUser(folder.path(), "nurse3", role, "pw\n"), 1) << role.size();
   EXPECT_EQ(AddUser(folder.path(), "护士长", std::string(255, 'r'), "pw\n"), 0);
-  EXPECT_EQ(vx::RunQuery(folder.db(), "select * from system_password").rowCount(), 2u);
+  EXPECT_EQ(vx::test::Reached(vx::RunQuery(folder.db(), "select * from system_password")).rowCount(), 2u);
   EXPECT_EQ(AddUser(folder.path(), "nurse2", "病区护士", "a\\nb"), 0);   // the first line only
 
-  vx::QueryResult row = vx::RunQuery(
-      folder.db(), "select * from system_password where [登陆名]='nurse'");
+  vx::QueryResult row = vx::test::Reached(vx::RunQuery(
+      folder.db(), "select * from system_password where [登陆名]='nurse'"));
   ASSERT_EQ(row.rowCount(), 1u);
   EXPECT_EQ(row.text("帐号状态"), "正常");
   EXPECT_EQ(row.text("角色策略"), "病区护士");

@@ -13,6 +13,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "suite/passgate/login_check.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 
 namespace {
 // The hash texts Argon2id ran for (a new hash is recorded as "new").
@@ -52,8 +53,9 @@ TEST(LoginCheckCost, EveryRefusalCostsOneRunOfTheStoredParameters) {
   folder.WriteConnection();
   vx::test::AddAccount(folder, "clerk", "right", "住院收费员");
   folder.Exec("insert into system_password ([登陆名],[角色策略],[帐号状态]) values ('nohash','住院收费员','正常')");
-  const std::string stored = vx::RunQuery(folder.db(), "select * from system_password where [登陆名]='clerk'")
-                                 .text("密码散列");
+  const std::string stored =
+      vx::test::Reached(vx::RunQuery(folder.db(), "select * from system_password where [登陆名]='clerk'"))
+          .text("密码散列");
 
   const struct {
     const char* login;

@@ -22,6 +22,7 @@
 #include "platform/odbc/odbc_result.h"
 #include "shared/settings.h"
 #include "tests/desktop/test_program_folder.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/gui_test_app.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(SuiteWindows, BackupCopiesTheCallersEmbeddedDatabase) {
 
   vx::DatabaseRef copy;
   ASSERT_TRUE(vx::OpenDatabase(copy, "DRIVER={SQLite3};Database=" + result.substr(result.find('/')) + ";"));
-  EXPECT_EQ(vx::RunQuery(copy, "select [项目值] from system_info").text("项目值"), "示范医院");
+  EXPECT_EQ(vx::test::Reached(vx::RunQuery(copy, "select [项目值] from system_info")).text("项目值"), "示范医院");
 }
 
 TEST(SuiteWindows, BackupWithoutAnEmbeddedDatabaseOnlyExplains) {

@@ -5,6 +5,7 @@
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
 #include "suite/vaultkit/database_backup.h"
+#include "tests/support/answer_matchers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(DatabaseBackup, CopiesTheOpenSqliteDatabaseWithoutOverwriting) {
 
   vx::DatabaseRef copy;
   ASSERT_TRUE(vx::OpenDatabase(copy, "DRIVER={SQLite3};Database=" + first.file + ";"));
-  vx::QueryResult rows = vx::RunQuery(copy, "select count(*) as n from t where v='它''s'");
+  vx::QueryResult rows = vx::test::Reached(vx::RunQuery(copy, "select count(*) as n from t where v='它''s'"));
   ASSERT_TRUE(rows.ok());
   EXPECT_EQ(rows.text("n"), "1");
 }

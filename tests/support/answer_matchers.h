@@ -2,10 +2,13 @@
 // Answers (platform/odbc/answer.h) in the expectations of tests: an answer
 // equals a value when the database was reached and gave that value, and
 // prints as its value or as "<unreachable>". Only tests compare answers so;
-// the code says what an unreachable database means where it reads.
+// the code says what an unreachable database means where it reads. A test
+// reads what it goes on with (an answer or a query's result) through
+// Reached.
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "platform/odbc/answer.h"
 
@@ -34,6 +37,18 @@ template <class T>
 T Reached(const Answer<T>& answer) {
   EXPECT_FALSE(answer.unreachable()) << "the database could not be reached";
   return answer.valueOr(T{});
+}
+
+// The result of a read a test goes on with, asked whether it reached the
+// database; the test fails when it did not.
+inline QueryResult Reached(QueryResult result) {
+  EXPECT_FALSE(result.unreachable()) << "the database could not be reached";
+  return result;
+}
+inline std::vector<QueryResult> Reached(std::vector<QueryResult> results) {
+  for (const QueryResult& result : results)
+    EXPECT_FALSE(result.unreachable()) << "the database could not be reached";
+  return results;
 }
 
 }  // namespace vx::test

@@ -136,27 +136,56 @@ void EngineFolder::WriteUserInfo(const std::string& login, const std::string& ro
                        {T("label"), T(""), T(login), T(role), T("")}, false);
 }
 
+namespace {
+
+// The first field of a query's first row; "" when the query did not reach
+// the database.
+std::string FirstField(DatabaseRef& db, const std::string& sql) {
+  const QueryResult read = RunQuery(db, sql);
+  return read.unreachable() ? std::string() : read.text(size_t{0});
+}
+
+// Ends the sessions of `folder`'s server that `which` names (a condition on
+// pg_stat_activity or information_schema.processlist), from a connection of
+// its own, and waits until they are gone: the server ends a session on its
+// own time.
+bool EndSessions(const EngineFolder& folder, const std::string& which) {
+  const bool pg = folder.engine() == "postgresql";
+  DatabaseRef killer;
+  if (!OpenDatabase(killer, ServerConnectionString(folder.engine(), folder.settings()))) return false;
+  const std::string sessions = pg ? " from pg_stat_activity where pid<>pg_backend_pid() and " + which
+                                  : " from information_schema.processlist where id<>connection_id() and " + which;
+  const QueryResult ids = RunQuery(killer, std::string(pg ? "select pid" : "select id") + sessions);
+  if (ids.unreachable() || !ids.ok()) return false;
+  for (size_t r = 0; r < ids.rowCount(); ++r) {
+    const std::string id = ids.row(r).at(0).value_or("");
+    if (!RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill connection " + id).ok)
+      return false;
+  }
+  for (int i = 0; i < 3000; ++i) {
+    if (FirstField(killer, "select count(*)" + sessions) == "0") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace
+
 bool LoseConnection(const EngineFolder& folder, DatabaseRef& victim) {
   if (folder.engine() == "sqlite") {
     return SQL_SUCCEEDED(SQLDisconnect(static_cast<SQLHDBC>(victim.hdbc)));
   }
   const bool pg = folder.engine() == "postgresql";
-  const std::string id =
-      RunQuery(victim, pg ? "select pg_backend_pid()" : "select connection_id()").text(size_t{0});
+  const std::string id = FirstField(victim, pg ? "select pg_backend_pid()" : "select connection_id()");
   if (id.empty()) return false;
-  DatabaseRef killer;
-  if (!OpenDatabase(killer, ServerConnectionString(folder.engine(), folder.settings())))
-    return false;
-  if (!RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill connection " + id).ok)
-    return false;
-  // The server ends the session on its own time: wait until it is gone.
-  const std::string alive = pg ? "select count(*) from pg_stat_activity where pid=" + id
-                               : "select count(*) from information_schema.processlist where id=" + id;
-  for (int i = 0; i < 3000; ++i) {
-    if (RunQuery(killer, alive).text(size_t{0}) == "0") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return EndSessions(folder, (pg ? "pid=" : "id=") + id);
+}
+
+bool EndOtherSessions(const EngineFolder& folder) {
+  if (folder.engine() == "sqlite") return false;
+  return EndSessions(folder, folder.engine() == "postgresql"
+                                 ? "datname=current_database() and backend_type='client backend'"
+                                 : "db=database()");
 }
 
 OtherWorkstation::OtherWorkstation(const std::function<std::string(const Report& report)>& work) {
@@ -262,9 +291,11 @@ bool MariaDbSessionWaitsForALock(DatabaseRef& observer) {
   QueryResult sessions = RunQuery(observer,
                                   "select id from information_schema.processlist "
                                   "where db=database() and id<>connection_id()");
+  if (sessions.unreachable()) return false;
   std::vector<std::string> ids;
   for (; !sessions.atEnd(); sessions.moveNext()) ids.push_back(sessions.text(size_t{0}));
   const QueryResult status = RunQuery(observer, "show engine innodb status");
+  if (status.unreachable()) return false;
   const std::string report = status.text(size_t{2});
   // One block a transaction: "---TRANSACTION …", then "LOCK WAIT …" while it
   // waits, and "… thread id N, …" naming its session.
@@ -295,8 +326,7 @@ bool WaitUntilWaitingForALock(const EngineFolder& folder, OtherWorkstation& othe
       // The SQLite driver waits for a lock in a sleep of its own.
       const long call = SleepingIn(other.pid());
       if (call == SYS_nanosleep || call == SYS_clock_nanosleep) return true;
-    } else if (waiting.empty() ? MariaDbSessionWaitsForALock(observer)
-                               : RunQuery(observer, waiting).text(size_t{0}) != "0") {
+    } else if (waiting.empty() ? MariaDbSessionWaitsForALock(observer) : FirstField(observer, waiting) != "0") {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -76,6 +76,10 @@ class EngineFolder {
 // request on `victim` finds the connection lost; whatever its open
 // transaction held is undone. False when that could not be done.
 bool LoseConnection(const EngineFolder& folder, DatabaseRef& victim);
+// Ends every session on the database of `folder` but the one that ends
+// them, as LoseConnection does (also a session that is being opened). False
+// on SQLite or when that could not be done.
+bool EndOtherSessions(const EngineFolder& folder);
 
 // Another workstation: a child process of its own, in which `work` runs
 // once Start() is called. It opens its own connections (it must not touch

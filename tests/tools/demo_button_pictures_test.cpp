@@ -36,7 +36,7 @@ TEST_F(DemoButtons, EveryButtonHasThreePicturesOfItsSize) {
   VX_REQUIRE_ENGINE(folder);
   size_t buttons = 0;
   for (const char* table : {"system_button_work", "system_button_lc"}) {
-    vx::QueryResult rows = vx::RunQuery(db, std::string("select * from ") + table);
+    vx::QueryResult rows = vx::test::Reached(vx::RunQuery(db, std::string("select * from ") + table));
     ASSERT_TRUE(rows.ok());
     for (; !rows.atEnd(); rows.moveNext(), ++buttons) {
       const QSize size(static_cast<int>(vx::TextToNumber(rows.text("宽度"))),
@@ -52,28 +52,28 @@ TEST_F(DemoButtons, EveryButtonHasThreePicturesOfItsSize) {
   }
   EXPECT_GT(buttons, 3u);
   // A second run leaves pictures that are there alone.
-  const std::string before = vx::RunQuery(db, "select * from system_button_lc").text("通常图片");
+  const std::string before = vx::test::Reached(vx::RunQuery(db, "select * from system_button_lc")).text("通常图片");
   std::string error;
   ASSERT_TRUE(vx::setup::FillDemoButtonPictures(db, error)) << error;
-  EXPECT_EQ(vx::RunQuery(db, "select * from system_button_lc").text("通常图片"), before);
+  EXPECT_EQ(vx::test::Reached(vx::RunQuery(db, "select * from system_button_lc")).text("通常图片"), before);
 }
 
 TEST_F(DemoButtons, FlowButtonsLaunchRegisteredModules) {
   VX_REQUIRE_ENGINE(folder);
-  vx::QueryResult flows = vx::RunQuery(db, "select * from system_button_lc");
+  vx::QueryResult flows = vx::test::Reached(vx::RunQuery(db, "select * from system_button_lc"));
   ASSERT_TRUE(flows.ok());
   ASSERT_GT(flows.rowCount(), 0u);
   for (; !flows.atEnd(); flows.moveNext()) {
     const std::string where = "where [流程台标题]=" + vx::Quote(flows.text("流程台标题")) +
                               " and [流程身份证]=" + vx::Quote(flows.text("流程身份证"));
-    vx::QueryResult launch = vx::RunQuery(db, "select * from system_button_modea " + where);
+    vx::QueryResult launch = vx::test::Reached(vx::RunQuery(db, "select * from system_button_modea " + where));
     ASSERT_EQ(launch.rowCount(), 1u) << where;
     EXPECT_EQ(launch.text("模块名称"), flows.text("模块名称")) << where;
     EXPECT_TRUE(vx::test::Reached(vx::FindModuleRegistration(db, launch.text("模块名称"), launch.text("模块身份证"))))
         << where;
   }
   // Each workbench row's ids run from its first to its last.
-  vx::QueryResult work = vx::RunQuery(db, "select * from system_button_work");
+  vx::QueryResult work = vx::test::Reached(vx::RunQuery(db, "select * from system_button_work"));
   for (; !work.atEnd(); work.moveNext()) {
     for (auto [count, first, last] : {std::tuple{"流程按钮总数", "开始标记数", "结束标记数"},
                                       std::tuple{"箭头总数", "箭头开始", "箭头结束"}})

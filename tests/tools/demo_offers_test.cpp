@@ -26,7 +26,7 @@ class DemoOffers : public vx::test::DemoDatabase {
  protected:
   // The (name, identity card) of every row a statement returns.
   void Collect(const std::string& where, const std::string& sql, const char* nameColumn) {
-    vx::QueryResult rows = vx::RunQuery(db, sql);
+    vx::QueryResult rows = vx::test::Reached(vx::RunQuery(db, sql));
     ASSERT_TRUE(rows.ok()) << sql << ": " << rows.message();
     for (; !rows.atEnd(); rows.moveNext())
       offers.push_back({where, rows.text(nameColumn), rows.text("模块身份证")});
@@ -55,7 +55,7 @@ TEST_F(DemoOffers, EveryOfferedItemHasAModuleThatLoads) {
         << row->libraryFile << " " << row->functionName;
   }
   // Rows the stored trees reach (the cooperation tree) load as well.
-  vx::QueryResult registry = vx::RunQuery(db, "select * from system_vextora");
+  vx::QueryResult registry = vx::test::Reached(vx::RunQuery(db, "select * from system_vextora"));
   ASSERT_TRUE(registry.ok());
   for (; !registry.atEnd(); registry.moveNext())
     EXPECT_EQ(vx::FindModuleExport(bin, registry.text("库文件名"), registry.text("函数名称")), 0)
