@@ -212,11 +212,14 @@ void Report(vx::DatabaseRef& db, int n, const std::vector<Save>& saves) {
   long long gap = -1;
   for (size_t i = 1; i < claims.size(); ++i)
     if (gap < 0 || claims[i] - claims[i - 1] < gap) gap = claims[i] - claims[i - 1];
-  const std::string duplicates =
-      vx::RunQuery(db, "select count(*) from (select [押金收取号] from list_yjsq group by "
-                       "[押金收取号] having count(*)>1) d")
-          .text(size_t{0});
-  const std::string rows = vx::RunQuery(db, "select count(*) from list_yjsq").text(size_t{0});
+  // A count that could not be read shows as "?".
+  auto count = [&db](const std::string& sql) -> std::string {
+    const vx::QueryResult r = vx::RunQuery(db, sql);
+    return r.unreachable() || !r.ok() ? "?" : r.text(size_t{0});
+  };
+  const std::string duplicates = count(
+      "select count(*) from (select [押金收取号] from list_yjsq group by [押金收取号] having count(*)>1) d");
+  const std::string rows = count("select count(*) from list_yjsq");
   const double elapsed = (last - first) / 1000.0;
   const double perSecond = elapsed > 0 ? stored / elapsed : 0;
   std::printf("  N=%-3d %5.1f s  stored %3d (rows %s)  abandoned %2d  duplicates %s  "
