@@ -749,6 +749,46 @@ TEST_F(WindowOutage, AReturnTheServerDidNotKeepIsNotTakenForAnotherReturnOfItsLi
   EXPECT_EQ(LineAmount("T2"), 0);
 }
 
+// A return stored with its answer lost is found stored after another
+// workstation returned more of the same line: the line keeps the mark of
+// each return, so the next press says done and does not return again.
+TEST_F(WindowOutage, AReturnStoredWithItsAnswerLostIsFoundAfterAnotherReturnOfItsLine) {
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  PostTreatments({"1"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
+  vx::InpatientChargeAuditWindow& w = *accounted;
+  w.lookUpPatient("ZY1");
+  vx::SetQuantityInput([](const std::string&, const std::string&, double) { return 1.0; });
+  vx::ListView& returns = ShowReturnList(w, 0);
+  ASSERT_EQ(returns.rowCount(), 1);
+  returns.selectRow(0);
+  w.askReturnQuantity();
+  TakeMessages();
+  PressLosingCommit(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  ASSERT_TRUE(folder_.StartServer());
+  ASSERT_EQ(LineAmount("T1"), 20);
+
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::InpatientChargeAuditWindow other;
+  ASSERT_TRUE(other.create());
+  vx::ListView& otherReturns = ShowReturnList(other, 0);
+  ASSERT_EQ(vx::CellByCaption(otherReturns, 0, "数量"), "2");
+  otherReturns.selectRow(0);
+  other.askReturnQuantity();
+  vx::SetQuantityInput(nullptr);
+  TakeMessages();
+  Click(other, "按钮8");
+  ASSERT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  ASSERT_EQ(LineAmount("T1"), 10);
+
+  Click(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  EXPECT_EQ(vx::CellByCaption(returns, 0, "状态"), "退");
+  EXPECT_EQ(LineAmount("T1"), 10);
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs_grd where [状态]='退'", "n"), "1");
+}
+
 // A window's list read again while the server goes away keeps the rows it
 // showed: the server stops as the return list's own statement goes out, and
 // the window says only that the database cannot be reached.
