@@ -120,11 +120,10 @@ int Worker(int id, int seconds) {
           claims.push_back(vx::LockTimeMilliseconds(claim.lockTime).value_or(0));
           // Only a save's first attempt is slow: its retry claims afresh.
           if (slow && claims.size() == 1) SleepMs(kSlowSaveMs);
-          return vx::WriteStep::Written(
-              vx::InsertDocumentRow(db, "list_yjsq",
-                                    "([押金收取号],[状态],[住院号]) values (" + vx::Quote(number) +
-                                        ",'已处理'," + vx::Quote(patient) + ")",
-                                    documentId));
+          return vx::InsertDocumentRow(db, "list_yjsq",
+                                       "([押金收取号],[状态],[住院号]) values (" + vx::Quote(number) +
+                                           ",'已处理'," + vx::Quote(patient) + ")",
+                                       documentId);
         });
     const long long end = WallMs();
     std::printf("save %d %s %lld %lld %lld", stored ? 1 : 0, stored ? stored->c_str() : "-",

@@ -583,8 +583,9 @@ TEST_F(WindowOutage, AHoldFoundStoredLeavesNothingTypedForEsc) {
 }
 
 // A look for a save whose result was not known that fails on a reached
-// server (its table is renamed away) shows the driver's error, not that the
-// database cannot be reached, and the save stays unsettled: once the table
+// server (its table is renamed away) shows the driver's error and that the
+// result is still not known, not that the database cannot be reached, and
+// the save stays unsettled: once the table
 // is back the next press finds the document stored, once. A new document is
 // looked for by the row it was inserted in, a stored one by what its save
 // wrote.
@@ -611,7 +612,7 @@ TEST_F(WindowOutage, ALookThatFailsSaysWhyAndLooksAgainAtTheNextPress) {
       if (e.what == "error") why += e.details;
     const Messages shown = TakeMessages();
     Exec("alter table list_yjsq_away rename to list_yjsq");
-    EXPECT_EQ(Said(shown), Messages{});
+    EXPECT_EQ(Said(shown), Messages{std::string("message:") + vx::kSaveUnsettledText});
     EXPECT_EQ(Errors(shown).size(), 1u) << ::testing::PrintToString(shown);
     EXPECT_NE(why.find("list_yjsq"), std::string::npos) << why;
     Click(w, "按钮5");
