@@ -38,6 +38,7 @@
 #include "inpatient/module_globals.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/os/program_folder.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
@@ -78,7 +79,9 @@ class CountingPort : public vx::MessagePort {
 
 // ---- one workstation (a child process)
 
-int Worker(int id, int seconds) {
+int Worker(int id, int seconds, const std::string& folder) {
+  // The folder of the run's database, which the parent made.
+  vx::SetProgramFolder(folder);
   CountingPort port;
   vx::SetMessagePort(&port);
   vx::DatabaseRef db;
@@ -144,7 +147,7 @@ struct Save {
   std::vector<long long> claims;
 };
 
-std::vector<Save> RunWorkstations(const std::string& self, int n, int seconds) {
+std::vector<Save> RunWorkstations(const std::string& self, int n, int seconds, const std::string& folder) {
   std::vector<pid_t> pids;
   std::vector<int> pipes;
   for (int i = 0; i < n; ++i) {
@@ -157,7 +160,7 @@ std::vector<Save> RunWorkstations(const std::string& self, int n, int seconds) {
     const std::string idText = std::to_string(i), secondsText = std::to_string(seconds);
     char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--workstation"),
                     const_cast<char*>(idText.c_str()), const_cast<char*>(secondsText.c_str()),
-                    nullptr};
+                    const_cast<char*>(folder.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) == 0) {
       pids.push_back(pid);
@@ -248,15 +251,15 @@ void Measure(const std::string& self, const char* engine, int seconds) {
     vx::RunStatement(db, "delete from list_yjsq");
     vx::RunStatement(db, std::string("update setup_biaodan set [流水]='1',[获取时间]='',"
                                      "[当前获取帐号]='' where [表单名称]='") + kForm + "'");
-    Report(db, n, RunWorkstations(self, n, seconds));
+    Report(db, n, RunWorkstations(self, n, seconds, folder.path()));
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--workstation")
-    return Worker(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 5 && std::string(argv[1]) == "--workstation")
+    return Worker(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   const char* given = std::getenv("VX_BENCH_SECONDS");
   const int seconds = given ? std::max(5, std::atoi(given)) : 30;
   const std::string self = "/proc/self/exe";
