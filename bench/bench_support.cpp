@@ -93,7 +93,7 @@ bool Run(DatabaseRef& db, const std::string& nativeSql) {
 
 bool MakeChargeTable(DatabaseRef& db, const std::string& name, long long rows) {
   QueryResult have = RunQuery(db, "select count(*) from " + name);
-  if (have.ok() && have.rowCount() == 1 && std::atoll(have.text(size_t{0}).c_str()) == rows) return true;
+  if (!have.unreachable() && have.ok() && have.rowCount() == 1 && std::atoll(have.text(size_t{0}).c_str()) == rows) return true;
   Progress("making " + name + " with " + std::to_string(rows) + " rows");
   Run(db, "drop table if exists " + name);
   const std::string n = std::to_string(rows);

@@ -38,6 +38,7 @@
 #include "inpatient/module_globals.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/odbc/odbc_result.h"
+#include "platform/os/program_folder.h"
 #include "platform/ui/message_port.h"
 #include "shared/database_connection.h"
 #include "shared/sql_operations.h"
@@ -78,7 +79,9 @@ class CountingPort : public vx::MessagePort {
 
 // ---- one workstation (a child process)
 
-int Worker(int id, int seconds) {
+int Worker(int id, int seconds, const std::string& folder) {
+  // The folder of the run's database, which the parent made.
+  vx::SetProgramFolder(folder);
   CountingPort port;
   vx::SetMessagePort(&port);
   vx::DatabaseRef db;
@@ -120,11 +123,10 @@ int Worker(int id, int seconds) {
           claims.push_back(vx::LockTimeMilliseconds(claim.lockTime).value_or(0));
           // Only a save's first attempt is slow: its retry claims afresh.
           if (slow && claims.size() == 1) SleepMs(kSlowSaveMs);
-          return vx::WriteStep::Written(
-              vx::InsertDocumentRow(db, "list_yjsq",
-                                    "([押金收取号],[状态],[住院号]) values (" + vx::Quote(number) +
-                                        ",'已处理'," + vx::Quote(patient) + ")",
-                                    documentId));
+          return vx::InsertDocumentRow(db, "list_yjsq",
+                                       "([押金收取号],[状态],[住院号]) values (" + vx::Quote(number) +
+                                           ",'已处理'," + vx::Quote(patient) + ")",
+                                       documentId);
         });
     const long long end = WallMs();
     std::printf("save %d %s %lld %lld %lld", stored ? 1 : 0, stored ? stored->c_str() : "-",
@@ -145,7 +147,7 @@ struct Save {
   std::vector<long long> claims;
 };
 
-std::vector<Save> RunWorkstations(const std::string& self, int n, int seconds) {
+std::vector<Save> RunWorkstations(const std::string& self, int n, int seconds, const std::string& folder) {
   std::vector<pid_t> pids;
   std::vector<int> pipes;
   for (int i = 0; i < n; ++i) {
@@ -158,7 +160,7 @@ std::vector<Save> RunWorkstations(const std::string& self, int n, int seconds) {
     const std::string idText = std::to_string(i), secondsText = std::to_string(seconds);
     char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--workstation"),
                     const_cast<char*>(idText.c_str()), const_cast<char*>(secondsText.c_str()),
-                    nullptr};
+                    const_cast<char*>(folder.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) == 0) {
       pids.push_back(pid);
@@ -212,11 +214,14 @@ void Report(vx::DatabaseRef& db, int n, const std::vector<Save>& saves) {
   long long gap = -1;
   for (size_t i = 1; i < claims.size(); ++i)
     if (gap < 0 || claims[i] - claims[i - 1] < gap) gap = claims[i] - claims[i - 1];
-  const std::string duplicates =
-      vx::RunQuery(db, "select count(*) from (select [押金收取号] from list_yjsq group by "
-                       "[押金收取号] having count(*)>1) d")
-          .text(size_t{0});
-  const std::string rows = vx::RunQuery(db, "select count(*) from list_yjsq").text(size_t{0});
+  // A count that could not be read shows as "?".
+  auto count = [&db](const std::string& sql) -> std::string {
+    const vx::QueryResult r = vx::RunQuery(db, sql);
+    return r.unreachable() || !r.ok() ? "?" : r.text(size_t{0});
+  };
+  const std::string duplicates = count(
+      "select count(*) from (select [押金收取号] from list_yjsq group by [押金收取号] having count(*)>1) d");
+  const std::string rows = count("select count(*) from list_yjsq");
   const double elapsed = (last - first) / 1000.0;
   const double perSecond = elapsed > 0 ? stored / elapsed : 0;
   std::printf("  N=%-3d %5.1f s  stored %3d (rows %s)  abandoned %2d  duplicates %s  "
@@ -246,15 +251,15 @@ void Measure(const std::string& self, const char* engine, int seconds) {
     vx::RunStatement(db, "delete from list_yjsq");
     vx::RunStatement(db, std::string("update setup_biaodan set [流水]='1',[获取时间]='',"
                                      "[当前获取帐号]='' where [表单名称]='") + kForm + "'");
-    Report(db, n, RunWorkstations(self, n, seconds));
+    Report(db, n, RunWorkstations(self, n, seconds, folder.path()));
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--workstation")
-    return Worker(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 5 && std::string(argv[1]) == "--workstation")
+    return Worker(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   const char* given = std::getenv("VX_BENCH_SECONDS");
   const int seconds = given ? std::max(5, std::atoi(given)) : 30;
   const std::string self = "/proc/self/exe";

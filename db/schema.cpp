@@ -1,5 +1,6 @@
 #include "db/schema.h"
 
+#include <optional>
 #include <sstream>
 
 #include "platform/odbc/odbc_connection.h"
@@ -177,17 +178,37 @@ std::vector<std::string> SchemaStatements(const std::vector<SchemaTable>& tables
   return out;
 }
 
+std::optional<std::vector<std::string>> MissingColumnStatements(DatabaseRef& ref, const SchemaTable& table) {
+  const QueryResult probe = RunQuery(ref, "select * from " + table.name + " where 1=0", 1);
+  if (probe.unreachable() || !probe.ok()) return std::nullopt;
+  std::vector<std::string> out;
+  for (const SchemaColumn& c : table.columns)
+    if (probe.columnIndex(c.name) < 0)
+      out.push_back("ALTER TABLE " + table.name + " ADD COLUMN " + ColumnDefinition(c, DatabaseDbms(ref)));
+  return out;
+}
+
 bool ApplySchema(DatabaseRef& ref, std::string* error) {
   if (Schema().empty()) {
     if (error) *error = "the compiled-in schema does not parse";
     return false;
   }
-  for (const std::string& statement : SchemaStatements(Schema(), DatabaseDbms(ref))) {
+  auto run = [&](const std::string& statement) {
     ExecResult r = RunNativeStatement(ref, statement);
-    if (!r.ok) {
-      if (error) *error = r.message;
+    if (!r.ok && error) *error = r.message;
+    return r.ok;
+  };
+  for (const std::string& statement : SchemaStatements(Schema(), DatabaseDbms(ref)))
+    if (!run(statement)) return false;
+  // A table made by an earlier schema gets the columns added since.
+  for (const SchemaTable& table : Schema()) {
+    const auto missing = MissingColumnStatements(ref, table);
+    if (!missing) {
+      if (error) *error = "the table " + table.name + " cannot be read: " + LastDatabaseMessage(ref);
       return false;
     }
+    for (const std::string& statement : *missing)
+      if (!run(statement)) return false;
   }
   return true;
 }

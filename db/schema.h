@@ -1,6 +1,7 @@
 #pragma once
 // The database schema of db/schema.txt and the statements that make it on
 // each engine. The one description keeps the engines from drifting apart.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,15 @@ int TextColumnLimit(const std::string& table, const std::string& column);
 // Unknown), each creating only what is missing, in the engine's own dialect.
 std::vector<std::string> SchemaStatements(const std::vector<SchemaTable>& tables, Dbms dbms);
 
-// Makes every table of the schema that is missing on the open connection.
-// false with the driver's message in `error` at the first failure.
+// The statements that add to the open connection's `table` the columns of
+// the schema it lacks (ALTER TABLE ... ADD COLUMN, each column defined as
+// CREATE TABLE defines it); nullopt when the table could not be read
+// (missing, or the database could not be reached).
+std::optional<std::vector<std::string>> MissingColumnStatements(DatabaseRef& ref, const SchemaTable& table);
+
+// Makes every table of the schema that is missing on the open connection,
+// and adds to every table there the columns of the schema it lacks, keeping
+// its rows. false with the driver's message in `error` at the first failure.
 bool ApplySchema(DatabaseRef& ref, std::string* error = nullptr);
 
 }  // namespace vx

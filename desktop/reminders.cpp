@@ -66,11 +66,10 @@ int ReminderPeriodMilliseconds(const std::string& minutesText) {
   return ms < 1.0 ? 1 : static_cast<int>(ms);
 }
 
-Answer<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const DateTime& now) {
+std::optional<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const DateTime& now) {
   std::vector<std::string> due;
   QueryResult rows = RunQuery(db, "select * from list_tx where [提醒方式]<>'0' and [提醒方式]<>''");
-  if (rows.unreachable()) return Answer<std::vector<std::string>>::Unreachable();
-  if (!rows.ok()) return due;
+  if (rows.unreachable() || !rows.ok()) return std::nullopt;
   std::set<std::string> seen;
   for (rows.moveFirst(); !rows.atEnd(); rows.moveNext()) {
     const ReminderRow r = ReminderRowAt(rows);
@@ -80,12 +79,14 @@ Answer<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const Da
 }
 
 bool RunDailyReminderPass(DatabaseRef& db, const DateTime& now) {
-  // Nothing is given back from what could not be read.
-  const Answer<std::vector<std::string>> due = DueRecurringReminders(db, now);
-  if (due.unreachable()) return false;
-  for (const std::string& number : due.value())
-    UpdateRecords(db, "list_tx_js", "[接收状态]=''",
-                  "[提醒编号]=" + Quote(number) + " and [接收状态]='Y'");
+  // Nothing is given back from what could not be read; a write that failed
+  // ends the pass unfinished.
+  const std::optional<std::vector<std::string>> due = DueRecurringReminders(db, now);
+  if (!due) return false;
+  for (const std::string& number : *due)
+    if (UpdateRecords(db, "list_tx_js", "[接收状态]=''",
+                      "[提醒编号]=" + Quote(number) + " and [接收状态]='Y'") != 1)
+      return false;
   return true;
 }
 
@@ -100,8 +101,8 @@ bool RunDailyPassOncePerDay(DatabaseRef& db) {
   if (storedDay && storedDay->year == now.year && storedDay->month == now.month &&
       storedDay->day == now.day)
     return false;
-  // A pass that could not read what falls due leaves the day to the next
-  // start, which gives those reminders back.
+  // A pass that did not finish leaves the day to the next start, which
+  // gives those reminders back.
   if (!RunDailyReminderPass(db, now)) return false;
   const Answer<int> known = RecordExists(db, "system_info", "[项目]='提醒触发日期'");
   if (known.unreachable()) return true;

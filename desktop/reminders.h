@@ -4,6 +4,7 @@
 // (`提醒_超级框`), the refresh timer `时钟2`, and the outside viewer and
 // pop-up. At start-up it also runs the daily pass once per server day and
 // keeps the two rows other modules rely on (object 联系人, form 事务).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,14 @@ class TimerComponent;
 int ReminderPeriodMilliseconds(const std::string& minutesText);
 
 // The 提醒编号 of the recurring reminders due on the day of `now`, in the
-// order of list_tx (each once); unreachable when the database could not be
-// reached.
-Answer<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const DateTime& now);
+// order of list_tx (each once); nullopt when they could not be read (the
+// read failed, or the database could not be reached).
+std::optional<std::vector<std::string>> DueRecurringReminders(DatabaseRef& db, const DateTime& now);
 
 // The daily pass: every recipient who already received a recurring reminder
 // that falls due today gets it back as unread, so that it is counted, listed
-// and popped up again on its day. False when what falls due could not be
-// read because the database could not be reached (nothing is given back).
+// and popped up again on its day. False when it did not finish: what falls
+// due could not be read (nothing is given back), or a write failed.
 bool RunDailyReminderPass(DatabaseRef& db, const DateTime& now);
 
 // Runs the daily pass when the server's date differs from the stored
@@ -40,7 +41,7 @@ bool RunDailyReminderPass(DatabaseRef& db, const DateTime& now);
 // program started on a server day does it, later ones skip it. True when the
 // pass ran. Nothing runs when the server's time cannot be read (or the
 // database cannot be reached), and the day stays unstored when the pass
-// could not read what falls due.
+// did not finish.
 bool RunDailyPassOncePerDay(DatabaseRef& db);
 
 // Inserts the object row 联系人 (system_dx) and the form row 事务

@@ -513,16 +513,21 @@ bool BusinessWindow::settled(Press press, const std::string& button) {
   if (!unsettled_) return true;
   const StoredLook look = unsettled_->stored();
   if (look == StoredLook::Unreachable || look == StoredLook::Failed) {
-    // A look whose read failed says why; an outage is told as such.
-    // Closing is the one press that may leave the result unknown: the user
-    // is asked (and told to look later).
+    // A look whose read failed says why, and that the result is still not
+    // known; an outage is told as such. Closing is the one press that may
+    // leave the result unknown: the user is asked (and told to look later).
     if (look == StoredLook::Failed) ReportFailedLook(db_);
     if (press == Press::Close &&
         AskConfirm(look == StoredLook::Failed ? kCloseUncheckedText : kCloseUnsettledText)) {
       unsettled_.reset();
       return true;
     }
-    if (press != Press::Close && look == StoredLook::Unreachable) TellDatabaseUnreachable();
+    if (press != Press::Close) {
+      if (look == StoredLook::Unreachable)
+        TellDatabaseUnreachable();
+      else
+        ShowMessage(kSaveUnsettledText);
+    }
     return false;
   }
   const UnsettledSave earlier = std::move(*unsettled_);

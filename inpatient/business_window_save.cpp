@@ -172,8 +172,9 @@ SaveOutcome BusinessWindow::storeNewDocument(const std::string& table, const std
         }
         // The side effects name the document by the number shown.
         setFieldText(d_.numberField, claim.number);
-        if (!InsertDocumentRow(db_, table, "(" + columns + ") values (" + values + ")", documentId))
-          return WriteStep::Fail();
+        if (WriteStep row = InsertDocumentRow(db_, table, "(" + columns + ") values (" + values + ")", documentId);
+            !row.kept())
+          return row;
         id = documentId;
         if (processing)
           if (WriteStep effects = applySideEffects(); !effects.kept()) return effects;

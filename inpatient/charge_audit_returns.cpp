@@ -2,7 +2,7 @@
 // prescription or of a stored accounting, the quantity of each row, and the
 // return of every listed row in one write action.
 #include <QDialog>
-#include <memory>
+#include <set>
 
 #include "inpatient/charge_audit_window.h"
 #include "inpatient/charge_checks.h"
@@ -36,16 +36,15 @@ QuantityInput& Input() {
   return input;
 }
 
-// The charge lines of a return's items as they are stored: each line's
-// amount and return mark, by ID.
-QueryResult ReturnedLines(DatabaseRef& db, const std::vector<ReturnItem>& items) {
+// The return marks of a return's charge lines as they are stored, by ID.
+QueryResult ReturnMarks(DatabaseRef& db, const std::vector<ReturnItem>& items) {
   std::string ids;
   for (const ReturnItem& item : items) {
     if (!ids.empty()) ids += ',';
     ids += std::to_string(item.chargeLineId);
   }
-  return RunQuery(db, std::string("select [ID],[金额],[") + kReturnMarkColumn + "] from " + kChargeLineTable +
-                          " where [ID] in (" + ids + ") order by [ID]");
+  return RunQuery(db, std::string("select [ID],[") + kReturnMarkColumn + "] from " + kChargeLineTable +
+                          " where [ID] in (" + ids + ")");
 }
 
 }  // namespace
@@ -186,21 +185,23 @@ void InpatientChargeAuditWindow::returnItems() {
     rows.push_back(r);
     items.push_back(std::move(item));
   }
+  // Every row returned already (or not yet posted): nothing to return, as
+  // for an empty list.
+  if (items.empty()) return;
   ShowBusyWindow(component("按钮8"));
   const DateTime now = LocalDateTimeNow();
-  // The return is looked for as any save: by what it wrote on its charge
-  // lines (each line's amount and the return's own mark, as the engine
-  // keeps them, read inside its transaction). An earlier return of the same
-  // lines, or another workstation's, left another amount or mark there.
+  // The return is looked for as any save: by its own mark, which each of
+  // its charge lines keeps among the marks of every return of it (read
+  // inside its transaction), whatever returns of the same lines followed.
   const std::string mark = NewReturnMark();
-  const auto written = std::make_shared<QueryResult>();
-  const StoredCheck returned = [&db, items, written] {
-    if (items.empty()) return StoredLook::Stored;
-    const QueryResult lines = ReturnedLines(db, items);
+  const StoredCheck returned = [&db, items, mark] {
+    const QueryResult lines = ReturnMarks(db, items);
     if (const std::optional<StoredLook> notRead = LookNotRead(lines)) return *notRead;
-    if (lines.rowCount() != written->rowCount()) return StoredLook::NotStored;
+    std::set<long long> lineIds;
+    for (const ReturnItem& item : items) lineIds.insert(item.chargeLineId);
+    if (lines.rowCount() != lineIds.size()) return StoredLook::NotStored;
     for (size_t r = 0; r < lines.rowCount(); ++r)
-      if (lines.row(r) != written->row(r)) return StoredLook::NotStored;
+      if (!HoldsReturnMark(lines.row(r)[1].value_or(""), mark)) return StoredLook::NotStored;
     return StoredLook::Stored;
   };
   auto shownReturned = [this, items] {
@@ -237,9 +238,7 @@ void InpatientChargeAuditWindow::returnItems() {
           return WriteStep::Fail();
       }
     }
-    if (items.empty()) return WriteStep::Keep();
-    *written = ReturnedLines(db, items);
-    return WriteStep::Written(!written->unreachable() && written->ok());
+    return WriteStep::Keep();
   }, returned);
   if (result == WriteActionResult::Committed) shownReturned();
   // The rows stay in the list until the return is found stored.

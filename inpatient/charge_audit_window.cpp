@@ -318,8 +318,8 @@ void InpatientChargeAuditWindow::processAccounting() {
             Quote(number) + "," + Quote(dateText) + "," + Quote(patient) + "," +
             Quote(fieldText("病人姓名")) + "," + Quote(FormatFixed(amount, amountDecimals())) +
             "," + Quote(DateTimeText(LocalDateTimeNow())) + "," + Quote(ReadUserInfoFile()) + ")";
+        if (WriteStep row = InsertDocumentRow(db, table, header, documentId); !row.kept()) return row;
         return WriteStep::Written(
-            InsertDocumentRow(db, table, header, documentId) &&
             SaveGridRows(db, *accounting, "住院费用核算号", number, detail) &&
             PostChargeLines(db, *accounting, kBusinessAccounting, number, patient,
                             kChargeAccounted, 0)

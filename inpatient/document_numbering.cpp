@@ -401,11 +401,15 @@ StoredLook DocumentRowStored(DatabaseRef& db, const std::string& formName, const
 
 }  // namespace
 
-bool InsertDocumentRow(DatabaseRef& db, const std::string& table, const std::string& values, long long& documentId) {
-  if (InsertRecord(db, table, values) != 1) return false;
+WriteStep InsertDocumentRow(DatabaseRef& db, const std::string& table, const std::string& values,
+                            long long& documentId) {
+  if (InsertRecord(db, table, values) != 1) return WriteStep::Fail();
   const std::optional<long long> id = LastInsertedId(db);
   documentId = id.value_or(0);
-  return id.has_value();
+  if (id) return WriteStep::Keep();
+  // A read that failed failed the transaction and is shown as such; one
+  // that gave no row ID has nothing to show of its own.
+  return TransactionFailed(db) ? WriteStep::Fail() : WriteStep::Refuse(kDocumentRowUnknownText);
 }
 
 std::optional<std::string> SaveWithClaimedNumber(DatabaseRef& db, const std::string& formName,

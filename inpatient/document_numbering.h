@@ -167,10 +167,17 @@ inline constexpr const char* kNumberTakenText =
 // `documentId` to the row ID of the document's row they inserted.
 using DocumentWrites = std::function<WriteStep(const ClaimedNumber& claim, long long& documentId)>;
 
+// Says that the database did not tell the row ID of a new document, so that
+// it was not saved.
+inline constexpr const char* kDocumentRowUnknownText =
+    "您好，数据库未返回新单据的记录号，单据未保存，请重新处理！谢谢！";
+
 // Inserts the document's row into `table` (InsertRecord with `values`) and
-// sets `documentId` to the ID the database gave it; false when either
-// failed.
-bool InsertDocumentRow(DatabaseRef& db, const std::string& table, const std::string& values, long long& documentId);
+// sets `documentId` to the ID the database gave it: kept when both ran;
+// failed when the insert or the read of the ID failed; refused
+// (kDocumentRowUnknownText) when the read gave no row ID.
+WriteStep InsertDocumentRow(DatabaseRef& db, const std::string& table, const std::string& values,
+                            long long& documentId);
 
 // The save of a new document: claims a number (outside any transaction, so
 // that other workstations see the lock at once), then runs `writes` with it

@@ -169,6 +169,16 @@ std::string NewReturnMark() {
   return mark;
 }
 
+bool HoldsReturnMark(std::string_view marks, std::string_view mark) {
+  while (!marks.empty()) {
+    const size_t space = marks.find(' ');
+    if (marks.substr(0, space) == mark) return true;
+    if (space == std::string_view::npos) break;
+    marks.remove_prefix(space + 1);
+  }
+  return false;
+}
+
 ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber,
                                const ReturnItem& item, const std::string& mark, const DateTime& now,
                                IssuedBatch* restocked) {
@@ -193,10 +203,14 @@ ReturnOutcome ReturnChargeItem(DatabaseRef& db, const std::string& patientNumber
   if (line.atEnd() || stored.empty() ||
       AmountInCents(TextToNumber(stored)) != AmountInCents(item.lineAmount))
     return ReturnOutcome::Changed;
-  const int lowered = UpdateOneRecord(db, kChargeTable,
-                                      "[金额]=" + Quote(FormatAmount(remaining)) + ",[备注]='退',[" +
-                                          kReturnMarkColumn + "]=" + Quote(mark),
-                                      lineCondition + " and [金额]=" + Quote(stored));
+  // The marks read stay those of the line: the update changes it only while
+  // it holds the amount read, which every return of it changes.
+  const std::string marks = line.text(kReturnMarkColumn);
+  const int lowered = UpdateOneRecord(
+      db, kChargeTable,
+      "[金额]=" + Quote(FormatAmount(remaining)) + ",[备注]='退',[" + kReturnMarkColumn +
+          "]=" + Quote(marks.empty() ? mark : marks + " " + mark),
+      lineCondition + " and [金额]=" + Quote(stored));
   if (lowered < 0) return ReturnOutcome::Failed;
   if (lowered == 0) return ReturnOutcome::Changed;
 

@@ -6,6 +6,7 @@
 // from (shop_num_yf_yp, with a row in the stock ledger jcb_yf_yp).
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/odbc/database_ref.h"
 #include "shared/date_text.h"
@@ -18,8 +19,8 @@ inline constexpr const char* kStockLedgerTable = "jcb_yf_yp";
 inline constexpr const char* kStockReceipt = "入库";
 inline constexpr const char* kDrugReturnSummary = "住院退药";
 inline constexpr const char* kIssuedStatus = "已发药";
-// The column of a charge line that holds the mark of the return that
-// lowered it last (ReturnChargeItem).
+// The column of a charge line that holds the marks of every return that
+// lowered it, space-separated, oldest first (ReturnChargeItem).
 inline constexpr const char* kReturnMarkColumn = "退药标记";
 
 // A batch's stock in a pharmacy as read before a receipt is booked into it:
@@ -106,15 +107,18 @@ struct IssuedBatch {
   std::string batch, barCode, name, pharmacy, unit;
 };
 
-// A mark no other return has: every charge line one return lowers holds it,
-// so that a return whose commit went unanswered is told apart from another
-// workstation's return of the same lines.
+// A mark no other return has: every charge line one return lowers keeps it
+// among its marks, so that a return whose commit went unanswered is found on
+// its lines whatever other workstations returned of them since.
 std::string NewReturnMark();
+
+// Whether a charge line's marks (kReturnMarkColumn) hold `mark`.
+bool HoldsReturnMark(std::string_view marks, std::string_view mark);
 
 // Returns one item of the patient: its own charge line (by ID) is lowered
 // first, only while it still holds the loaded amount and state, so one item
 // is never returned twice from two lists loaded before either return, and
-// takes the return's `mark` (NewReturnMark); then
+// adds the return's `mark` (NewReturnMark) to its marks; then
 // the accounting row and the prescription lines become "退", a settled ("清")
 // charge is refunded to the deposit, and a drug goes back into stock when
 // its issue is found (the batch in `restocked`, when given). Amounts are

@@ -323,9 +323,10 @@ bool SettlementWindow::storeSettlement(const std::string& patient) {
           quoted += Quote(value);
         }
         // Inside the save's transaction: a read that fails fails it.
-        if (!InsertDocumentRow(db, FormTable(db, kSettlementForm).valueOr(""),
-                               "(" + columns + ") values (" + quoted + ")", documentId))
-          return WriteStep::Fail();
+        if (WriteStep row = InsertDocumentRow(db, FormTable(db, kSettlementForm).valueOr(""),
+                                              "(" + columns + ") values (" + quoted + ")", documentId);
+            !row.kept())
+          return row;
         const ChargePostingResult posted =
             PostChargeLines(db, rows, kBusinessSettlement, number, patient, kChargeSettled);
         // A line settled, returned or changed on another workstation since

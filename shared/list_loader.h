@@ -30,7 +30,8 @@ Answer<int> FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql,
 void PrepareListView(ListView& list);
 
 // Moves `result` past its first `count` records (from the first record; it
-// stops at the end). Nothing moves for a count of 0 or less.
+// stops at the end). Nothing moves for a count of 0 or less. The caller has
+// asked `result` unreachable() first.
 void SkipRecords(DatabaseRef& db, QueryResult& result, long long count);
 
 // 1 when the signed-in user has a system_col_limit row for this column title;

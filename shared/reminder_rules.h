@@ -36,7 +36,8 @@ struct ReminderRow {
 };
 
 // The reminder in the current row of a query over list_tx (the receipt
-// status only when the query reads list_tx_js.接收状态 too).
+// status only when the query reads list_tx_js.接收状态 too). The caller has
+// asked `result` unreachable() first.
 ReminderRow ReminderRowAt(const QueryResult& result);
 
 // The weekday number of a date: 1 Sunday, 2 Monday, ..., 7 Saturday.

@@ -78,7 +78,8 @@ Answer<int> RecordExists(DatabaseRef& ref, const std::string& table, const std::
 Answer<std::string> CountRecords(DatabaseRef& ref, const std::string& table,
                                  const std::optional<std::string>& condition = std::nullopt);
 
-// 0 when the result has no rows, else 1.
+// 0 when the result has no rows, else 1. The caller has asked `result`
+// unreachable() first.
 int RecordsetHasRows(const QueryResult& result);
 
 // The server's clock: part 0 (or omitted) now(), 1 curdate(), 2 curtime() on

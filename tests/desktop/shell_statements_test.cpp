@@ -112,7 +112,7 @@ TEST_F(ShellStatements, DailyPassRunsOncePerServerDay) {
        "('Z','0','" + weekday + "','','','')");
   Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values "
        "('W','tester','Y'),('O','tester','Y'),('N','tester','Y'),('Z','tester','Y')");
-  EXPECT_EQ(vx::test::Reached(vx::DueRecurringReminders(db_, now)), (std::vector<std::string>{"W", "O"}));
+  EXPECT_EQ(vx::DueRecurringReminders(db_, now), (std::optional<std::vector<std::string>>{{"W", "O"}}));
 
   EXPECT_TRUE(vx::RunDailyPassOncePerDay(db_));
   EXPECT_EQ(Receipt("W") + Receipt("O") + Receipt("N") + Receipt("Z"), "YY");
@@ -167,6 +167,30 @@ TEST_F(ShellStatements, DailyPassThatCouldNotReadLeavesTheDayToTheNextStart) {
 
   EXPECT_TRUE(vx::RunDailyPassOncePerDay(db_));
   EXPECT_EQ(Receipt("W"), "");
+}
+
+// A pass whose read of what falls due, or whose giving back, fails on a
+// server that answers leaves the day unstored: the next start gives the
+// day's reminders back.
+TEST_F(ShellStatements, DailyPassThatFailedLeavesTheDayToTheNextStart) {
+  const vx::DateTime now = ServerNow();
+  for (const char* table : {"list_tx", "list_tx_js"}) {
+    SCOPED_TRACE(table);
+    Exec("delete from list_tx");
+    Exec("delete from list_tx_js");
+    Exec("delete from system_info where [项目]='提醒触发日期'");
+    Exec("insert into list_tx ([提醒编号],[提醒方式],[周],[日],[月],[提醒日期]) values ('W','1','" +
+         std::to_string(vx::WeekdayNumber(now)) + "','','','')");
+    Exec("insert into list_tx_js ([提醒编号],[提醒用户],[接收状态]) values ('W','tester','Y')");
+    Exec(std::string("alter table ") + table + " rename to away");
+    EXPECT_FALSE(vx::RunDailyPassOncePerDay(db_));
+    Exec(std::string("alter table away rename to ") + table);
+    EXPECT_EQ(Receipt("W"), "Y");
+    EXPECT_EQ(vx::test::Reached(vx::CountRecords(db_, "system_info", "[项目]='提醒触发日期'")), "0");
+
+    EXPECT_TRUE(vx::RunDailyPassOncePerDay(db_));
+    EXPECT_EQ(Receipt("W"), "");
+  }
 }
 
 TEST_F(ShellStatements, SeedsAreAddedOnceAndNeverChanged) {

@@ -460,9 +460,10 @@ TEST_F(ChargeAudit, ReturningPartOfASettledDrugRefundsTheDepositAndRestocksTheBa
            {"批号", "B7"}, {"条形码", "690001"}, {"单位", "盒"}})
     EXPECT_EQ(Value("select * from jcb_yf_yp", column), value) << column;
 
-  // Again: the returned row is skipped.
+  // Again: the returned row is skipped, and with nothing left to return
+  // nothing is said to be done.
   Click(w, "按钮8");
-  EXPECT_EQ(TakeMessages(), Messages{kReturned});
+  EXPECT_EQ(TakeMessages(), Messages{});
   EXPECT_EQ(Value("select count(*) as n from jcb_yf_yp", "n"), "1");
 
   // Reloaded, the line shows what is left; a list loaded before the return

@@ -583,8 +583,9 @@ TEST_F(WindowOutage, AHoldFoundStoredLeavesNothingTypedForEsc) {
 }
 
 // A look for a save whose result was not known that fails on a reached
-// server (its table is renamed away) shows the driver's error, not that the
-// database cannot be reached, and the save stays unsettled: once the table
+// server (its table is renamed away) shows the driver's error and that the
+// result is still not known, not that the database cannot be reached, and
+// the save stays unsettled: once the table
 // is back the next press finds the document stored, once. A new document is
 // looked for by the row it was inserted in, a stored one by what its save
 // wrote.
@@ -611,7 +612,7 @@ TEST_F(WindowOutage, ALookThatFailsSaysWhyAndLooksAgainAtTheNextPress) {
       if (e.what == "error") why += e.details;
     const Messages shown = TakeMessages();
     Exec("alter table list_yjsq_away rename to list_yjsq");
-    EXPECT_EQ(Said(shown), Messages{});
+    EXPECT_EQ(Said(shown), Messages{std::string("message:") + vx::kSaveUnsettledText});
     EXPECT_EQ(Errors(shown).size(), 1u) << ::testing::PrintToString(shown);
     EXPECT_NE(why.find("list_yjsq"), std::string::npos) << why;
     Click(w, "按钮5");
@@ -747,6 +748,46 @@ TEST_F(WindowOutage, AReturnTheServerDidNotKeepIsNotTakenForAnotherReturnOfItsLi
   Click(w, "按钮8");
   EXPECT_EQ(Said(TakeMessages()), Messages{"message:" + vx::ChargeLineChangedText("T2", "T2名")});
   EXPECT_EQ(LineAmount("T2"), 0);
+}
+
+// A return stored with its answer lost is found stored after another
+// workstation returned more of the same line: the line keeps the mark of
+// each return, so the next press says done and does not return again.
+TEST_F(WindowOutage, AReturnStoredWithItsAnswerLostIsFoundAfterAnotherReturnOfItsLine) {
+  NumberedForm("住院费用核算", "list_sf_zy_hs", "HS", "list_sf_zy_hs_grd");
+  PostTreatments({"1"});
+  const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
+  vx::InpatientChargeAuditWindow& w = *accounted;
+  w.lookUpPatient("ZY1");
+  vx::SetQuantityInput([](const std::string&, const std::string&, double) { return 1.0; });
+  vx::ListView& returns = ShowReturnList(w, 0);
+  ASSERT_EQ(returns.rowCount(), 1);
+  returns.selectRow(0);
+  w.askReturnQuantity();
+  TakeMessages();
+  PressLosingCommit(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  ASSERT_TRUE(folder_.StartServer());
+  ASSERT_EQ(LineAmount("T1"), 20);
+
+  vx::Globals().presetPatientNumber = "ZY1";
+  vx::InpatientChargeAuditWindow other;
+  ASSERT_TRUE(other.create());
+  vx::ListView& otherReturns = ShowReturnList(other, 0);
+  ASSERT_EQ(vx::CellByCaption(otherReturns, 0, "数量"), "2");
+  otherReturns.selectRow(0);
+  other.askReturnQuantity();
+  vx::SetQuantityInput(nullptr);
+  TakeMessages();
+  Click(other, "按钮8");
+  ASSERT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  ASSERT_EQ(LineAmount("T1"), 10);
+
+  Click(w, "按钮8");
+  EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
+  EXPECT_EQ(vx::CellByCaption(returns, 0, "状态"), "退");
+  EXPECT_EQ(LineAmount("T1"), 10);
+  EXPECT_EQ(Value("select count(*) as n from list_sf_zy_hs_grd where [状态]='退'", "n"), "1");
 }
 
 // A window's list read again while the server goes away keeps the rows it

@@ -159,8 +159,11 @@ bool EndSessions(const EngineFolder& folder, const std::string& which) {
   if (ids.unreachable() || !ids.ok()) return false;
   for (size_t r = 0; r < ids.rowCount(); ++r) {
     const std::string id = ids.row(r).at(0).value_or("");
-    if (!RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill connection " + id).ok)
-      return false;
+    const ExecResult killed =
+        RunNativeStatement(killer, pg ? "select pg_terminate_backend(" + id + ")" : "kill connection " + id);
+    // A session that ended by itself since it was listed is gone already
+    // (MariaDB's error 1094, "Unknown thread id").
+    if (!killed.ok && (pg || killed.message.find("Unknown thread id") == std::string::npos)) return false;
   }
   for (int i = 0; i < 3000; ++i) {
     if (FirstField(killer, "select count(*)" + sessions) == "0") return true;

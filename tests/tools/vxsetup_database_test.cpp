@@ -255,8 +255,8 @@ TEST_F(VxsetupDatabase, InitLoadsTheDemoIntoAServerDatabase) {
 }
 
 // A forced init over a folder whose database holds rows keeps them, on every
-// engine: it makes only what is missing, and the demo goes only into empty
-// tables.
+// engine: it makes only what is missing (a table made by an earlier schema
+// gets the columns added since), and the demo goes only into empty tables.
 TEST_F(VxsetupDatabase, AForcedInitKeepsTheRows) {
   const vx::testing::TempDir scratch("vx_vxsetup_force");
   const std::string dir = scratch.file("his");
@@ -272,10 +272,17 @@ TEST_F(VxsetupDatabase, AForcedInitKeepsTheRows) {
   ASSERT_EQ(r.code, 0) << r.err;
   r = Vxsetup({"sql", dir, "insert into system_info ([项目],[项目值]) values ('marker','precious')"});
   ASSERT_EQ(r.code, 0) << r.err;
+  r = Vxsetup({"sql", dir, "alter table jcb_sf_zy drop column [退药标记]"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Vxsetup({"sql", dir, "insert into jcb_sf_zy ([住院号],[金额]) values ('ZY1','12.5')"});
+  ASSERT_EQ(r.code, 0) << r.err;
   init.push_back("--force");
   r = Vxsetup(init);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Vxsetup({"sql", dir, "select [项目值] from system_info where [项目]='marker'"}).out, "precious\n");
+  r = Vxsetup({"sql", dir, "select [住院号],[退药标记] from jcb_sf_zy"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "ZY1|\n");
   init.push_back("--demo");
   r = Vxsetup(init);
   EXPECT_EQ(r.code, 1);

@@ -135,22 +135,22 @@ bool WithConnection(const std::string (&plain)[7], const std::function<bool(Data
   return done;
 }
 
-// True when every table of the schema is there.
+// True when every table of the schema is there with every column.
 bool HasEveryTable(DatabaseRef& db) {
   for (const SchemaTable& table : Schema()) {
     // A table that could not be read (also for an outage) counts as missing:
     // making it then fails and says why.
-    const QueryResult probe = RunQuery(db, "select [ID] from " + table.name + " where 1=0", 1);
-    if (probe.unreachable() || !probe.ok()) return false;
+    const auto missing = MissingColumnStatements(db, table);
+    if (!missing || !missing->empty()) return false;
   }
   return true;
 }
 
-// Makes the missing tables (and loads the demo data) on an open connection.
-// A database that has every table is not asked to make any: its user may
-// have the right to work on the tables but not to make them. On SQLite it
-// is all one transaction, so that a folder's own database that it fails on
-// is left as it was.
+// Makes the missing tables and columns (and loads the demo data) on an open
+// connection. A database that has every table and column is not asked to
+// make any: its user may have the right to work on the tables but not to
+// make them. On SQLite it is all one transaction, so that a folder's own
+// database that it fails on is left as it was.
 bool LoadDatabase(DatabaseRef& db, bool demo, std::string& error) {
   if (DatabaseDbms(db) == Dbms::Unknown)
     return Refuse(error, "the database is none of SQLite, PostgreSQL and MariaDB: init cannot make its tables");
