@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -60,7 +61,8 @@ class ReminderModules : public ::testing::Test {
       shown += w->objectName() == QStringLiteral("提醒弹窗") && w->isVisible();
     return shown;
   }
-  // The pop-up on screen, once it is.
+  // The pop-up on screen, once it is. It deletes itself once closed: tests
+  // hold it through a QPointer.
   static QDialog* PopUp() {
     QDialog* shown = nullptr;
     vx::testing::ProcessEventsUntil([&] {
@@ -98,11 +100,11 @@ TEST_F(ReminderModules, ViewerListsTheUsersRemindersAndMarksThemRead) {
 TEST_F(ReminderModules, PopUpShowsOnlyDueRemindersAndNeedsADatabaseReference) {
   // The call returns with the pop-up on screen.
   EXPECT_EQ(CallPopUp(), 1);
-  QDialog* popUp = PopUp();
+  const QPointer<QDialog> popUp = PopUp();
   ASSERT_NE(popUp, nullptr);
   EXPECT_EQ(popUp->findChild<QListWidget*>("提醒列表")->count(), 1);
   popUp->findChild<QPushButton*>("全部已读_按钮")->click();
-  EXPECT_FALSE(popUp->isVisible());
+  EXPECT_TRUE(!popUp || !popUp->isVisible());
   EXPECT_EQ(Receipts(), "Y,,Y,");
 
   // Nothing due any more, or no database reference: no window at all.
@@ -150,7 +152,7 @@ TEST_F(ReminderModules, KeysNeverMarkRemindersReadByChance) {
     patient->setFocus();
     entered = 0;
     EXPECT_EQ(CallPopUp(), 1);
-    QDialog* popUp = PopUp();
+    const QPointer<QDialog> popUp = PopUp();
     ASSERT_NE(popUp, nullptr);
     // Shown and painted, and the window in use active with its focus.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
@@ -177,8 +179,8 @@ TEST_F(ReminderModules, KeysNeverMarkRemindersReadByChance) {
       vx::testing::TypeIntoFocus(c.key, c.modifiers);
     // Closed by the key itself, at once: the pop-up's own timer closes it
     // too, later.
-    EXPECT_FALSE(popUp->isVisible());
-    if (popUp->isVisible()) popUp->reject();
+    EXPECT_TRUE(!popUp || !popUp->isVisible());
+    if (popUp && popUp->isVisible()) popUp->reject();
     EXPECT_EQ(Receipts(), c.receipts);
   }
 }
@@ -202,7 +204,7 @@ TEST_F(ReminderModules, ThePopUpOutlivesTheCallAndMarksOnAConnectionOfItsOwn) {
   });
   window.exec();
   EXPECT_EQ(result, 1);
-  QDialog* popUp = PopUp();
+  const QPointer<QDialog> popUp = PopUp();
   ASSERT_NE(popUp, nullptr);
   EXPECT_EQ(CallPopUp(), 1);
   EXPECT_EQ(ShownPopUps(), 1);
@@ -221,7 +223,7 @@ TEST_F(ReminderModules, ThePopUpOutlivesTheCallAndMarksOnAConnectionOfItsOwn) {
   folder.WriteConnection();
   popUp->findChild<QPushButton*>("全部已读_按钮")->click();
   EXPECT_EQ(Receipts(), "Y,,Y,");
-  EXPECT_FALSE(popUp->isVisible());
+  EXPECT_TRUE(!popUp || !popUp->isVisible());
 }
 
 // Over a modal window (a business window, a question) the pop-up still
@@ -236,15 +238,15 @@ TEST_F(ReminderModules, ThePopUpTakesClicksOverAModalWindow) {
     QDialog window;
     QTimer::singleShot(0, [&] {
       if (calledFromTheWindow) EXPECT_EQ(CallPopUp(), 1);
-      QDialog* popUp = PopUp();
+      const QPointer<QDialog> popUp = PopUp();
       ASSERT_NE(popUp, nullptr);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(popUp));
       // Through the window system, where a blocked window's clicks are dropped.
       auto* markAll = popUp->findChild<QPushButton*>("全部已读_按钮");
       const QPoint at = markAll->mapTo(popUp, markAll->rect().center());
       QTest::mouseClick(popUp->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-      vx::testing::ProcessEventsUntil([&] { return !popUp->isVisible(); });
-      if (popUp->isVisible()) popUp->reject();
+      vx::testing::ProcessEventsUntil([&] { return !popUp || !popUp->isVisible(); });
+      if (popUp && popUp->isVisible()) popUp->reject();
       window.reject();
     });
     window.exec();
