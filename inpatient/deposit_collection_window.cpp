@@ -66,19 +66,19 @@ bool DepositCollectionWindow::patientFound(const std::string& patientNumber) {
 bool DepositCollectionWindow::showFigures(const std::string& patientNumber) {
   DatabaseRef& db = database();
   const int decimals = amountDecimals();
-  const Answer<double> alert = NoticeDepositAlert(db, patientNumber);
-  const Answer<double> balance = DepositBalance(db, patientNumber);
-  const Answer<double> minimum = NoticeMinimumDeposit(db, patientNumber);
-  const Answer<double> unsettled = UnsettledCharges(db, patientNumber);
+  StepReads reads;
+  const double alert = reads.take(NoticeDepositAlert(db, patientNumber), 0.0);
+  const double balance = reads.take(DepositBalance(db, patientNumber), 0.0);
+  const double minimum = reads.take(NoticeMinimumDeposit(db, patientNumber), 0.0);
+  const double unsettled = reads.take(UnsettledCharges(db, patientNumber), 0.0);
   // Figures are shown together or not at all: a proposal from half of them
   // would be wrong.
-  if (alert.unreachable() || balance.unreachable() || minimum.unreachable() || unsettled.unreachable())
-    return false;
-  setFieldText("押金警戒金额", FormatFixed(alert.value(), decimals));
-  setFieldText("当前余额", FormatFixed(balance.value(), decimals));
-  setFieldText("应收金额", FormatFixed(minimum.value(), decimals));
+  if (reads.unreachable()) return false;
+  setFieldText("押金警戒金额", FormatFixed(alert, decimals));
+  setFieldText("当前余额", FormatFixed(balance, decimals));
+  setFieldText("应收金额", FormatFixed(minimum, decimals));
   // What the deposit does not cover yet; negative when it covers more.
-  setFieldText("预收金额", FormatFixed(RoundToCents(unsettled.value() - balance.value()), decimals));
+  setFieldText("预收金额", FormatFixed(RoundToCents(unsettled - balance), decimals));
   return true;
 }
 

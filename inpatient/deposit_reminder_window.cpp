@@ -68,18 +68,18 @@ bool DepositReminderWindow::patientFound(const std::string& patientNumber) {
     return false;
   DatabaseRef& db = database();
   const int decimals = amountDecimals();
-  const Answer<double> received = SumDepositReceived(db, patientNumber);
-  const Answer<double> minimum = NoticeMinimumDeposit(db, patientNumber);
-  const Answer<double> deducted = SumDepositDeducted(db, patientNumber);
-  const Answer<double> charges = SumCharges(db, patientNumber);
+  StepReads reads;
+  const double received = reads.take(SumDepositReceived(db, patientNumber), 0.0);
+  const double minimum = reads.take(NoticeMinimumDeposit(db, patientNumber), 0.0);
+  const double deducted = reads.take(SumDepositDeducted(db, patientNumber), 0.0);
+  const double charges = reads.take(SumCharges(db, patientNumber), 0.0);
   // The figures are shown together or not at all: the amount demanded is
   // computed from them.
-  if (received.unreachable() || minimum.unreachable() || deducted.unreachable() || charges.unreachable())
-    return false;
-  setFieldText("押金总额", FormatFixed(received.value(), decimals));
-  setFieldText("最低押金", FormatFixed(minimum.value(), decimals));
-  setFieldText(kDeductedField, FormatFixed(deducted.value(), decimals));
-  setFieldText("住院费用总额", FormatFixed(charges.value(), decimals));
+  if (reads.unreachable()) return false;
+  setFieldText("押金总额", FormatFixed(received, decimals));
+  setFieldText("最低押金", FormatFixed(minimum, decimals));
+  setFieldText(kDeductedField, FormatFixed(deducted, decimals));
+  setFieldText("住院费用总额", FormatFixed(charges, decimals));
   // All charges minus all deposit received, from the two amounts as shown;
   // deductions do not enter it.
   const double demanded =
