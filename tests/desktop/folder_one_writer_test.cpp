@@ -225,6 +225,26 @@ class OneWriter : public ::testing::Test {
     EXPECT_EQ(End(d), 0) << vx::testing::ReadFile(d.err);
   }
 
+  // Logs the up desktop `d` out as its user would and waits for its end:
+  // the program its logout started, once that has said hello (one that is
+  // not running, its channel -1, when `d` did not end).
+  Desktop& LogOut(Desktop& d) {
+    const std::string answer = Press(d, "注销");
+    EXPECT_EQ(answer, "");
+    if (!answer.empty()) {
+      owned_.emplace_back(new Desktop);
+      return *owned_.back();
+    }
+    EXPECT_EQ(End(d), 0);
+    return Successor(d);
+  }
+
+  // The command run is refused because a program runs from the folder.
+  void ExpectRefused(const RunResult& r, const std::string& where = "") {
+    EXPECT_EQ(r.code, 1) << where;
+    EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
+  }
+
   // Every file of the folder with its bytes (the embedded database by its
   // rows of accounts and of the system's own table, which the commands
   // write).
@@ -304,24 +324,19 @@ TEST_F(OneWriter, WhileADesktopRunsEveryWritingCommandIsRefused) {
       {"sql", folder_, "insert into system_info ([项目],[项目值]) values ('intruder','x')"}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args.back());
-    const RunResult r = Run(args);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
+    ExpectRefused(Run(args));
     ExpectHolds(before);
   }
   // So is the demo's refresh of the program and its modules from a build.
   const RunResult refresh = vx::testing::RunProgram(
       {std::string(std::getenv("VX_SOURCE_DIR")) + "/scripts/refresh-deliverables", bin_, folder_});
-  EXPECT_EQ(refresh.code, 1);
-  EXPECT_NE(refresh.err.find(kProgramRuns + folder_), std::string::npos) << refresh.err;
+  ExpectRefused(refresh);
   ExpectHolds(before);
   // The desktop goes on from its own folder: it saves the left panel's page
   // there and logs out.
   EXPECT_EQ(Press(d, "管理_超级按钮"), "done");
   EXPECT_EQ(vx::ReadSetting(folder_ + "/systeminfo.ini", "mainosi", "num_x"), "B");
-  ASSERT_EQ(Press(d, "注销"), "");
-  EXPECT_EQ(End(d), 0);
-  Desktop& next = Successor(d);
+  Desktop& next = LogOut(d);
   ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
   Exit(next);
   // The folder is the operator's once no program runs from it.
@@ -400,9 +415,7 @@ TEST_F(OneWriter, ACommandNeverMeetsAFileADesktopIsWriting) {
     const std::string held = Next(d);
     ASSERT_EQ(held.rfind("held ", 0), 0u) << held << vx::testing::ReadFile(d.err);
     const std::string writing = held.substr(5);
-    const RunResult r = Run(c.command);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
+    ExpectRefused(Run(c.command));
     EXPECT_TRUE(fs::exists(writing)) << writing;
     Say(d, "go");
     ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
@@ -421,18 +434,13 @@ TEST_F(OneWriter, ALogoutLeavesNoMomentForACommandOrASecondSession) {
   ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
   Say(d, "setenv VX_HOLD_AT_LOCK 1");
   ASSERT_EQ(Next(d), "done");
-  ASSERT_EQ(Press(d, "注销"), "");
-  EXPECT_EQ(End(d), 0);
-  Desktop& next = Successor(d);
+  Desktop& next = LogOut(d);
   ASSERT_EQ(Next(next), "held lock 1");
 
   const std::map<std::string, std::string> before = Holds();
   for (const std::vector<std::string>& args : {std::vector<std::string>{"set-user", folder_, "admin", "管理员"},
-                                               {"reseal", folder_, "--new-key"}}) {
-    const RunResult r = Run(args);
-    EXPECT_EQ(r.code, 1) << args[0];
-    EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
-  }
+                                               {"reseal", folder_, "--new-key"}})
+    ExpectRefused(Run(args), args[0]);
   ExpectHolds(before);
   Desktop& second = Start();
   EXPECT_EQ(Refused(second), 0);
@@ -447,9 +455,7 @@ TEST_F(OneWriter, ALogoutLeavesNoMomentForACommandOrASecondSession) {
   EXPECT_EQ(Press(next, "注销"), "done");
   ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
   EXPECT_NE(vx::testing::ReadFile(d.err).find("无法重新启动程序，请手动启动！"), std::string::npos);
-  const RunResult r = Run({"set-user", folder_, "admin", "管理员"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
+  ExpectRefused(Run({"set-user", folder_, "admin", "管理员"}));
   Desktop& third = Start();
   EXPECT_EQ(Refused(third), 0);
   Exit(next);
@@ -543,9 +549,7 @@ TEST_F(OneWriter, AProgramTheDesktopStartsReceivesNoneOfItsLocksNorItsFolder) {
   Desktop& d = Start();
   ::setenv("PATH", path.c_str(), 1);
   ASSERT_TRUE(Up(d)) << vx::testing::ReadFile(d.err);
-  ASSERT_EQ(Press(d, "注销"), "");
-  EXPECT_EQ(End(d), 0);
-  Desktop& next = Successor(d);
+  Desktop& next = LogOut(d);
   ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
 
   const std::string opened = Press(next, "系统帮助");
@@ -574,13 +578,9 @@ TEST_F(OneWriter, ALogoutWithoutTheFolderLockHandsOverTheSingleInstanceLockAlone
   EXPECT_NE(vx::testing::ReadFile(d.err).find("starting without its lock"), std::string::npos);
   Say(d, "setenv VX_NO_FOLDER_LOCKS");  // the program it starts has locks
   ASSERT_EQ(Next(d), "done");
-  ASSERT_EQ(Press(d, "注销"), "");
-  EXPECT_EQ(End(d), 0);
-  Desktop& next = Successor(d);
+  Desktop& next = LogOut(d);
   ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
-  const RunResult r = Run({"sql", folder_, "select 1"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find(kProgramRuns + folder_), std::string::npos) << r.err;
+  ExpectRefused(Run({"sql", folder_, "select 1"}));
   Exit(next);
 }
 
@@ -595,9 +595,7 @@ TEST_F(OneWriter, ALockHandedOverThatTheNextProgramDoesNotTakeIsLetGo) {
   fs::permissions(elsewhere, fs::perms::owner_all);
   Say(d, "setenv XDG_RUNTIME_DIR " + elsewhere);
   ASSERT_EQ(Next(d), "done");
-  ASSERT_EQ(Press(d, "注销"), "");
-  EXPECT_EQ(End(d), 0);
-  Desktop& next = Successor(d);
+  Desktop& next = LogOut(d);
   ASSERT_TRUE(Up(next)) << vx::testing::ReadFile(d.err);
   const int handed = ::open((runtime_ + "/KtVextora.lock").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(handed, 0);
