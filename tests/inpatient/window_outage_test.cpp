@@ -171,6 +171,13 @@ class WindowOutage : public vx::test::DepositWindows {
       if (m.rfind("error:", 0) == 0) errors.push_back(m);
     return errors;
   }
+  // The deposit receipts stored (as a count).
+  std::string Receipts() {
+    return Value("select count(*) as n from jcb_zy_yj where [描述] like '预收押金%'", "n");
+  }
+
+  // What a window shows when its save's result is not known.
+  const Messages unsettled_{std::string("message:") + vx::kSaveUnsettledText};
 };
 
 // One saving window: how it is made ready (a patient looked up, the boxes
@@ -319,35 +326,27 @@ TEST_F(WindowOutage, ACollectionWhoseCommitLostItsAnswerIsShownStoredAndNeverSto
     ASSERT_TRUE(w.create());
     w.setFieldText("预收金额", amount);
     TakeMessages();
-    vx::SetCommittedHook([&w, stop, this, once = true](vx::DatabaseRef& db) mutable {
-      if (!once || &db != &w.database()) return false;
-      once = false;
-      EXPECT_TRUE(stop ? folder_.StopServer() : vx::test::LoseConnection(folder_, db));
-      return true;
-    });
-    Click(w, "按钮5");
-    vx::SetCommittedHook(nullptr);
+    PressLosingCommit(w, "按钮5", stop);
   };
-  auto receipts = [&] { return Value("select count(*) as n from jcb_zy_yj where [描述] like '预收押金%'", "n"); };
   vx::Globals().presetPatientNumber = "ZY1";
   {
     vx::DepositCollectionWindow w;
     processLosingCommit(w, "300", false);
     EXPECT_EQ(TakeMessages(), Messages{kDone});
     EXPECT_EQ(Count("list_yjsq"), "1");
-    EXPECT_EQ(receipts(), "1");
+    EXPECT_EQ(Receipts(), "1");
   }
   FreeNumberLocks();
   vx::DepositCollectionWindow w;
   processLosingCommit(w, "200", true);
-  EXPECT_EQ(TakeMessages(), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  EXPECT_EQ(TakeMessages(), unsettled_);
   const std::string claimed = w.fieldText("押金收取号");
   EXPECT_EQ(w.fieldText("预收金额"), "200.00");
   ASSERT_TRUE(folder_.StartServer());
   Click(w, "按钮5");
   EXPECT_EQ(TakeMessages(), Messages{kDone});
   EXPECT_EQ(Count("list_yjsq"), "2");
-  EXPECT_EQ(receipts(), "2");
+  EXPECT_EQ(Receipts(), "2");
   EXPECT_EQ(Value("select [状态] from list_yjsq where [押金收取号]='" + claimed + "'", "状态"), "已处理");
   // The window went on to a new collection, as after any processing.
   EXPECT_NE(w.fieldText("押金收取号"), claimed);
@@ -429,7 +428,7 @@ TEST_P(APressAfterAnUnknownResult, FindsTheDocumentFirstAndDoesOnlyWhatWasDone) 
   const std::string typed = w->fieldText(c.edited);
   TakeMessages();
   PressLosingCommit(*w, held ? c.hold : c.process);
-  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  EXPECT_EQ(Said(TakeMessages()), unsettled_);
   const std::string number = w->fieldText(w->descriptor().numberField);
   const bool edited = press == NextPress::EditThenProcess || press == NextPress::HoldEditThenProcess;
   if (edited) w->setFieldText(c.edited, "99.00");
@@ -518,7 +517,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, APressAfterAnUnknownResult,
 // says so and keeps the document as it was typed, and the next 处理 stores
 // it, once.
 TEST_F(WindowOutage, ASaveFoundNotStoredIsSaidSoAndStoredByTheNextSave) {
-  auto receipts = [&] { return Value("select count(*) as n from jcb_zy_yj where [描述] like '预收押金%'", "n"); };
   vx::Globals().presetPatientNumber = "ZY1";
   vx::DepositCollectionWindow w;
   ASSERT_TRUE(w.create());
@@ -535,7 +533,7 @@ TEST_F(WindowOutage, ASaveFoundNotStoredIsSaidSoAndStoredByTheNextSave) {
   });
   Click(w, "按钮5");
   vx::SetCommittedHook(nullptr);
-  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  EXPECT_EQ(Said(TakeMessages()), unsettled_);
   ASSERT_TRUE(folder_.StartServer());
 
   Click(w, "按钮2");
@@ -547,7 +545,7 @@ TEST_F(WindowOutage, ASaveFoundNotStoredIsSaidSoAndStoredByTheNextSave) {
   Click(w, "按钮5");
   EXPECT_EQ(Said(TakeMessages()), Messages{kDone});
   EXPECT_EQ(Count("list_yjsq"), "1");
-  EXPECT_EQ(receipts(), "1");
+  EXPECT_EQ(Receipts(), "1");
 }
 
 // A hold whose result was not known, found stored by the next press of
@@ -565,7 +563,7 @@ TEST_F(WindowOutage, AHoldFoundStoredLeavesNothingTypedForEsc) {
     w.setFieldText("预收金额", "456.78");
     TakeMessages();
     PressLosingCommit(w, "按钮4");
-    EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+    EXPECT_EQ(Said(TakeMessages()), unsettled_);
     if (edit) w.setFieldText("预收金额", "99.00");
     ASSERT_TRUE(folder_.StartServer());
     Click(w, "按钮4");
@@ -601,7 +599,7 @@ TEST_F(WindowOutage, ALookThatFailsSaysWhyAndLooksAgainAtTheNextPress) {
     FreeNumberLocks();
     TakeMessages();
     PressLosingCommit(w, "按钮5");
-    EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+    EXPECT_EQ(Said(TakeMessages()), unsettled_);
     ASSERT_TRUE(folder_.StartServer());
     // The server kept it.
     EXPECT_EQ(Count("list_yjsq"), "1");
@@ -612,7 +610,7 @@ TEST_F(WindowOutage, ALookThatFailsSaysWhyAndLooksAgainAtTheNextPress) {
       if (e.what == "error") why += e.details;
     const Messages shown = TakeMessages();
     Exec("alter table list_yjsq_away rename to list_yjsq");
-    EXPECT_EQ(Said(shown), Messages{std::string("message:") + vx::kSaveUnsettledText});
+    EXPECT_EQ(Said(shown), unsettled_);
     EXPECT_EQ(Errors(shown).size(), 1u) << ::testing::PrintToString(shown);
     EXPECT_NE(why.find("list_yjsq"), std::string::npos) << why;
     Click(w, "按钮5");
@@ -635,7 +633,7 @@ TEST_F(WindowOutage, ASaveNotKeptIsNotTakenForAnotherOfItsRepeatingNumber) {
   w.setFieldText("预收金额", "300");
   TakeMessages();
   PressLosingUnsentCommit(w, "按钮5");
-  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  EXPECT_EQ(Said(TakeMessages()), unsettled_);
   ASSERT_TRUE(folder_.StartServer());
   ASSERT_EQ(Count("list_yjsq"), "0");
   FreeNumberLocks();
@@ -687,7 +685,7 @@ TEST_F(WindowOutage, ADrugReturnWhoseCommitLostItsAnswerIsFoundReturned) {
   ASSERT_EQ(returns->rowCount(), 1);
   TakeMessages();
   PressLosingCommit(w, "按钮8");
-  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  EXPECT_EQ(Said(TakeMessages()), unsettled_);
   ASSERT_TRUE(folder_.StartServer());
   Click(w, "按钮8");
   EXPECT_EQ(Said(TakeMessages()), Messages{kReturnDone});
@@ -707,7 +705,6 @@ TEST_F(WindowOutage, AReturnTheServerDidNotKeepIsNotTakenForAnotherReturnOfItsLi
   const std::unique_ptr<vx::InpatientChargeAuditWindow> accounted = AccountedWindow();
   vx::InpatientChargeAuditWindow& w = *accounted;
   w.lookUpPatient("ZY1");
-  const Messages unsettled{std::string("message:") + vx::kSaveUnsettledText};
 
   // T1: 1 of its 3 is returned and stored, the 2 left are not kept.
   vx::ListView& returns = ShowReturnList(w, 0);
@@ -724,7 +721,7 @@ TEST_F(WindowOutage, AReturnTheServerDidNotKeepIsNotTakenForAnotherReturnOfItsLi
   ASSERT_EQ(vx::CellByCaption(returns, 0, "数量"), "2");
   TakeMessages();
   PressLosingUnsentCommit(w, "按钮8");
-  EXPECT_EQ(Said(TakeMessages()), unsettled);
+  EXPECT_EQ(Said(TakeMessages()), unsettled_);
   ASSERT_TRUE(folder_.StartServer());
   ASSERT_EQ(LineAmount("T1"), 20);
   Click(w, "按钮8");
@@ -740,7 +737,7 @@ TEST_F(WindowOutage, AReturnTheServerDidNotKeepIsNotTakenForAnotherReturnOfItsLi
   ShowReturnList(other, 1);
   TakeMessages();
   PressLosingUnsentCommit(w, "按钮8");
-  EXPECT_EQ(Said(TakeMessages()), unsettled);
+  EXPECT_EQ(Said(TakeMessages()), unsettled_);
   ASSERT_TRUE(folder_.StartServer());
   Click(other, "按钮8");
   ASSERT_EQ(Said(TakeMessages()), Messages{kReturnDone});
@@ -766,7 +763,7 @@ TEST_F(WindowOutage, AReturnStoredWithItsAnswerLostIsFoundAfterAnotherReturnOfIt
   w.askReturnQuantity();
   TakeMessages();
   PressLosingCommit(w, "按钮8");
-  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  EXPECT_EQ(Said(TakeMessages()), unsettled_);
   ASSERT_TRUE(folder_.StartServer());
   ASSERT_EQ(LineAmount("T1"), 20);
 
@@ -864,7 +861,7 @@ TEST_P(TheOtherSaveOfTheWindow, SaysThatTheEarlierOneWasNotStored) {
   ASSERT_EQ(accounting->rowCount(), 1);
   TakeMessages();
   PressLosingUnsentCommit(w, first.c_str());
-  EXPECT_EQ(Said(TakeMessages()), Messages{std::string("message:") + vx::kSaveUnsettledText});
+  EXPECT_EQ(Said(TakeMessages()), unsettled_);
   ASSERT_TRUE(folder_.StartServer());
 
   Click(w, accountingFirst ? "按钮8" : "按钮5");
