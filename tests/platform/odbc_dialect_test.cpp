@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/odbc/answer.h"
 #include "platform/odbc/database_ref.h"
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/odbc_connection.h"
@@ -172,6 +173,22 @@ TEST(Connection, AnUnregisteredDriverDoesNotOpen) {
   EXPECT_FALSE(vx::OpenDatabase(ref, "DRIVER={No Such Driver};PWD=topsecret;"));
   EXPECT_FALSE(vx::IsDatabaseOpen(ref));
   EXPECT_EQ(vx::LastDatabaseMessage(ref).find("topsecret"), std::string::npos);
+}
+
+// A value is taken only after asking whether the database was reached,
+// whether it was or not: a read that forgot to ask ends the program in any
+// test that runs it, not only in one of an outage.
+TEST(Answer, AValueIsTakenOnlyAfterAsking) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const vx::Answer<int> reached = 7;
+  EXPECT_DEATH(reached.value(), "read rule broken");
+  EXPECT_FALSE(reached.unreachable());
+  EXPECT_EQ(reached.value(), 7);
+  const vx::Answer<int> unreachable = vx::Answer<int>::Unreachable();
+  EXPECT_EQ(unreachable.valueOr(-1), -1);
+  EXPECT_DEATH(unreachable.value(), "read rule broken");
+  EXPECT_EQ(vx::Answer<int>(2).map([](int n) { return n * 3; }).valueOr(0), 6);
+  EXPECT_TRUE(vx::Answer<int>::Unreachable().map([](int n) { return n * 3; }).unreachable());
 }
 
 }  // namespace
