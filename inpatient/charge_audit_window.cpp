@@ -181,14 +181,12 @@ bool InpatientChargeAuditWindow::loadChargeAuditPatient() {
   if (prescriptions && !prescriptionTable.empty()) {
     std::string sql = "select * from " + prescriptionTable + " where [住院号]=" + Quote(patient) +
                       " order by [处方日期]";
-    if (!FillListFromQuery(db, *prescriptions, sql).unreachable()) {
+    if (reads.note(FillListFromQuery(db, *prescriptions, sql))) {
       SortListRowsByDate(*prescriptions, "处方日期");
       // The first column numbers the rows in their new order.
       for (int r = 0; r < prescriptions->rowCount(); ++r)
         prescriptions->setCell(r, 0, std::to_string(r + 1));
       reads.note(CheckUnpostedPrescriptions(db, patient, *prescriptions));
-    } else {
-      reads.note(false);
     }
   }
   const std::pair<const char*, const char*> postings[] = {{"医疗框", "住院治疗记帐"},
@@ -211,7 +209,7 @@ bool InpatientChargeAuditWindow::loadChargeAuditPatient() {
     std::string sql = "select " + d + ".* from " + t + "," + d + " where " + t + ".[" + k +
                       "]=" + d + ".[" + k + "] and " + t + ".[住院号]=" + Quote(patient) +
                       " order by " + d + ".[收费项目编号]";
-    if (reads.note(!FillListFromQuery(db, *l, sql).unreachable()))
+    if (reads.note(FillListFromQuery(db, *l, sql)))
       ShowTicks(*l, std::vector<bool>(static_cast<size_t>(l->rowCount()), true));
   }
   // Lists the database could not be reached for build no accounting (and
@@ -347,7 +345,7 @@ bool InpatientChargeAuditWindow::loadDocument(long long) {
   if (ListView* accounting = list("清单框"); accounting && !detail.empty()) {
     std::string sql = "select * from " + detail + " where [住院费用核算号]=" +
                       Quote(fieldText("住院费用核算号"));
-    reads.note(!FillListFromQuery(db, *accounting, sql).unreachable());
+    reads.note(FillListFromQuery(db, *accounting, sql));
   }
   reads.note(fillReturnList(".[住院费用核算号]=" + Quote(fieldText("住院费用核算号"))));
   return !reads.unreachable();

@@ -102,7 +102,7 @@ bool DepositReminderWindow::loadDocument(long long /*id*/) {
                             ? std::string()
                             : reads.take(SelectField(db, registrations, field, condition), fieldText(field)));
   const Answer<double> deducted = SumDepositDeducted(db, patient);
-  if (reads.note(!deducted.unreachable()))
+  if (reads.note(deducted))
     setFieldText(kDeductedField, FormatFixed(deducted.value(), amountDecimals()));
   return !reads.unreachable();
 }

@@ -161,7 +161,7 @@ bool DischargeNoticeWindow::loadLists(QWidget* busyButton) {
   if (auto* list = FindComponentAs<ListView>(window(), "收费项目框")) {
     std::string sql =
         std::string("select * from ") + kChargeLineTable + " where [住院号]=" + Quote(patient);
-    if (reads.note(!FillListFromQuery(db, *list, sql).unreachable()))
+    if (reads.note(FillListFromQuery(db, *list, sql)))
       setFieldText("住院费用合计", PlainNumberText(RoundToCents(
                                        GridColumnSum(*list, GridColumnByCaption(*list, "金额")))));
   }
@@ -169,14 +169,14 @@ bool DischargeNoticeWindow::loadLists(QWidget* busyButton) {
   if (auto* list = FindComponentAs<ListView>(window(), "处方框"); list && !prescriptions.empty()) {
     std::string sql = "select * from " + prescriptions + " where [住院号]=" + Quote(patient) +
                       " order by [处方日期]";
-    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
+    reads.note(FillListFromQuery(db, *list, sql));
   }
   reads.note(FillInstrumentList(db, FindComponentAs<ListView>(window(), "领用框"), kIssues, patient));
   reads.note(FillInstrumentList(db, FindComponentAs<ListView>(window(), "器械框"), kReturns, patient));
 
   const std::string collections = reads.take(FormTable(db, kDepositCollectionForm), "");
   auto figure = [&](const Answer<double>& amount, const char* field) {
-    if (reads.note(!amount.unreachable())) setFieldText(field, FormatFixed(amount.value(), amountDecimals()));
+    if (reads.note(amount)) setFieldText(field, FormatFixed(amount.value(), amountDecimals()));
   };
   if (!collections.empty())
     figure(SumColumn(db, collections, "预收金额", "[住院号]=" + Quote(patient)).map(RoundToCents), "押金合计");

@@ -126,14 +126,14 @@ bool DischargeRegistrationWindow::patientFound(const std::string& patientNumber)
   // not be read warns of nothing (the lookup tells the outage).
   const std::string notices = reads.take(FormTable(db, kDischargeNoticeForm), "");
   const Answer<std::string> noticeState = SelectField(db, notices, "状态", condition);
-  if (reads.note(!noticeState.unreachable()) && noticeState.value() != kStatusProcessed)
+  if (reads.note(noticeState) && noticeState.value() != kStatusProcessed)
     ShowMessage(kNoticeNotProcessed);
   setFieldText("出院通知号", reads.take(SelectField(db, notices, "出院通知号", condition), ""));
 
   const Answer<double> received = SumDepositReceived(db, patientNumber);
-  if (reads.note(!received.unreachable())) showFigure("押金合计", received.value());
+  if (reads.note(received)) showFigure("押金合计", received.value());
   const Answer<double> charges = SumCharges(db, patientNumber);
-  if (reads.note(!charges.unreachable())) showFigure("住院费用合计", charges.value());
+  if (reads.note(charges)) showFigure("住院费用合计", charges.value());
 
   const std::string discharges = reads.take(FormTable(db, kDischargeRegistrationForm), "");
   // The patient's own discharge row (a number alone may repeat). One that
@@ -174,21 +174,21 @@ bool DischargeRegistrationWindow::loadDischargeLists() {
                             PatientIs(patient);
   if (auto* settled = FindComponentAs<ListView>(window(), "已核框")) {
     std::string sql = lines + " and [状态]='清' order by [收费类型],[收费项目]";
-    reads.note(!FillListFromQuery(db, *settled, sql).unreachable());
+    reads.note(FillListFromQuery(db, *settled, sql));
   }
   if (auto* all = FindComponentAs<ListView>(window(), "清单框")) {
     std::string sql = lines + " order by [收费类型],[收费项目]";
-    reads.note(!FillListFromQuery(db, *all, sql).unreachable());
+    reads.note(FillListFromQuery(db, *all, sql));
   }
 
   // The figures may have moved in a window the checks opened; a figure that
   // still shows the same amount keeps its text.
   const Answer<double> received = SumDepositReceived(db, patient);
   const Answer<double> charges = SumCharges(db, patient);
-  if (reads.note(!received.unreachable()) &&
+  if (reads.note(received) &&
       AmountInCents(received.value()) != AmountInCents(TextToNumber(fieldText("押金合计"))))
     showFigure("押金合计", received.value());
-  if (reads.note(!charges.unreachable()) &&
+  if (reads.note(charges) &&
       AmountInCents(charges.value()) != AmountInCents(TextToNumber(fieldText("住院费用合计"))))
     showFigure("住院费用合计", charges.value());
   return !reads.unreachable();
@@ -267,7 +267,7 @@ void DischargeRegistrationWindow::processDischarge() {
     askDepositQuestion(patient);
     startNewDocument();
   };
-  if (saveUnsettled()) whenStoredThen(followUp);
+  whenStoredThen(followUp);
   if (outcome == SaveOutcome::Failed) return;
   followUp();
 }

@@ -133,7 +133,7 @@ ObjectPickerWindow::ObjectPickerWindow() {
     std::string statement = ObjectSearchStatement(pick.kind, table, *columns, pick.typedText,
                                                   partial);
     if (statement.empty()) break;
-    reads.note(!FillListFromQuery(database_, *list_, statement, 14).unreachable());
+    reads.note(FillListFromQuery(database_, *list_, statement, 14));
   }
   Globals().objectPick.unreachable = reads.unreachable();
   if (list_->rowCount() > 0) {

@@ -125,11 +125,11 @@ bool SettlementWindow::fillLists(const std::string& patientNumber) {
   StepReads reads;
   if (auto* list = FindComponentAs<ListView>(window(), kAccountedList)) {
     std::string sql = PatientLinesStatement(patientNumber, " and [状态]='结'");
-    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
+    reads.note(FillListFromQuery(db, *list, sql));
   }
   if (auto* list = FindComponentAs<ListView>(window(), kAllLinesList)) {
     std::string sql = PatientLinesStatement(patientNumber, "");
-    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
+    reads.note(FillListFromQuery(db, *list, sql));
   }
   return !reads.unreachable();
 }
@@ -151,7 +151,7 @@ bool SettlementWindow::updateTotals() {
   auto amount = [&](const Answer<double>& figure, const char* field) {
     setFieldText(field, figure.unreachable() ? patientStandIn(field)
                                              : FormatFixed(RoundToCents(figure.value()), amountDecimals()));
-    reads.note(!figure.unreachable());
+    reads.note(figure);
   };
   amount(SumColumn(db, kChargeLineTable, "金额", condition), "已结总额");
   amount(SumColumn(db, kChargeLineTable, "金额", condition + " and [状态]='清'"), "已清总额");
@@ -178,16 +178,16 @@ bool SettlementWindow::loadDocument(long long /*id*/) {
   setFieldText("住院状态", reads.take(SelectFieldByKey(db, registrations, "状态", "住院号", patient),
                                       fieldText("住院状态")));
   const Answer<double> balance = DepositBalance(db, patient);
-  if (reads.note(!balance.unreachable()))
+  if (reads.note(balance))
     setFieldText("押金余额", PlainNumberText(RoundToCents(balance.value())));
   if (auto* list = FindComponentAs<ListView>(window(), kAccountedList)) {
     std::string sql =
         PatientLinesStatement(patient, " and [业务号]=" + Quote(number) + " and [状态]='清'");
-    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
+    reads.note(FillListFromQuery(db, *list, sql));
   }
   if (auto* list = FindComponentAs<ListView>(window(), kAllLinesList)) {
     std::string sql = PatientLinesStatement(patient, "");
-    reads.note(!FillListFromQuery(db, *list, sql).unreachable());
+    reads.note(FillListFromQuery(db, *list, sql));
   }
   return !reads.unreachable();
 }

@@ -74,6 +74,12 @@ class StepReads {
     unreachable_ = unreachable_ || !reached;
     return reached;
   }
+  // Notes a read whose answer is not needed here; returns whether it
+  // reached the database.
+  template <class T>
+  bool note(const Answer<T>& answer) {
+    return note(!answer.unreachable());
+  }
   bool unreachable() const { return unreachable_; }
 
  private:
