@@ -553,12 +553,8 @@ bool BusinessWindow::settled(Press press, const std::string& button) {
     for (const auto& [name, text] : earlier.shown) {
       if (!Listed(edited, name)) continue;
       QWidget* w = component(name);
-      if (auto* box = qobject_cast<DateBox*>(w)) {
-        const std::optional<DateTime> date = ParseDateText(text);
-        if (date)
-          box->setValue(DateTimeToQt(*date));
-        else
-          box->setEmpty();
+      if (qobject_cast<DateBox*>(w)) {
+        SetDateControlText(w, text);
       } else if (!qobject_cast<ListView*>(w)) {
         setFieldText(name, text);
       }

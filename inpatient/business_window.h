@@ -252,9 +252,9 @@ class BusinessWindow : public QObject {
   // window, other saves move on once stored (whenStoredThen).
   void leaveUnsettled(StoredCheck stored, std::function<void()> showStored, bool keepsDocument);
   // What the press that left its save unsettled does after a save found
-  // stored (the follow-ups of a processing); runs after showStored.
+  // stored (the follow-ups of a processing); runs after showStored. Nothing
+  // when no save is left unsettled.
   void whenStoredThen(std::function<void()> followUp);
-  bool saveUnsettled() const { return unsettled_.has_value(); }
   // After a save under a claimed number that is not known stored: one that
   // may be (`unsettled`, from SaveWithClaimedNumber) keeps the claimed number
   // in the window and is left unsettled (moving on once stored); one that

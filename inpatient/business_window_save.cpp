@@ -94,7 +94,7 @@ SaveOutcome BusinessWindow::checkedSave(int processing) {
   // known yet starts the new document once it is found stored.
   if (processing && outcome == SaveOutcome::Saved) startNewDocument();
   if (processing && outcome == SaveOutcome::Refused) reset();
-  if (processing && saveUnsettled()) whenStoredThen([this] { startNewDocument(); });
+  if (processing) whenStoredThen([this] { startNewDocument(); });
   return outcome;
 }
 

@@ -47,14 +47,6 @@ void SetComboText(QComboBox* combo, const std::string& text) {
   combo->setEditText(q);
 }
 
-void SetDate(QWidget* w, const std::string& text) {
-  const std::optional<DateTime> dt = ParseDateText(text);
-  if (auto* box = qobject_cast<DateBox*>(w)) {
-    box->setValue(dt ? DateTimeToQt(*dt) : QDateTime());
-  } else if (auto* edit = qobject_cast<QDateTimeEdit*>(w)) {
-    if (dt) edit->setDateTime(DateTimeToQt(*dt));
-  }
-}
 
 bool IsOfKind(const QWidget* w, FieldKind kind) {
   switch (kind) {
@@ -69,7 +61,7 @@ void Fill(QWidget* w, FieldKind kind, const std::string& text) {
   switch (kind) {
     case FieldKind::Text: SetEditText(w, text); break;
     case FieldKind::Choice: SetComboText(qobject_cast<QComboBox*>(w), text); break;
-    case FieldKind::Date: SetDate(w, text); break;
+    case FieldKind::Date: SetDateControlText(w, text); break;
   }
 }
 
@@ -87,6 +79,15 @@ void FillRecord(QWidget* window, const QueryResult& record, int firstCode, int l
 }
 
 }  // namespace
+
+void SetDateControlText(QWidget* w, const std::string& text) {
+  const std::optional<DateTime> dt = ParseDateText(text);
+  if (auto* box = qobject_cast<DateBox*>(w)) {
+    box->setValue(dt ? DateTimeToQt(*dt) : QDateTime());
+  } else if (auto* edit = qobject_cast<QDateTimeEdit*>(w)) {
+    if (dt) edit->setDateTime(DateTimeToQt(*dt));
+  }
+}
 
 std::optional<int> TagCode(const std::string& tag) {
   if (tag.size() < 6) return std::nullopt;

@@ -53,6 +53,10 @@ void FillRecordToEdits(QWidget* window, const QueryResult& record, int firstCode
 void FillRecordToCombos(QWidget* window, const QueryResult& record, int firstCode, int lastCode);
 void FillRecordToDates(QWidget* window, const QueryResult& record, int firstCode, int lastCode);
 
+// Sets a date control from a date text; a text that is no date empties a
+// date box and leaves a date-time edit as it is.
+void SetDateControlText(QWidget* control, const std::string& text);
+
 // The text a bound control holds, by kind ("" for a control of no kind).
 std::string BoundControlText(const QWidget* control);
 
