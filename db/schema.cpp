@@ -1,6 +1,5 @@
 #include "db/schema.h"
 
-#include <optional>
 #include <sstream>
 
 #include "platform/odbc/odbc_connection.h"

@@ -62,9 +62,6 @@ bool AddRows(DatabaseRef& db, QTreeWidgetItem* parent, const std::string& statem
   return true;
 }
 
-// The role of the signed-in user, for a tree's statements.
-Answer<std::string> Role(DatabaseRef& db) { return CurrentUserRole(&db); }
-
 struct ModuleRow {
   std::string name;
   std::string mainModule;
@@ -191,7 +188,7 @@ QTreeWidgetItem* TreeItemAt(const QTreeWidget* tree, int position) {
 bool BuildBusinessTree(DatabaseRef& db, QTreeWidget* tree) {
   if (!tree) return true;
   // Read first: the tree is emptied only for rows that were read.
-  const Answer<std::string> role = Role(db);
+  const Answer<std::string> role = CurrentUserRole(&db);
   if (role.unreachable()) return false;
   std::vector<ModuleRow> modules;
   {
@@ -250,7 +247,7 @@ bool BuildManagementTree(DatabaseRef& db, QTreeWidget* tree, QLabel* busyLabel) 
   // The roots not yet filled are always the last items, so root r (1 to 6)
   // sits at the item count minus (7 - r). Nothing more is read once the
   // database could not be reached.
-  const Answer<std::string> role = Role(db);
+  const Answer<std::string> role = CurrentUserRole(&db);
   const bool built =
       !role.unreachable() && AddObjectNodes(db, 0, &fresh) &&
       AddFormNodes(db, TreeItemCount(&fresh) - 5, &fresh) &&
@@ -279,7 +276,7 @@ bool AddObjectNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
   };
   std::vector<Object> objects;
   {
-    const Answer<std::string> role = Role(db);
+    const Answer<std::string> role = CurrentUserRole(&db);
     if (role.unreachable()) return false;
     QueryResult rows = RunQuery(db, ObjectNodesStatement(role.value()));
     if (rows.unreachable()) return false;
@@ -306,7 +303,7 @@ bool AddFormNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
   };
   std::vector<Form> forms;
   {
-    const Answer<std::string> role = Role(db);
+    const Answer<std::string> role = CurrentUserRole(&db);
     if (role.unreachable()) return false;
     QueryResult rows = RunQuery(db, FormNodesStatement(role.value()));
     if (rows.unreachable()) return false;
@@ -315,9 +312,10 @@ bool AddFormNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) {
       forms.push_back({rows.text("库"), rows.text("表单名称"), rows.text("日期字段"),
                        IdentityNumber(rows.text("模块身份证"))});
   }
+  if (forms.empty()) return true;
+  const Answer<std::optional<DateTime>> today = ServerDateTime(db);
+  if (today.unreachable()) return false;
   for (const Form& form : forms) {
-    const Answer<std::optional<DateTime>> today = ServerDateTime(db);
-    if (today.unreachable()) return false;
     const Answer<std::string> count = today.value()
                                           ? CountDocumentsOfDay(db, form.table, form.dateColumn, *today.value())
                                           : Answer<std::string>(std::string());
@@ -337,7 +335,7 @@ bool AddBaseReportNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree) 
 
 bool AddGroupModuleNodes(DatabaseRef& db, int parentPosition, QTreeWidget* tree,
                          const std::string& group, int picture) {
-  const Answer<std::string> role = Role(db);
+  const Answer<std::string> role = CurrentUserRole(&db);
   if (role.unreachable()) return false;
   return AddRows(db, TreeItemAt(tree, parentPosition), GroupModulesStatement(group, role.value()), "模块名称",
                  "模块身份证", picture);
@@ -347,7 +345,7 @@ bool FillReportTypeNode(DatabaseRef& db, QTreeWidgetItem* typeNode) {
   if (!typeNode || typeNode->childCount() > 0) return true;
   QTreeWidgetItem* parent = typeNode->parent();
   if (!parent || parent->text(0).toStdString() != kReportRoot) return true;
-  const Answer<std::string> role = Role(db);
+  const Answer<std::string> role = CurrentUserRole(&db);
   if (role.unreachable()) return false;
   return AddRows(db, typeNode, ReportsOfTypeStatement(typeNode->text(0).toStdString(), role.value()),
                  "报表标题", "模块身份证", 4);

@@ -213,6 +213,7 @@ Answer<int> FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql,
   int idField = -1;
   auto takeColumns = [&](std::vector<std::string>&& names) {
     rows = list.takeRows();
+    if (page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
     taken = true;
     idField = ColumnIndex(names, "ID");
     for (std::size_t k = 0; k < plan.size(); ++k) plan[k].field = ColumnIndex(names, titles[k]);
@@ -227,7 +228,6 @@ Answer<int> FillListFromQuery(DatabaseRef& db, ListView& list, std::string& sql,
   const long long skip = paged ? 0 : std::max(0LL, page.offset);
   long long skipped = 0, n = 0;
   auto takeRow = [&](std::vector<FieldValue>& record) {
-    if (used == 0 && page.rowCount > 0) rows.reserve(static_cast<std::size_t>(std::min(page.rowCount, 1000LL)));
     if (skipped < skip) {
       ++skipped;
       return true;

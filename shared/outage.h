@@ -4,7 +4,6 @@
 // A step of the user that meets one tells the user that the database cannot
 // be reached, once, and does not go on as if the rows it looked for were not
 // there.
-#include <string>
 
 namespace vx {
 
